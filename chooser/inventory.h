@@ -1,0 +1,46 @@
+// Setting up and maintaining the inventory: the table, sample stock, CSV
+// import and export, and the rule check. Used by the command-line tool and
+// the tests; the program itself never creates anything.
+#pragma once
+
+#include "connection.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace chooser::inventory {
+
+// Creates the table Stamps with its row key, defaults, checks and the unique
+// index on the stamp class and denomination. Throws DatabaseError.
+void createSchema(platform::Connection& connection);
+
+// A small, realistic Canadian and US stock, as CSV.
+QString sampleCsv();
+
+// Imports CSV text in one transaction. The header names columns among
+// Country, Deductible, Denomination, OnHand and TheComment. An unquoted empty
+// cell is null, a quoted one ("") an empty text. With `replace` every existing
+// row goes first. Throws Error("line N: ...") and imports nothing on a bad row.
+// Returns the number of rows imported.
+int importCsv(platform::Connection& connection, const QString& csv, bool replace);
+
+// The whole table as CSV, ordered by class and denomination, with the header
+// Country,Deductible,Denomination,OnHand,TheComment.
+QString exportCsv(platform::Connection& connection);
+
+// What breaks the inventory's rules, one line a problem; empty when all is well.
+QStringList check(platform::Connection& connection);
+
+// Splits CSV text into rows of cells; a cell that was quoted keeps a marker so
+// that "" and an empty cell differ. Throws Error("line N: ...") on bad quoting.
+struct CsvCell {
+    QString text;
+    bool quoted = false;
+};
+struct CsvRow {
+    int line = 0; // the line the row starts on, from 1
+    QList<CsvCell> cells;
+};
+QList<CsvRow> parseCsv(const QString& csv);
+
+} // namespace chooser::inventory

@@ -1,0 +1,37 @@
+// The postage search: depth first through the class's denominations, keeping
+// the trial combination in the NUsed column and reporting each combination
+// that improves the fewest-stamps or the least-total best.
+#pragma once
+
+#include "currency.h"
+#include "search_host.h"
+#include "stamp_store.h"
+
+#include <cstdint>
+
+namespace chooser {
+
+// The search state record: made at the start of a run, dropped at its end.
+struct SearchState {
+    std::int32_t PostageNeeded = 0;
+    std::int32_t FewestStamps = 2147483647;
+    std::int32_t FewestStampsTotal = 2147483647;
+    std::int32_t LeastTotal = 2147483647;
+    std::int32_t LeastTotalStamps = 2147483647;
+    bool Found = false;
+};
+
+// The amount field's dollars as cents: (value + 0.009) * 100 in extended
+// precision, truncated toward zero; the low 32 bits of the result.
+std::int32_t PostageNeededCents(double dollars);
+
+// Runs one whole search and leaves its lines in the host's solutions list.
+// A failing statement ends the run with its error; the search lock is then
+// released and the run's changes to NUsed are undone.
+void FindSolutions(StampStore& store, SearchHost& host);
+
+// Sets NUsed of the current class's row of one denomination.
+void SetNUsed(StampStore& store, const SearchHost& host, std::int32_t NUsed,
+              platform::Currency Denomination);
+
+} // namespace chooser

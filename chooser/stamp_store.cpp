@@ -1,0 +1,93 @@
+// The stamp inventory store.
+#include "stamp_store.h"
+
+namespace chooser {
+
+using platform::Engine;
+
+QStringList StampStore::zeroStampsUsedText() {
+    return {QStringLiteral("update"), QStringLiteral("  Stamps"), QStringLiteral("set"),
+            QStringLiteral("  NUsed = 0")};
+}
+
+QStringList StampStore::setNUsedText() {
+    return {QStringLiteral("update"),
+            QStringLiteral("  Stamps"),
+            QStringLiteral("set"),
+            QStringLiteral("  NUsed = :NUsed"),
+            QStringLiteral("where"),
+            QStringLiteral("  Country      = :Country and"),
+            QStringLiteral("  Deductible   = :Deductible and"),
+            QStringLiteral("  Denomination = :Denomination")};
+}
+
+QStringList StampStore::getSmallestStampText(Engine) {
+    // "select top 1 ... order by" becomes "select ... order by ... limit 1":
+    // at most the first row in that order, on both engines.
+    return {QStringLiteral("select"),
+            QStringLiteral("  Denomination,"),
+            QStringLiteral("  OnHand"),
+            QStringLiteral("from"),
+            QStringLiteral("  Stamps"),
+            QStringLiteral("where"),
+            QStringLiteral("  Deductible = :Deductible and"),
+            QStringLiteral("  Country = :Country and"),
+            QStringLiteral("  Denomination > :BiggestStampUsed"),
+            QStringLiteral("order by"),
+            QStringLiteral("  Denomination"),
+            QStringLiteral("limit 1")};
+}
+
+QStringList StampStore::getTotalsUsedText() {
+    return {QStringLiteral("select"), QStringLiteral("  100 * sum(NUsed * Denomination) as Total,"),
+            QStringLiteral("  sum(NUsed) as NStamps"), QStringLiteral("from"),
+            QStringLiteral("  Stamps")};
+}
+
+QStringList StampStore::getSolutionText() {
+    return {QStringLiteral("select"),  QStringLiteral("  Denomination,"),
+            QStringLiteral("  NUsed"), QStringLiteral("from"),
+            QStringLiteral("  Stamps"), QStringLiteral("where"),
+            QStringLiteral("  NUsed <> 0"), QStringLiteral("order by"),
+            QStringLiteral("  Denomination desc")};
+}
+
+QStringList StampStore::stampsText() {
+    return {QStringLiteral("select"),        QStringLiteral("  Country,"),
+            QStringLiteral("  Deductible,"), QStringLiteral("  Denomination,"),
+            QStringLiteral("  OnHand,"),     QStringLiteral("  TheComment"),
+            QStringLiteral("from"),          QStringLiteral("  Stamps"),
+            QStringLiteral("where"),         QStringLiteral("  Deductible = :Deductible and"),
+            QStringLiteral("  Country = :Country"), QStringLiteral("order by"),
+            QStringLiteral("  Denomination")};
+}
+
+StampStore::StampStore(QString aliasName)
+    : cnHousehold(QStringLiteral("cnHousehold")),
+      qZeroStampsUsed(QStringLiteral("qZeroStampsUsed"), &cnHousehold, zeroStampsUsedText()),
+      qSetNUsed(QStringLiteral("qSetNUsed"), &cnHousehold, setNUsedText()),
+      qGetSmallestStamp(QStringLiteral("qGetSmallestStamp"), &cnHousehold,
+                        getSmallestStampText(Engine::SQLite)),
+      qGetTotalsUsed(QStringLiteral("qGetTotalsUsed"), &cnHousehold, getTotalsUsedText()),
+      qGetSolution(QStringLiteral("qGetSolution"), &cnHousehold, getSolutionText()),
+      qStamps(QStringLiteral("qStamps"), &cnHousehold, stampsText()) {
+    cnHousehold.AliasName = std::move(aliasName);
+}
+
+void StampStore::Connect() {
+    cnHousehold.Open();
+    adaptDialect();
+}
+
+void StampStore::ConnectTo(const platform::AliasDefinition& alias) {
+    cnHousehold.OpenDefinition(alias);
+    adaptDialect();
+}
+
+void StampStore::adaptDialect() {
+    const QStringList text = getSmallestStampText(cnHousehold.engine());
+    if (qGetSmallestStamp.SQL() != text)
+        qGetSmallestStamp.setSQL(text);
+}
+
+} // namespace chooser

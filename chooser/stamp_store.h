@@ -1,0 +1,50 @@
+// The stamp inventory store: the connection cnHousehold and the six statements.
+//
+// The statements are the program's own texts; only the dialect changes where
+// an engine needs it (SQLite and PostgreSQL say "limit 1" for "top 1").
+#pragma once
+
+#include "connection.h"
+#include "query.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace chooser {
+
+class StampStore {
+public:
+    // Stored settings of cnHousehold.
+    static constexpr auto kAliasName = "Household";
+    static constexpr auto kUsername = "AdsSys";
+
+    explicit StampStore(QString aliasName = QString::fromLatin1(kAliasName));
+    StampStore(const StampStore&) = delete;
+    StampStore& operator=(const StampStore&) = delete;
+
+    // Connects cnHousehold to its alias (what loading the stored settings does).
+    void Connect();
+    // Connects to a definition directly, for the command-line tool.
+    void ConnectTo(const platform::AliasDefinition& alias);
+
+    platform::Connection cnHousehold;
+    platform::Query qZeroStampsUsed;
+    platform::Query qSetNUsed;
+    platform::Query qGetSmallestStamp;
+    platform::Query qGetTotalsUsed;
+    platform::Query qGetSolution;
+    platform::Query qStamps;
+
+    // The statement texts for an engine.
+    static QStringList zeroStampsUsedText();
+    static QStringList setNUsedText();
+    static QStringList getSmallestStampText(platform::Engine engine);
+    static QStringList getTotalsUsedText();
+    static QStringList getSolutionText();
+    static QStringList stampsText();
+
+private:
+    void adaptDialect();
+};
+
+} // namespace chooser

@@ -1,0 +1,94 @@
+// Connection: a database reached through an alias of the client configuration.
+//
+// It stands in for the alias-resolved connection the program's statements run
+// through. The engine is chosen by the alias: SQLite (the embedded default)
+// or PostgreSQL. Each Connection owns one Qt SQL connection of its own name.
+//
+// Error contract: Open() throws Error("TAdsConnection.AliasName is not valid")
+// for an alias that is not defined, and DatabaseError with the engine's own
+// message when the database cannot be opened. Nothing is ever created by Open().
+#pragma once
+
+#include "aliases.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+
+enum class Engine { SQLite, PostgreSQL };
+
+class Connection {
+public:
+    explicit Connection(QString objectName = QStringLiteral("connection"));
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& objectName() const { return m_objectName; }
+
+    QString AliasName;
+    // Milliseconds a statement waits for a lock another process holds.
+    int busyTimeoutMs = 30000;
+
+    // Resolves AliasName and connects.
+    void Open();
+    // Connects to a definition directly (the command-line tool's set-up work).
+    // With `create`, a missing SQLite file is created.
+    void OpenDefinition(const AliasDefinition& alias, bool create = false);
+    void Close();
+    bool IsConnected() const;
+
+    Engine engine() const { return m_engine; }
+    QSqlDatabase database() const;
+    // Changes whenever the connection is (re)opened, so statements know to prepare again.
+    std::uint64_t generation() const { return m_generation; }
+
+    // Runs one statement that needs no parameters and returns no rows we keep.
+    void execDirect(const QString& sql);
+
+    // The search lock: held from the first statement of a search to its end.
+    void beginSearchLock();
+    void endSearchLock(bool commit);
+
+private:
+    QString m_objectName;
+    QString m_qtName;
+    Engine m_engine = Engine::SQLite;
+    std::uint64_t m_generation = 0;
+    bool m_open = false;
+};
+
+// Holds the search lock for a scope: committed by commit(), released with a
+// rollback when the scope is left by an error.
+class SearchLock {
+public:
+    explicit SearchLock(Connection& connection) : m_connection(connection) {
+        m_connection.beginSearchLock();
+    }
+    ~SearchLock() {
+        if (!m_done) {
+            try {
+                m_connection.endSearchLock(false);
+            } catch (...) {
+                // Already leaving by an error; the first error is the one to report.
+            }
+        }
+    }
+    SearchLock(const SearchLock&) = delete;
+    SearchLock& operator=(const SearchLock&) = delete;
+    void commit() {
+        m_done = true;
+        m_connection.endSearchLock(true);
+    }
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
+};
+
+// The engine's own text of the last error of a Qt SQL object.
+QString engineMessage(const class QSqlError& error);
+
+} // namespace platform

@@ -1,0 +1,212 @@
+// Money values, the conversions to cents, the format routine and the count phrase.
+#include "currency.h"
+#include "error.h"
+#include "format.h"
+#include "pluralize.h"
+#include "postage_search.h"
+
+#include <QtTest>
+
+using platform::Currency;
+using platform::Format;
+
+class TestMoney : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void parseRefuses_data();
+    void parseRefuses();
+    void cents_data();
+    void cents();
+    void postageNeeded_data();
+    void postageNeeded();
+    void format_data();
+    void format();
+    void formatRefuses();
+    void pluralize_data();
+    void pluralize();
+};
+
+void TestMoney::parse_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<QString>("shortest");
+    QTest::addColumn<QString>("fixed");
+    QTest::newRow("quarter") << "0.25" << qint64(2500) << "0.25" << "0.2500";
+    QTest::newRow("four places") << "0.1250" << qint64(1250) << "0.125" << "0.1250";
+    QTest::newRow("whole") << "3" << qint64(30000) << "3" << "3.0000";
+    QTest::newRow("leading point") << ".5" << qint64(5000) << "0.5" << "0.5000";
+    QTest::newRow("negative") << "-1.5" << qint64(-15000) << "-1.5" << "-1.5000";
+    QTest::newRow("blanks") << "  2.71 " << qint64(27100) << "2.71" << "2.7100";
+    QTest::newRow("smallest") << "-922337203685477.5808" << std::numeric_limits<qint64>::min()
+                              << "-922337203685477.5808" << "-922337203685477.5808";
+    QTest::newRow("largest") << "922337203685477.5807" << std::numeric_limits<qint64>::max()
+                             << "922337203685477.5807" << "922337203685477.5807";
+}
+
+void TestMoney::parse() {
+    QFETCH(QString, text);
+    QFETCH(qint64, raw);
+    QFETCH(QString, shortest);
+    QFETCH(QString, fixed);
+    const Currency c = Currency::parse(text);
+    QCOMPARE(c.raw(), raw);
+    QCOMPARE(c.toString(), shortest);
+    QCOMPARE(c.toFixed4(), fixed);
+    QCOMPARE(Currency::parse(c.toString()), c);
+}
+
+void TestMoney::parseRefuses_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("five places") << "0.12345" << "'0.12345' has more than four decimal places";
+    QTest::newRow("junk") << "1.2x" << "'1.2x' is not a valid amount";
+    QTest::newRow("empty") << "" << "'' is not a valid amount";
+    QTest::newRow("lone point") << "." << "'.' is not a valid amount";
+    QTest::newRow("two points") << "1.2.3" << "'1.2.3' is not a valid amount";
+    QTest::newRow("comma") << "1,25" << "'1,25' is not a valid amount";
+    QTest::newRow("too large") << "922337203685477.5808" << "'922337203685477.5808' is too large an amount";
+}
+
+void TestMoney::parseRefuses() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QString why;
+    QVERIFY(!Currency::tryParse(text, &why));
+    QCOMPARE(why, message);
+    try {
+        Currency::parse(text);
+        QFAIL("no error");
+    } catch (const platform::ConvertError& e) {
+        QCOMPARE(e.message(), message);
+    }
+}
+
+void TestMoney::cents_data() {
+    QTest::addColumn<QString>("denomination");
+    QTest::addColumn<int>("cents");
+    QTest::newRow("0.85") << "0.85" << 85;
+    QTest::newRow("0.4999 rounds up by the 0.009") << "0.4999" << 50;
+    QTest::newRow("0.0050") << "0.0050" << 1;
+    QTest::newRow("0.0010") << "0.0010" << 1;
+    QTest::newRow("0.0009") << "0.0009" << 0;
+    QTest::newRow("0.4909 truncates") << "0.4909" << 49;
+    QTest::newRow("wraps past 32 bits") << "21474836.48" << int(std::numeric_limits<int>::min());
+}
+
+void TestMoney::cents() {
+    QFETCH(QString, denomination);
+    QFETCH(int, cents);
+    QCOMPARE(Currency::parse(denomination).cents(), cents);
+}
+
+void TestMoney::postageNeeded_data() {
+    QTest::addColumn<double>("dollars");
+    QTest::addColumn<int>("cents");
+    QTest::newRow("1.23") << 1.23 << 123;
+    QTest::newRow("0.29 (x100 alone gives 28)") << 0.29 << 29;
+    QTest::newRow("0.01") << 0.01 << 1;
+    QTest::newRow("1.2355") << 1.2355 << 124;
+    QTest::newRow("1.2305") << 1.2305 << 123;
+    QTest::newRow("0.031") << 0.031 << 3;
+    QTest::newRow("100") << 100.0 << 10000;
+    QTest::newRow("0") << 0.0 << 0;
+    QTest::newRow("truncates toward zero") << -0.5 << -49;
+    QTest::newRow("low 32 bits") << 21474836.48 << int(std::numeric_limits<int>::min());
+}
+
+void TestMoney::postageNeeded() {
+    QFETCH(double, dollars);
+    QFETCH(int, cents);
+    QCOMPARE(chooser::PostageNeededCents(dollars), cents);
+}
+
+void TestMoney::format_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("value"); // a decimal; "%.2f" takes it as extended, "%.2m" as currency
+    QTest::addColumn<QString>("expected");
+    const QString euro = QStringLiteral("\u00A0\u20AC");
+    struct Case {
+        const char* name;
+        const char* pattern;
+        const char* value;
+        const char* en;
+        QString de;
+    };
+    const Case cases[] = {
+        {"head", "%.2f", "1.35", "1.35", "1,35"},
+        {"money", "%.2m", "0.85", "$0.85", "0,85" + euro},
+        {"money rounds half away from zero", "%.2m", "0.1250", "$0.13", "0,13" + euro},
+        {"smallest cent", "%.2m", "0.0050", "$0.01", "0,01" + euro},
+        {"below half a cent", "%.2m", "0.0049", "$0.00", "0,00" + euro},
+        {"negative money", "%.2m", "-0.1250", "($0.13)", "-0,13" + euro},
+        {"grouped money", "%.2m", "1234567.5", "$1,234,567.50", "1.234.567,50" + euro},
+        {"fixed rounds half away", "%.2f", "0.125", "0.13", "0,13"},
+        {"fixed negative", "%.2f", "-0.125", "-0.13", "-0,13"},
+        {"fixed carries", "%.2f", "0.995", "1.00", "1,00"},
+        {"fixed has no grouping", "%.2f", "1234567", "1234567.00", "1234567,00"},
+    };
+    for (const Case& c : cases) {
+        QTest::addRow("en_US %s", c.name) << "en_US" << c.pattern << c.value << c.en;
+        QTest::addRow("de_DE %s", c.name) << "de_DE" << c.pattern << c.value << c.de;
+    }
+    QTest::newRow("C reads as en_US") << "C" << "%.2m" << "0.85" << "$0.85";
+}
+
+void TestMoney::format() {
+    QFETCH(QString, locale);
+    QFETCH(QString, pattern);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    const QLocale old;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(old); });
+    // The head's value is Total * 0.01 in extended precision, as the search forms it.
+    const platform::FormatArg arg =
+        pattern.endsWith(u'f')
+            ? platform::FormatArg(static_cast<long double>(std::llround(value.toDouble() * 1000)) * 0.001L)
+            : platform::FormatArg(Currency::parse(value));
+    QCOMPARE(Format(pattern, {arg}), expected);
+    QCOMPARE(Format(QStringLiteral("%s|%d|%%"), {QStringLiteral("a"), std::int64_t(-42)}),
+             QStringLiteral("a|-42|%"));
+}
+
+void TestMoney::formatRefuses() {
+    const QString expected = QStringLiteral("Format '%1' invalid or incompatible with argument");
+    for (const char* pattern : {"%d", "%x", "%s %s", "%"}) {
+        const QString p = QString::fromLatin1(pattern);
+        try {
+            Format(p, {QStringLiteral("text")});
+            QFAIL(pattern);
+        } catch (const platform::ConvertError& e) {
+            QCOMPARE(e.message(), expected.arg(p));
+        }
+    }
+}
+
+void TestMoney::pluralize_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one") << 1 << "stamp" << "1 stamp";
+    QTest::newRow("two") << 2 << "stamp" << "2 stamps";
+    QTest::newRow("zero") << 0 << "stamp" << "0 stamps";
+    QTest::newRow("minus one") << -1 << "stamp" << "-1 stamps";
+    QTest::newRow("no -es rule") << 3 << "glass" << "3 glasss";
+    QTest::newRow("one, empty word") << 1 << "" << "1 ";
+    QTest::newRow("two, empty word") << 2 << "" << "2 s";
+    QTest::newRow("no grouping") << 1234567 << "Stamp" << "1234567 Stamps";
+    QTest::newRow("most negative") << int(std::numeric_limits<int>::min()) << "x" << "-2147483648 xs";
+}
+
+void TestMoney::pluralize() {
+    QFETCH(int, count);
+    QFETCH(QString, word);
+    QFETCH(QString, expected);
+    QCOMPARE(myutils::Pluralize(count, word), expected);
+}
+
+QTEST_GUILESS_MAIN(TestMoney)
+#include "tst_money.moc"

@@ -1,0 +1,279 @@
+// ombrix-cli: sets up and maintains the stamp database and runs the postage
+// search headless, with the same lines the window shows.
+#include "aliases.h"
+#include "connection.h"
+#include "decimal_text.h"
+#include "error.h"
+#include "format.h"
+#include "inventory.h"
+#include "postage_search.h"
+#include "stamp_store.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace {
+
+namespace AliasConfig = platform::AliasConfig;
+using platform::AliasDefinition;
+
+// A command line that cannot be carried out as written: exit code 2.
+struct UsageError {
+    QString message;
+};
+
+void out(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+}
+void err(const QString& text) {
+    std::fflush(stdout);
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+const char* kUsage =
+    "Usage: ombrix-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "Sets up and maintains the stamp database of the Ombrix stamp chooser and\n"
+    "runs its postage search without the window.\n"
+    "\n"
+    "Commands:\n"
+    "  init [--alias NAME] [--database FILE] [--sample] [--force]\n"
+    "      Create a SQLite database with the table Stamps and define the alias\n"
+    "      (default alias Household, default file in the user's data folder).\n"
+    "      --sample fills in a small Canadian and US stock; --force replaces an\n"
+    "      existing database file and alias definition.\n"
+    "  import FILE.csv [--alias NAME] [--replace]\n"
+    "      Add the rows of a CSV file (header naming columns among Country,\n"
+    "      Deductible, Denomination, OnHand, TheComment) in one transaction;\n"
+    "      --replace deletes every existing row first.\n"
+    "  export [--alias NAME] [FILE.csv]\n"
+    "      Write the whole table as CSV, to the file or to standard output.\n"
+    "  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats] AMOUNT\n"
+    "      Run the postage search for AMOUNT dollars (0.01 to 100) on the\n"
+    "      class given (default Canada, not deductible) and print its lines.\n"
+    "  check [--alias NAME]\n"
+    "      List what breaks the inventory's rules; exit code 1 when anything is found.\n"
+    "\n"
+    "Exit codes: 0 success, 1 the work failed, 2 a wrong command line.\n";
+
+// Parses a sub-command's options; positional arguments are returned.
+QStringList parse(QCommandLineParser& parser, const QStringList& args, int minPositional,
+                  int maxPositional) {
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(args))
+        throw UsageError{parser.errorText()};
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() < minPositional)
+        throw UsageError{QStringLiteral("%1: missing argument").arg(args.value(0))};
+    if (positional.size() > maxPositional)
+        throw UsageError{QStringLiteral("%1: unexpected argument '%2'")
+                             .arg(args.value(0), positional.value(maxPositional))};
+    return positional;
+}
+
+const QCommandLineOption aliasOption(QStringLiteral("alias"), QStringLiteral("The database alias."),
+                                     QStringLiteral("NAME"), QStringLiteral("Household"));
+
+QString defaultDatabaseFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/ombrix/household.sqlite");
+}
+
+void connectAlias(platform::Connection& connection, const QString& alias) {
+    connection.AliasName = alias;
+    connection.Open();
+}
+
+int cmdInit(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption database(QStringLiteral("database"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption sample(QStringLiteral("sample"));
+    const QCommandLineOption force(QStringLiteral("force"));
+    parser.addOptions({aliasOption, database, sample, force});
+    parse(parser, args, 0, 0);
+    const QString aliasName = parser.value(aliasOption);
+    if (aliasName.trimmed().isEmpty() || aliasName.contains(u'/') || aliasName.contains(u'\\') ||
+        aliasName.contains(u'[') || aliasName.contains(u']'))
+        throw UsageError{QStringLiteral("init: '%1' is not a usable alias name").arg(aliasName)};
+    const QString file = QFileInfo(parser.isSet(database) ? parser.value(database)
+                                                          : defaultDatabaseFile())
+                             .absoluteFilePath();
+    const bool replace = parser.isSet(force);
+
+    if (const auto existing = AliasConfig::find(aliasName); existing && !replace)
+        throw platform::Error(
+            QStringLiteral("the alias '%1' is already defined; give --force to replace it").arg(aliasName));
+    if (QFileInfo::exists(file)) {
+        if (!replace)
+            throw platform::Error(
+                QStringLiteral("%1 already exists; give --force to replace it").arg(file));
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
+                throw platform::Error(QStringLiteral("cannot remove %1").arg(file + suffix));
+    }
+
+    AliasDefinition alias;
+    alias.name = aliasName;
+    alias.engine = QStringLiteral("sqlite");
+    alias.database = file;
+    int rows = 0;
+    {
+        platform::Connection connection(QStringLiteral("init"));
+        connection.OpenDefinition(alias, true);
+        chooser::inventory::createSchema(connection);
+        if (parser.isSet(sample))
+            rows = chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
+    }
+    AliasConfig::write(alias);
+    out(QStringLiteral("Created %1 with the table Stamps%2.\nThe alias %3 now names it (%4).\n")
+            .arg(file,
+                 parser.isSet(sample) ? QStringLiteral(" and %1 sample stamp kinds").arg(rows)
+                                      : QString(),
+                 aliasName, AliasConfig::userFile()));
+    return 0;
+}
+
+int cmdImport(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption replace(QStringLiteral("replace"));
+    parser.addOptions({aliasOption, replace});
+    const QStringList positional = parse(parser, args, 1, 1);
+    QFile file(positional[0]);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Error(QStringLiteral("cannot read %1: %2").arg(positional[0], file.errorString()));
+    const QString csv = QString::fromUtf8(file.readAll());
+    platform::Connection connection(QStringLiteral("import"));
+    connectAlias(connection, parser.value(aliasOption));
+    const int rows = chooser::inventory::importCsv(connection, csv, parser.isSet(replace));
+    out(QStringLiteral("Imported %1 row%2.\n").arg(rows).arg(rows == 1 ? "" : "s"));
+    return 0;
+}
+
+int cmdExport(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({aliasOption});
+    const QStringList positional = parse(parser, args, 0, 1);
+    platform::Connection connection(QStringLiteral("export"));
+    connectAlias(connection, parser.value(aliasOption));
+    const QString csv = chooser::inventory::exportCsv(connection);
+    if (positional.isEmpty()) {
+        out(csv);
+        return 0;
+    }
+    QFile file(positional[0]);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv.toUtf8()) < 0 ||
+        !file.flush())
+        throw platform::Error(QStringLiteral("cannot write %1: %2").arg(positional[0], file.errorString()));
+    return 0;
+}
+
+int cmdCheck(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({aliasOption});
+    parse(parser, args, 0, 0);
+    platform::Connection connection(QStringLiteral("check"));
+    connectAlias(connection, parser.value(aliasOption));
+    const QStringList problems = chooser::inventory::check(connection);
+    for (const QString& p : problems)
+        out(p + u'\n');
+    if (problems.isEmpty()) {
+        out(QStringLiteral("No problems found.\n"));
+        return 0;
+    }
+    return 1;
+}
+
+int cmdSearch(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"),
+                                     QStringLiteral("Canada"));
+    const QCommandLineOption deductible(QStringLiteral("deductible"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    const QCommandLineOption stats(QStringLiteral("stats"));
+    parser.addOptions({aliasOption, country, deductible, verbose, stats});
+    const QStringList positional = parse(parser, args, 1, 1);
+    // The amount reads as the amount field reads typed text, then comes into its bounds.
+    const auto amount = platform::ReadDecimal(positional[0], platform::regionalLocale());
+    if (!amount)
+        throw UsageError{QStringLiteral("search: '%1' is not an amount").arg(positional[0])};
+
+    chooser::HeadlessHost host;
+    host.postage = std::clamp(*amount, 0.01, 100.0);
+    host.country = parser.value(country);
+    host.deductible = parser.isSet(deductible);
+    host.verbose = parser.isSet(verbose);
+
+    chooser::StampStore store(parser.value(aliasOption));
+    store.Connect();
+    auto printStats = [&] {
+        if (parser.isSet(stats))
+            err(QStringLiteral("statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 "
+                               "qGetTotalsUsed=%4 qGetSolution=%5\n")
+                    .arg(store.qZeroStampsUsed.runCount())
+                    .arg(store.qGetSmallestStamp.runCount())
+                    .arg(store.qSetNUsed.runCount())
+                    .arg(store.qGetTotalsUsed.runCount())
+                    .arg(store.qGetSolution.runCount()));
+    };
+    int printed = 0;
+    try {
+        chooser::FindSolutions(store, host);
+    } catch (const platform::Error&) {
+        for (; printed < host.lines.size(); ++printed)
+            out(host.lines[printed] + u'\n');
+        printStats();
+        throw;
+    }
+    for (const QString& line : host.lines)
+        out(line + u'\n');
+    printStats();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ombrix-cli"));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        err(QString::fromLatin1(kUsage));
+        return 2;
+    }
+    const QString command = args[0];
+    if (command == u"--help" || command == u"-h" || command == u"help") {
+        out(QString::fromLatin1(kUsage));
+        return 0;
+    }
+    try {
+        if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+            out(QString::fromLatin1(kUsage));
+            return 0;
+        }
+        if (command == u"init")
+            return cmdInit(args);
+        if (command == u"import")
+            return cmdImport(args);
+        if (command == u"export")
+            return cmdExport(args);
+        if (command == u"search")
+            return cmdSearch(args);
+        if (command == u"check")
+            return cmdCheck(args);
+        throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
+    } catch (const UsageError& e) {
+        err(QStringLiteral("ombrix-cli: %1\nTry 'ombrix-cli --help'.\n").arg(e.message));
+        return 2;
+    } catch (const platform::Error& e) {
+        err(QStringLiteral("ombrix-cli: %1\n").arg(e.message()));
+        return 1;
+    }
+}
