@@ -1,1 +1,298 @@
-int main(){return 0;}
+// The postage search against a real database: the worked example line for
+// line, the statement counts, the edge cases and the errors that end a run.
+#include "error.h"
+#include "postage_search.h"
+#include "test_database.h"
+
+#include <QtTest>
+
+using chooser::HeadlessHost;
+using chooser::StampStore;
+
+namespace {
+
+struct Stock {
+    const char* denomination;
+    int onHand;
+};
+
+struct Counts {
+    std::uint64_t zero, smallest, setNUsed, totals, solution;
+};
+
+Counts counts(const StampStore& s) {
+    return {s.qZeroStampsUsed.runCount(), s.qGetSmallestStamp.runCount(), s.qSetNUsed.runCount(),
+            s.qGetTotalsUsed.runCount(), s.qGetSolution.runCount()};
+}
+
+} // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void workedExample_data();
+    void workedExample();
+    void cases_data();
+    void cases();
+    void otherClassesTakeNoPart_data() { engineColumn(); }
+    void otherClassesTakeNoPart();
+    void duplicateDenomination_data() { engineColumn(); }
+    void duplicateDenomination();
+    void errorsEndTheRun_data();
+    void errorsEndTheRun();
+
+private:
+    static void engineColumn() {
+        QTest::addColumn<QString>("engine");
+        for (const QString& e : testing::engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+};
+
+void TestSearch::workedExample_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("verbose");
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s verbose", qPrintable(e)) << e << true;
+        QTest::addRow("%s quiet", qPrintable(e)) << e << false;
+    }
+}
+
+void TestSearch::workedExample() {
+    QFETCH(QString, engine);
+    QFETCH(bool, verbose);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    StampStore store;
+    store.Connect();
+    HeadlessHost host;
+    host.postage = 1.00;
+    host.verbose = verbose;
+    chooser::FindSolutions(store, host);
+
+    const QString c = QStringLiteral("\u00A2");
+    const QStringList trace = {
+        "   using 0 of 25" + c + " on top of 0 making 0" + c,
+        "      using 0 of 50" + c + " on top of 0 making 0" + c,
+        "         using 0 of 85" + c + " on top of 0 making 0" + c,
+        "         using 1 of 85" + c + " on top of 0 making 0" + c,
+        "      using 1 of 50" + c + " on top of 0 making 0" + c,
+        "         using 0 of 85" + c + " on top of 1 making 50" + c,
+        "         using 1 of 85" + c + " on top of 1 making 50" + c,
+        "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
+        "      using 2 of 50" + c + " on top of 0 making 0" + c,
+        "2 stamps totalling $1.00: 2 x $0.50",
+        "   using 1 of 25" + c + " on top of 0 making 0" + c,
+        "      using 0 of 50" + c + " on top of 1 making 25" + c,
+        "         using 0 of 85" + c + " on top of 1 making 25" + c,
+        "         using 1 of 85" + c + " on top of 1 making 25" + c,
+        "      using 1 of 50" + c + " on top of 1 making 25" + c,
+        "   using 2 of 25" + c + " on top of 0 making 0" + c,
+    };
+    if (verbose) {
+        QCOMPARE(host.lines, trace);
+        QCOMPARE(host.selected, 15); // the last line appended
+    } else {
+        QCOMPARE(host.lines, QStringList({trace[7], trace[9]}));
+        QCOMPARE(host.selected, 1);
+    }
+    const Counts n = counts(store);
+    QCOMPARE(n.zero, 1u);
+    QCOMPARE(n.smallest, 10u);
+    QCOMPARE(n.setNUsed, 17u);
+    QCOMPARE(n.totals, 2u);
+    QCOMPARE(n.solution, 2u);
+    // A normal end leaves no trial combination behind.
+    for (const QString& row : db.nUsed())
+        QVERIFY2(row.endsWith(QStringLiteral("=0")), qPrintable(row));
+}
+
+void TestSearch::cases_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<double>("postage");
+    QTest::addColumn<QList<Stock>>("stock");
+    QTest::addColumn<bool>("verbose");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("statements"); // all statements run, or -1 to leave uncounted
+    const QStringList needMore = {QStringLiteral("(need more stamps)")};
+    for (const QString& e : testing::engines()) {
+        auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", qPrintable(e), name) << e; };
+        // Nothing but clearing NUsed runs for an amount of 0 or less.
+        row("postage 0") << 0.0 << QList<Stock>{{"0.25", 4}} << true << needMore << 1;
+        row("postage negative") << -3.0 << QList<Stock>{{"0.25", 4}} << false << needMore << 1;
+        row("class without stamps") << 1.0 << QList<Stock>{} << true << needMore << 2;
+        row("too few stamps") << 1.0 << QList<Stock>{{"0.25", 3}} << false << needMore << -1;
+        row("only overpayment") << 1.0 << QList<Stock>{{"0.85", 2}} << false
+                                << QStringList{"2 stamps totalling $1.70: 2 x $0.85"} << -1;
+        row("a single stamp") << 0.5 << QList<Stock>{{"0.85", 2}} << false
+                              << QStringList{"1 stamp totalling $0.85: 1 x $0.85"} << -1;
+        row("lines in the order found") << 1.2 << QList<Stock>{{"0.25", 10}, {"0.50", 10}, {"0.85", 10}} << false
+                                        << QStringList{"2 stamps totalling $1.70: 2 x $0.85",
+                                                       "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
+                                                       "3 stamps totalling $1.25: 2 x $0.50, 1 x $0.25"}
+                                        << -1;
+        row("none on hand keeps larger kinds out")
+            << 1.0 << QList<Stock>{{"0.25", 4}, {"0.50", 0}, {"0.85", 1}} << false
+            << QStringList{"4 stamps totalling $1.00: 4 x $0.25"} << -1;
+        row("negative on hand ends the branch") << 1.0 << QList<Stock>{{"0.25", -2}, {"0.85", 3}} << false
+                                                << needMore << 2;
+        // The level counts 0.1250 as 13 cents, the database totals the exact 25.
+        row("four-decimal denomination") << 0.25 << QList<Stock>{{"0.1250", 2}} << false
+                                         << QStringList{"2 stamps totalling $0.25: 2 x $0.13"} << -1;
+        row("three-decimal amount") << 0.031 << QList<Stock>{{"0.01", 5}} << false
+                                    << QStringList{"3 stamps totalling $0.03: 3 x $0.01"} << -1;
+    }
+}
+
+void TestSearch::cases() {
+    QFETCH(QString, engine);
+    QFETCH(double, postage);
+    QFETCH(QList<Stock>, stock);
+    QFETCH(bool, verbose);
+    QFETCH(QStringList, lines);
+    QFETCH(int, statements);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    for (const Stock& s : stock)
+        db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(s.denomination), s.onHand);
+    StampStore store;
+    store.Connect();
+    HeadlessHost host;
+    host.postage = postage;
+    host.verbose = verbose;
+    host.lines << QStringLiteral("left from the last run");
+    chooser::FindSolutions(store, host);
+    QCOMPARE(host.lines, lines);
+    QCOMPARE(host.selected, int(lines.size()) - 1);
+    QVERIFY(host.repaints >= 1); // cleared and painted first
+    if (statements >= 0) {
+        const Counts n = counts(store);
+        QCOMPARE(int(n.zero + n.smallest + n.setNUsed + n.totals + n.solution), statements);
+    }
+}
+
+void TestSearch::otherClassesTakeNoPart() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.50"), 5);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.73"), 5);
+    db.addStamp(QStringLiteral("Canada"), true, QStringLiteral("0.92"), 5);
+    db.addStamp(QStringLiteral("Mexico"), true, QStringLiteral("0.50"), 5);
+    // Left-over trial numbers in other classes must not count.
+    db.exec(QStringLiteral("update Stamps set NUsed = 7"));
+    StampStore store;
+    store.Connect();
+    HeadlessHost host;
+    host.postage = 1.00;
+    host.country = QStringLiteral("USA");
+    host.deductible = true;
+    chooser::FindSolutions(store, host);
+    QCOMPARE(host.lines, QStringList{QStringLiteral("2 stamps totalling $1.00: 2 x $0.50")});
+    host.country = QStringLiteral("Mexico"); // a country the window never offers still searches its rows
+    chooser::FindSolutions(store, host);
+    QCOMPARE(host.lines, QStringList{QStringLiteral("2 stamps totalling $1.00: 2 x $0.50")});
+}
+
+void TestSearch::duplicateDenomination() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    // Without the unique index a class can hold 0.50 twice; the search then
+    // counts it twice, as the statements make it do.
+    testing::TestDatabase db(engine);
+    db.dropUniqueIndex();
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 3);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 3);
+    StampStore store;
+    store.Connect();
+    HeadlessHost host;
+    host.postage = 1.00;
+    chooser::FindSolutions(store, host);
+    QCOMPARE(host.lines, QStringList{QStringLiteral("4 stamps totalling $2.00: 2 x $0.50, 2 x $0.50")});
+}
+
+void TestSearch::errorsEndTheRun_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("linesLeft");
+    const QString c = QStringLiteral("\u00A2");
+    for (const QString& e : testing::engines()) {
+        // 0.0005 is worth no cents: the run stops at the division, before any line.
+        QTest::addRow("%s: division by zero", qPrintable(e))
+            << e << "tiny" << "Division by zero" << QStringList{};
+        QTest::addRow("%s: missing column", qPrintable(e))
+            << e << "no OnHand" << "" << QStringList{};
+        // The engine refuses a statement deep in the tree: the lines so far stay.
+        QTest::addRow("%s: refused mid-search", qPrintable(e))
+            << e << "trigger" << "no third stamp"
+            << QStringList{"   using 0 of 25" + c + " on top of 0 making 0" + c,
+                           "   using 1 of 25" + c + " on top of 0 making 0" + c,
+                           "   using 2 of 25" + c + " on top of 0 making 0" + c,
+                           "   using 3 of 25" + c + " on top of 0 making 0" + c};
+    }
+}
+
+void TestSearch::errorsEndTheRun() {
+    QFETCH(QString, engine);
+    QFETCH(QString, breakage);
+    QFETCH(QString, message);
+    QFETCH(QStringList, linesLeft);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    if (breakage == u"tiny") {
+        db.exec(QStringLiteral("update Stamps set NUsed = 0"));
+        db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.0005"), 4);
+    }
+    StampStore store;
+    store.Connect();
+    if (breakage == u"no OnHand")
+        db.exec(QStringLiteral("alter table Stamps rename column OnHand to Stock"));
+    if (breakage == u"trigger") {
+        if (engine == u"sqlite") {
+            db.exec(QStringLiteral("create trigger NoThird before update of NUsed on Stamps "
+                                   "when new.NUsed = 3 begin select raise(abort, 'no third stamp'); end"));
+        } else {
+            db.exec(QStringLiteral("create function no_third() returns trigger language plpgsql as $$ "
+                                   "begin if new.NUsed = 3 then raise exception 'no third stamp'; end if; "
+                                   "return new; end $$"));
+            db.exec(QStringLiteral("create trigger NoThird before update on Stamps "
+                                   "for each row execute function no_third()"));
+        }
+    }
+    HeadlessHost host;
+    host.postage = 1.00;
+    host.verbose = true;
+    try {
+        chooser::FindSolutions(store, host);
+        QFAIL("the search did not fail");
+    } catch (const platform::Error& e) {
+        if (message.isEmpty())
+            QVERIFY2(e.message().contains(QStringLiteral("OnHand"), Qt::CaseInsensitive), qPrintable(e.message()));
+        else
+            QCOMPARE(e.message(), message);
+    }
+    // The lines so far stay, "(need more stamps)" is not added.
+    QCOMPARE(host.lines, linesLeft);
+    if (breakage == u"trigger") {
+        // On SQLite the search's transaction is rolled back; on the server the
+        // statements ran in autocommit and the trial combination stays.
+        QCOMPARE(db.nUsed(), QStringList{engine == u"sqlite" ? QStringLiteral("Canada/0/0.25=0")
+                                                             : QStringLiteral("Canada/0/0.25=2")});
+    }
+    // The lock is released: the next search runs.
+    if (breakage == u"tiny") {
+        db.exec(QStringLiteral("delete from Stamps where Denomination < 0.001"));
+        chooser::FindSolutions(store, host);
+        QCOMPARE(host.lines.last(), QStringLiteral("4 stamps totalling $1.00: 4 x $0.25"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"

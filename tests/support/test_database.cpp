@@ -11,7 +11,16 @@
 
 namespace testing {
 
-TestDatabase::TestDatabase(bool withSchema, const QString& aliasName) {
+QStringList engines() { return {QStringLiteral("sqlite"), QStringLiteral("postgresql")}; }
+
+QString engineUnavailable(const QString& engine) {
+    if (engine == u"sqlite")
+        return QString();
+    return QStringLiteral("no PostgreSQL test server in this build");
+}
+
+TestDatabase::TestDatabase(const QString& engine, bool withSchema, const QString& aliasName)
+    : m_engine(engine) {
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
     m_oldData = qgetenv("XDG_DATA_HOME");
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));

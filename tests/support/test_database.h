@@ -12,11 +12,27 @@
 
 namespace testing {
 
+// The engines the store, search and CLI suites run on here: "sqlite" always,
+// "postgresql" when a throwaway server is available.
+QStringList engines();
+// Why an engine's rows cannot run here (empty when they can).
+QString engineUnavailable(const QString& engine);
+// Skips the current data row when its engine cannot run here.
+#define SKIP_UNLESS_ENGINE(engine)                                                                 \
+    do {                                                                                           \
+        const QString why_ = testing::engineUnavailable(engine);                                   \
+        if (!why_.isEmpty())                                                                       \
+            QSKIP(qPrintable(why_));                                                               \
+    } while (false)
+
 class TestDatabase {
 public:
-    // Creates the database with the schema (unless `withSchema` is false) and
-    // defines the alias `aliasName` for it.
-    explicit TestDatabase(bool withSchema = true, const QString& aliasName = QStringLiteral("Household"));
+    // Creates a database on `engine` with the schema (unless `withSchema` is
+    // false) and defines the alias `aliasName` for it.
+    explicit TestDatabase(const QString& engine = QStringLiteral("sqlite"), bool withSchema = true,
+                          const QString& aliasName = QStringLiteral("Household"));
+
+    const QString& engine() const { return m_engine; }
     ~TestDatabase();
 
     QString folder() const { return m_dir.path(); }
@@ -34,6 +50,7 @@ public:
     int countRows(const QString& where = QString());
 
 private:
+    QString m_engine;
     QTemporaryDir m_dir;
     QByteArray m_oldConfig, m_oldData;
     std::unique_ptr<platform::Connection> m_admin;
