@@ -1,1 +1,345 @@
-int main(){return 0;}
+// The connection, the named statements and the six statements of the store.
+#include "aliases.h"
+#include "error.h"
+#include "query.h"
+#include "stamp_store.h"
+#include "test_database.h"
+
+#include <QFile>
+#include <QtTest>
+
+using chooser::StampStore;
+using platform::Currency;
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void connectionErrors_data();
+    void connectionErrors();
+    void namesNotFound_data() { engineColumn(); }
+    void namesNotFound();
+    void readRules_data();
+    void readRules();
+    void smallestStamp_data() { engineColumn(); }
+    void smallestStamp();
+    void totalsAfterZero_data() { engineColumn(); }
+    void totalsAfterZero();
+    void setNUsed_data() { engineColumn(); }
+    void setNUsed();
+    void zeroClearsEveryRow_data() { engineColumn(); }
+    void zeroClearsEveryRow();
+    void solutionListsEveryClass_data() { engineColumn(); }
+    void solutionListsEveryClass();
+    void denominationsFindTheirRows_data() { engineColumn(); }
+    void denominationsFindTheirRows();
+    void stampsShowsOneClass_data() { engineColumn(); }
+    void stampsShowsOneClass();
+    void reconnectPreparesAgain();
+
+private:
+    static void engineColumn() {
+        QTest::addColumn<QString>("engine");
+        for (const QString& e : testing::engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+};
+
+void TestStore::connectionErrors_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message"); // a fragment of the engine's text, or the exact text
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("alias not defined") << "no alias" << "TAdsConnection.AliasName is not valid" << true;
+    QTest::newRow("database file missing") << "missing file" << "unable to open database file" << false;
+    QTest::newRow("not a database") << "junk file" << "file is not a database" << false;
+}
+
+void TestStore::connectionErrors() {
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QFETCH(bool, exact);
+    testing::TestDatabase db;
+    StampStore store(setup == u"no alias" ? QStringLiteral("Elsewhere") : QStringLiteral("Household"));
+    const QString file = db.databaseFile();
+    db.admin().Close();
+    if (setup == u"missing file") {
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+        QVERIFY(QFile::remove(file));
+    } else if (setup == u"junk file") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }
+    try {
+        store.Connect();
+        QFAIL("connected");
+    } catch (const platform::Error& e) {
+        if (exact)
+            QCOMPARE(e.message(), message);
+        else
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QVERIFY(!store.cnHousehold.IsConnected());
+    // Opening never creates a database.
+    if (setup == u"missing file")
+        QVERIFY(!QFile::exists(file));
+}
+
+void TestStore::namesNotFound() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    StampStore store;
+    store.Connect();
+    auto message = [](auto&& f) {
+        try {
+            f();
+        } catch (const platform::Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    QCOMPARE(message([&] { store.qStamps.ParamByName(QStringLiteral("Colour")); }),
+             QStringLiteral("qStamps: Parameter 'Colour' not found"));
+    store.qGetTotalsUsed.Open();
+    QCOMPARE(message([&] { store.qGetTotalsUsed.FieldByName(QStringLiteral("Average")); }),
+             QStringLiteral("qGetTotalsUsed: Field 'Average' not found"));
+    // Parameter and column names are found whatever their case.
+    QCOMPARE(store.qGetTotalsUsed.FieldByName(QStringLiteral("nstamps")).AsInteger(), 0);
+    QCOMPARE(message([&] { store.qSetNUsed.ExecSQL(); }),
+             QStringLiteral("qSetNUsed: Parameter 'NUsed' has no value"));
+}
+
+void TestStore::readRules_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("integer");
+    struct Case {
+        const char* name;
+        const char* expression;
+        int integer;
+    };
+    const Case cases[] = {
+        {"null", "null", 0},
+        {"whole", "42", 42},
+        {"half rounds to even (down)", "2.5", 2},
+        {"half rounds to even (up)", "3.5", 4},
+        {"negative half", "-2.5", -2},
+        {"just below half", "2.4999", 2},
+        {"a sum a little off", "100 * 0.29", 29},
+        {"text of a decimal", "'134.5000'", 134},
+        {"text above half", "'134.5001'", 135},
+    };
+    for (const QString& e : testing::engines())
+        for (const Case& c : cases)
+            QTest::addRow("%s: %s", qPrintable(e), c.name) << e << c.expression << c.integer;
+}
+
+void TestStore::readRules() {
+    QFETCH(QString, engine);
+    QFETCH(QString, expression);
+    QFETCH(int, integer);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    // The expression comes from the test table above, never from a user.
+    platform::Query q(QStringLiteral("q"), &db.admin(), {QStringLiteral("select %1 as V").arg(expression)});
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("V")).AsInteger(), integer);
+    q.Next();
+    QVERIFY(q.Eof());
+    // Past the last row every read is 0.
+    QCOMPARE(q.FieldByName(QStringLiteral("V")).AsInteger(), 0);
+    QCOMPARE(q.FieldByName(QStringLiteral("V")).AsCurrency(), Currency());
+}
+
+void TestStore::smallestStamp() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.addStamp(QStringLiteral("Canada"), true, QStringLiteral("0.30"), 9);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.26"), 9);
+    StampStore store;
+    store.Connect();
+    auto smallestAbove = [&](const char* bound) {
+        platform::Query& q = store.qGetSmallestStamp;
+        q.Close();
+        q.ParamByName(QStringLiteral("BiggestStampUsed")).setAsCurrency(Currency::parse(QString::fromLatin1(bound)));
+        q.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("Canada"));
+        q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+        q.Open();
+        return QStringLiteral("%1/%2")
+            .arg(q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString())
+            .arg(q.FieldByName(QStringLiteral("OnHand")).AsInteger());
+    };
+    QCOMPARE(smallestAbove("0"), QStringLiteral("0.25/4"));
+    QCOMPARE(smallestAbove("0.25"), QStringLiteral("0.5/2")); // equal to the bound: not returned
+    QCOMPARE(smallestAbove("0.2501"), QStringLiteral("0.5/2"));
+    QCOMPARE(smallestAbove("0.50"), QStringLiteral("0/0"));   // no row reads 0 and 0
+    QVERIFY(store.qGetSmallestStamp.Eof());
+}
+
+void TestStore::totalsAfterZero() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    StampStore store;
+    store.Connect();
+    for (int pass = 0; pass < 2; ++pass) {
+        // An empty table first (the sums have no value), then one with rows.
+        store.qZeroStampsUsed.ExecSQL();
+        store.qGetTotalsUsed.Open();
+        QCOMPARE(store.qGetTotalsUsed.RecordCount(), 1);
+        QCOMPARE(store.qGetTotalsUsed.FieldByName(QStringLiteral("NStamps")).AsInteger(), 0);
+        QCOMPARE(store.qGetTotalsUsed.FieldByName(QStringLiteral("Total")).AsInteger(), 0);
+        store.qGetTotalsUsed.Close();
+        if (pass == 0) {
+            db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+            db.exec(QStringLiteral("update Stamps set NUsed = 3"));
+        }
+    }
+}
+
+void TestStore::setNUsed() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.dropUniqueIndex();
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 3);
+    db.addStamp(QStringLiteral("Canada"), true, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    StampStore store;
+    store.Connect();
+    auto set = [&](const char* denomination, int n) {
+        platform::Query& q = store.qSetNUsed;
+        q.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("Canada"));
+        q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+        q.ParamByName(QStringLiteral("Denomination")).setAsCurrency(Currency::parse(QString::fromLatin1(denomination)));
+        q.ParamByName(QStringLiteral("NUsed")).setAsInteger(n);
+        q.ExecSQL();
+        return q.RowsAffected();
+    };
+    QCOMPARE(set("0.70", 5), 0); // a denomination the class does not hold
+    QCOMPARE(set("0.50", 2), 2); // held twice: both rows
+    QCOMPARE(db.nUsed(), QStringList({"Canada/0/0.5=2", "Canada/0/0.5=2", "Canada/1/0.5=0", "Canada/0/0.85=0"}));
+}
+
+void TestStore::zeroClearsEveryRow() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.73"), 2);
+    db.addStamp(QStringLiteral("Mexico"), false, QStringLiteral("0.10"), 2);
+    db.exec(QStringLiteral("update Stamps set NUsed = 4 where Country = 'USA'"));
+    db.exec(QStringLiteral("update Stamps set NUsed = null where Country = 'Mexico'"));
+    StampStore store;
+    store.Connect();
+    store.qZeroStampsUsed.ExecSQL();
+    QCOMPARE(db.nUsed(), QStringList({"Canada/0/0.5=0", "USA/1/0.73=0", "Mexico/0/0.1=0"}));
+}
+
+void TestStore::solutionListsEveryClass() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 2);
+    db.addStamp(QStringLiteral("USA"), true, QStringLiteral("1.55"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.10"), 2);
+    db.exec(QStringLiteral("update Stamps set NUsed = 2 where Denomination <> 0.10"));
+    StampStore store;
+    store.Connect();
+    platform::Query& q = store.qGetSolution;
+    q.Open();
+    QStringList rows;
+    for (; !q.Eof(); q.Next())
+        rows << QStringLiteral("%1x%2")
+                    .arg(q.FieldByName(QStringLiteral("NUsed")).AsInteger())
+                    .arg(q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString());
+    QCOMPARE(rows, QStringList({"2x1.55", "2x0.85", "2x0.25"}));
+    store.qGetTotalsUsed.Open();
+    QCOMPARE(store.qGetTotalsUsed.FieldByName(QStringLiteral("Total")).AsInteger(), 530);
+    QCOMPARE(store.qGetTotalsUsed.FieldByName(QStringLiteral("NStamps")).AsInteger(), 6);
+}
+
+void TestStore::denominationsFindTheirRows() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    // The search binds back exactly the value it read; every four-decimal
+    // value must find its own row and no other.
+    testing::TestDatabase db(engine);
+    const QStringList values = {"0.0010", "0.0001", "0.29", "0.1", "1.2345", "0.3333", "19.9999",
+                                "199.9999", "7", "0.07", "0.7", "2.71", "1.0001", "0.9999"};
+    for (const QString& v : values)
+        db.addStamp(QStringLiteral("Canada"), false, v, 1);
+    StampStore store;
+    store.Connect();
+    int seen = 0;
+    Currency bound;
+    for (;;) {
+        platform::Query& q = store.qGetSmallestStamp;
+        q.Close();
+        q.ParamByName(QStringLiteral("BiggestStampUsed")).setAsCurrency(bound);
+        q.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("Canada"));
+        q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+        q.Open();
+        if (q.Eof())
+            break;
+        bound = q.FieldByName(QStringLiteral("Denomination")).AsCurrency();
+        platform::Query& set = store.qSetNUsed;
+        set.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("Canada"));
+        set.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+        set.ParamByName(QStringLiteral("Denomination")).setAsCurrency(bound);
+        set.ParamByName(QStringLiteral("NUsed")).setAsInteger(1);
+        set.ExecSQL();
+        QCOMPARE(set.RowsAffected(), 1);
+        QVERIFY(values.contains(bound.toFixed4()) || values.contains(bound.toString()));
+        ++seen;
+    }
+    QCOMPARE(seen, int(values.size()));
+}
+
+void TestStore::stampsShowsOneClass() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.73"), 2, QStringLiteral("office"));
+    db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.24"), 5);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("usa"), true, QStringLiteral("0.10"), 2);
+    StampStore store;
+    store.Connect();
+    platform::Query& q = store.qStamps;
+    q.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("USA"));
+    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(true);
+    q.Open();
+    QStringList rows;
+    for (; !q.Eof(); q.Next())
+        rows << q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString() + u'/' +
+                    q.FieldByName(QStringLiteral("TheComment")).AsString();
+    QCOMPARE(rows, QStringList({"0.24/", "0.73/office"}));
+}
+
+void TestStore::reconnectPreparesAgain() {
+    testing::TestDatabase db;
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    StampStore store;
+    store.Connect();
+    store.qGetTotalsUsed.Open();
+    store.cnHousehold.Close();
+    try {
+        store.qGetTotalsUsed.Open();
+        QFAIL("ran on a closed connection");
+    } catch (const platform::DatabaseError&) {
+    }
+    store.Connect();
+    store.qGetTotalsUsed.Open();
+    QCOMPARE(store.qGetTotalsUsed.RecordCount(), 1);
+    QCOMPARE(store.qGetTotalsUsed.runCount(), 2u);
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
