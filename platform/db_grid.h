@@ -1,0 +1,56 @@
+// DBGrid: a data-aware grid over a DataSource.
+//
+// It shows only the columns it is given, edits cells in place and follows the
+// set's current row both ways: moving to another row posts the row being
+// edited. Keys: Insert starts a new row, Down on the last row appends one,
+// Ctrl+Delete deletes the current row after "Delete record?", Escape drops the
+// row's changes. When the grid loses the focus to another control of its
+// window, a new row nobody typed into is dropped; typed text is handed to the
+// row, not posted. The vertical header is the row indicator.
+#pragma once
+
+#include <QPointer>
+#include <QTableView>
+
+namespace platform {
+
+class DataSource;
+class DataSet;
+
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget* parent = nullptr);
+    ~DBGrid() override;
+
+    DataSource* dataSource() const { return m_dataSource; }
+    void setDataSource(DataSource* dataSource);
+
+    // Adds a shown column: the set's field, its title, its width in pixels and
+    // the alignment of its cells and title.
+    void addColumn(const QString& field, const QString& title, int width, Qt::Alignment alignment);
+    void clearColumns();
+    int columnCountShown() const;
+    QString columnField(int column) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    class Model;
+    class Delegate;
+    void attach();
+    void followDataSet();
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void handOverTypedText();
+    DataSet* set() const;
+
+    QPointer<DataSource> m_dataSource;
+    QPointer<DataSet> m_attached;
+    Model* m_model;
+    Delegate* m_delegate;
+    bool m_syncing = false;
+};
+
+} // namespace platform
