@@ -239,7 +239,8 @@ int importCsv(Connection& connection, const QString& csv, bool replace) {
                                    .arg(cell.text));
                 p.setAsInteger(n);
             } else {
-                p.setAsString(cell.text);
+                // A quoted empty cell is an empty text, not a null.
+                p.setAsString(cell.text.isNull() ? QStringLiteral("") : cell.text);
             }
         }
         try {

@@ -1,1 +1,381 @@
-int main(){return 0;}
+// ombrix-cli end to end: init, import, export, search, check, bad command
+// lines, and two searches on one database from two processes.
+#include "error.h"
+#include "inventory.h"
+#include "postage_search.h"
+#include "test_database.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Runs ombrix-cli with the fixture's folders as the user's configuration and data.
+class Cli {
+public:
+    explicit Cli(const QString& folder) {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
+        m_env.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder + QStringLiteral("/no-system-config"));
+        m_env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        m_env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    }
+    QProcess* start(const QStringList& args) const {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(m_env);
+        p->start(program(), args);
+        return p;
+    }
+    static Run finish(QProcess* p) {
+        Run r;
+        if (!p->waitForFinished(300000))
+            p->kill();
+        r.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+        r.out = QString::fromUtf8(p->readAllStandardOutput());
+        r.err = QString::fromUtf8(p->readAllStandardError());
+        delete p;
+        return r;
+    }
+    Run operator()(const QStringList& args) const { return finish(start(args)); }
+    static QString program() { return qEnvironmentVariable("OMBRIX_CLI"); }
+
+private:
+    QProcessEnvironment m_env;
+};
+
+QStringList lines(const QString& text) {
+    QStringList l = text.split(u'\n');
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void initAndSearch();
+    void initRefusesToOverwrite();
+    void search_data();
+    void search();
+    void searchErrors();
+    void importExportRoundTrip_data() { engineColumn(); }
+    void importExportRoundTrip();
+    void importRefusesBadRows_data();
+    void importRefusesBadRows();
+    void check_data() { engineColumn(); }
+    void check();
+    void badCommandLines_data();
+    void badCommandLines();
+    void twoProcessesSearchOneDatabase_data() { engineColumn(); }
+    void twoProcessesSearchOneDatabase();
+
+private:
+    static void engineColumn() {
+        QTest::addColumn<QString>("engine");
+        for (const QString& e : testing::engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+};
+
+void TestCli::initTestCase() {
+    QVERIFY2(QFileInfo(Cli::program()).isExecutable(), "OMBRIX_CLI must name the built ombrix-cli");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestCli::initAndSearch() {
+    QTemporaryDir dir;
+    Cli cli(dir.path());
+    const Run init = cli({QStringLiteral("init"), QStringLiteral("--sample")});
+    QCOMPARE(init.exitCode, 0);
+    QVERIFY(QFile::exists(dir.path() + QStringLiteral("/data/ombrix/household.sqlite")));
+    QVERIFY(QFile::exists(dir.path() + QStringLiteral("/config/ombrix/aliases.ini")));
+    const Run search = cli({QStringLiteral("search"), QStringLiteral("--stats"), QStringLiteral("1.23")});
+    QCOMPARE(search.exitCode, 0);
+    QVERIFY2(!search.out.isEmpty() && !search.out.contains(QStringLiteral("need more")), qPrintable(search.out));
+    QVERIFY2(search.err.startsWith(QStringLiteral("statements: qZeroStampsUsed=1 qGetSmallestStamp=")),
+             qPrintable(search.err));
+    QCOMPARE(cli({QStringLiteral("check")}).exitCode, 0);
+}
+
+void TestCli::initRefusesToOverwrite() {
+    QTemporaryDir dir;
+    Cli cli(dir.path());
+    QCOMPARE(cli({QStringLiteral("init"), QStringLiteral("--sample")}).exitCode, 0);
+    const Run again = cli({QStringLiteral("init")});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("--force")), qPrintable(again.err));
+    // A new file under the existing alias is refused too.
+    const Run otherFile = cli({QStringLiteral("init"), QStringLiteral("--database"),
+                               dir.path() + QStringLiteral("/other.sqlite")});
+    QCOMPARE(otherFile.exitCode, 1);
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/other.sqlite")));
+    // --force starts again from an empty table.
+    QCOMPARE(cli({QStringLiteral("init"), QStringLiteral("--force")}).exitCode, 0);
+    QCOMPARE(lines(cli({QStringLiteral("export")}).out).size(), 1);
+}
+
+void TestCli::search_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("expected");
+    const QString c = QStringLiteral("\u00A2");
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s: worked example", qPrintable(e))
+            << e << QStringList{"1.00"}
+            << QStringList{"2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50", "2 stamps totalling $1.00: 2 x $0.50"};
+        QTest::addRow("%s: verbose keeps blanks and the cent sign", qPrintable(e))
+            << e << QStringList{"--verbose", "1"}
+            << QStringList{"   using 0 of 25" + c + " on top of 0 making 0" + c,
+                           "      using 0 of 50" + c + " on top of 0 making 0" + c,
+                           "         using 0 of 85" + c + " on top of 0 making 0" + c,
+                           "         using 1 of 85" + c + " on top of 0 making 0" + c,
+                           "      using 1 of 50" + c + " on top of 0 making 0" + c,
+                           "         using 0 of 85" + c + " on top of 1 making 50" + c,
+                           "         using 1 of 85" + c + " on top of 1 making 50" + c,
+                           "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
+                           "      using 2 of 50" + c + " on top of 0 making 0" + c,
+                           "2 stamps totalling $1.00: 2 x $0.50",
+                           "   using 1 of 25" + c + " on top of 0 making 0" + c,
+                           "      using 0 of 50" + c + " on top of 1 making 25" + c,
+                           "         using 0 of 85" + c + " on top of 1 making 25" + c,
+                           "         using 1 of 85" + c + " on top of 1 making 25" + c,
+                           "      using 1 of 50" + c + " on top of 1 making 25" + c,
+                           "   using 2 of 25" + c + " on top of 0 making 0" + c};
+        QTest::addRow("%s: another class", qPrintable(e))
+            << e << QStringList{"--country", "USA", "--deductible", "0.70"}
+            << QStringList{"1 stamp totalling $0.73: 1 x $0.73"};
+        QTest::addRow("%s: above the bound reads as 100", qPrintable(e))
+            << e << QStringList{"250"} << QStringList{"(need more stamps)"};
+        QTest::addRow("%s: below the bound reads as 0.01", qPrintable(e))
+            << e << QStringList{"0"}
+            << QStringList{"1 stamp totalling $0.85: 1 x $0.85", "1 stamp totalling $0.50: 1 x $0.50",
+                           "1 stamp totalling $0.25: 1 x $0.25"};
+        QTest::addRow("%s: a class without stamps", qPrintable(e))
+            << e << QStringList{"--country", "Mexico", "1"} << QStringList{"(need more stamps)"};
+    }
+}
+
+void TestCli::search() {
+    QFETCH(QString, engine);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, expected);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.73"), 3);
+    const Run r = Cli(db.folder())(QStringList{QStringLiteral("search")} + args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(lines(r.out), expected);
+    QCOMPARE(r.err, QString());
+
+    // The same lines as the search gives in process.
+    chooser::HeadlessHost host;
+    host.postage = std::clamp(args.last().toDouble(), 0.01, 100.0);
+    host.verbose = args.contains(QStringLiteral("--verbose"));
+    host.deductible = args.contains(QStringLiteral("--deductible"));
+    if (const auto at = args.indexOf(QStringLiteral("--country")); at >= 0)
+        host.country = args[at + 1];
+    chooser::StampStore store;
+    store.Connect();
+    chooser::FindSolutions(store, host);
+    QCOMPARE(host.lines, expected);
+}
+
+void TestCli::searchErrors() {
+    testing::TestDatabase db;
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.0005"), 4);
+    Cli cli(db.folder());
+    const Run r = cli({QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("1")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("ombrix-cli: Division by zero\n"));
+    const Run noAlias = cli({QStringLiteral("search"), QStringLiteral("--alias"), QStringLiteral("Cottage"),
+                             QStringLiteral("1")});
+    QCOMPARE(noAlias.exitCode, 1);
+    QCOMPARE(noAlias.err, QStringLiteral("ombrix-cli: TAdsConnection.AliasName is not valid\n"));
+}
+
+void TestCli::importExportRoundTrip() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    const QByteArray csv =
+        "Country,Deductible,Denomination,OnHand,TheComment\n"
+        "Canada,false,0.01,40,\"Maple, low value\"\n"
+        "Canada,true,0.1250,2,\n"
+        "Canada,false,2.71,,\"\"\n"
+        "USA,true,0.73,-1,\"says \"\"hi\"\"\nover two lines\"\n"
+        "USA,false,1234.5678,2147483647,caf\xC3\xA9 \xC2\xA2\n";
+    const QString in = writeFile(db.folder() + QStringLiteral("/in.csv"), csv);
+    const Run imported = cli({QStringLiteral("import"), in});
+    QCOMPARE(imported.exitCode, 0);
+    QCOMPARE(imported.out, QStringLiteral("Imported 5 rows.\n"));
+    const Run exported = cli({QStringLiteral("export")});
+    QCOMPARE(exported.exitCode, 0);
+    // Export then import (replacing) gives back the same table.
+    const QString out = writeFile(db.folder() + QStringLiteral("/out.csv"), exported.out.toUtf8());
+    QCOMPARE(cli({QStringLiteral("import"), QStringLiteral("--replace"), out}).exitCode, 0);
+    QCOMPARE(cli({QStringLiteral("export")}).out, exported.out);
+    QCOMPARE(db.countRows(), 5);
+    QCOMPARE(db.countRows(QStringLiteral("OnHand is null")), 1);
+    QCOMPARE(db.countRows(QStringLiteral("TheComment is null")), 1);
+    QCOMPARE(db.countRows(QStringLiteral("TheComment = ''")), 1);
+    QVERIFY2(exported.out.contains(QStringLiteral("caf\u00E9 \u00A2")), qPrintable(exported.out));
+    QVERIFY(exported.out.contains(QStringLiteral("Canada,true,0.125,2,\n")));
+    // Export to a file writes the same text.
+    const QString file = db.folder() + QStringLiteral("/file.csv");
+    QCOMPARE(cli({QStringLiteral("export"), file}).exitCode, 0);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), exported.out);
+}
+
+void TestCli::importRefusesBadRows_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("message");
+    const QByteArray head = "Country,Deductible,Denomination,OnHand\nCanada,false,0.25,4\n";
+    for (const QString& e : testing::engines()) {
+        auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", qPrintable(e), name) << e; };
+        row("five decimals") << head + "Canada,false,0.12345,1\n"
+                             << "line 3: Denomination '0.12345' has more than four decimal places";
+        row("junk amount") << head + "Canada,false,abc,1\n" << "line 3: Denomination 'abc' is not a valid amount";
+        row("count beyond 32 bits") << head + "Canada,false,0.30,2147483648\n"
+                                    << "line 3: OnHand '2147483648' is not a whole number from -2147483648 to 2147483647";
+        row("non-numeric count") << head + "Canada,false,0.30,many\n"
+                                 << "line 3: OnHand 'many' is not a whole number from -2147483648 to 2147483647";
+        row("bad flag") << head + "Canada,maybe,0.30,1\n"
+                        << "line 3: Deductible 'maybe' is not true/false, 1/0 or yes/no";
+        row("short row") << head + "Canada,false\n" << "line 3: 2 cells where the header has 4";
+        row("unknown column") << QByteArray("Country,Colour\nCanada,red\n")
+                              << "line 1: unknown column 'Colour' (the columns are Country, Deductible, "
+                                 "Denomination, OnHand, TheComment)";
+        row("unclosed quote") << head + "Canada,false,0.30,\"1\n" << "line 3: a quoted cell is not closed";
+        // The engine's own refusal names the line too.
+        row("duplicate in class") << head + "Canada,false,0.2500,9\n" << "line 3: ";
+        row("not positive") << head + "Canada,false,0,9\n" << "line 3: ";
+    }
+}
+
+void TestCli::importRefusesBadRows() {
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, message);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.73"), 2);
+    Cli cli(db.folder());
+    const Run r = cli({QStringLiteral("import"), writeFile(db.folder() + QStringLiteral("/bad.csv"), csv),
+                       QStringLiteral("--replace")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: ") + message), qPrintable(r.err));
+    // Nothing imported, nothing replaced.
+    QCOMPARE(db.countRows(), 1);
+}
+
+void TestCli::check() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine, false);
+    // A table made by hand, without the checks and the unique index.
+    db.exec(QStringLiteral("create table Stamps (ID integer primary key, Country varchar(20), "
+                           "Deductible boolean, Denomination numeric(19,6), OnHand integer, "
+                           "NUsed integer, TheComment text)"));
+    db.exec(QStringLiteral("insert into Stamps (ID, Country, Deductible, Denomination, OnHand, NUsed) values "
+                           "(1, 'Canada', false, 0.25, 1, 0), (2, 'Canada', false, 0.25, 2, 0), "
+                           "(3, 'Canada', false, 0.12345, 1, 0), (4, 'Canada', false, 0.0005, 1, 0), "
+                           "(5, 'Mexico', false, 0.50, 1, 0), (6, 'USA', true, 0.73, 1, 3), "
+                           "(7, 'USA', false, 0.73, 1, 0)"));
+    const Run r = Cli(db.folder())({QStringLiteral("check")});
+    QCOMPARE(r.exitCode, 1);
+    const QStringList expected = {
+        "row 4 (Canada, not deductible): denomination 0.0005 is below 0.0010 and counts as no cents",
+        "row 3 (Canada, not deductible): denomination 0.12345 is not an exact currency value (at most four decimals)",
+        "row 2 (Canada, not deductible): denomination 0.25 appears more than once in its class (also row 1)",
+        "row 5 (Mexico, not deductible): country 'Mexico' is neither Canada nor USA",
+        "row 6 (USA, deductible): NUsed is 3, not 0 (a search was cut short)",
+    };
+    QCOMPARE(lines(r.out), expected);
+    db.exec(QStringLiteral("delete from Stamps where ID < 7"));
+    const Run clean = Cli(db.folder())({QStringLiteral("check")});
+    QCOMPARE(clean.exitCode, 0);
+    QCOMPARE(clean.out, QStringLiteral("No problems found.\n"));
+}
+
+void TestCli::badCommandLines_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no command") << QStringList{} << "Usage: ombrix-cli COMMAND";
+    QTest::newRow("unknown command") << QStringList{"serach", "1"} << "ombrix-cli: unknown command 'serach'";
+    QTest::newRow("amount not a number") << QStringList{"search", "lots"} << "ombrix-cli: search: 'lots' is not an amount";
+    QTest::newRow("amount missing") << QStringList{"search"} << "ombrix-cli: search: missing argument";
+    QTest::newRow("two amounts") << QStringList{"search", "1", "2"} << "ombrix-cli: search: unexpected argument '2'";
+    QTest::newRow("unknown option") << QStringList{"search", "--fast", "1"} << "ombrix-cli: Unknown option 'fast'.";
+    QTest::newRow("import without file") << QStringList{"import"} << "ombrix-cli: import: missing argument";
+    QTest::newRow("option without value") << QStringList{"export", "--alias"} << "ombrix-cli: Missing value after '--alias'.";
+}
+
+void TestCli::badCommandLines() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const Run r = Cli(dir.path())(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    QCOMPARE(Cli(dir.path())({QStringLiteral("--help")}).exitCode, 0);
+}
+
+void TestCli::twoProcessesSearchOneDatabase() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    // Two classes whose full searches (verbose, so nothing is skipped) each run
+    // tens of thousands of statements: run together without the lock, each
+    // would clear and total the other's trial combination.
+    testing::TestDatabase db(engine);
+    const char* kinds[] = {"0.01", "0.02", "0.05", "0.10", "0.25", "0.50", "0.92", "1.30"};
+    for (const char* d : kinds) {
+        db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(d), 12);
+        db.addStamp(QStringLiteral("USA"), false, QString::fromLatin1(d), 12);
+    }
+    Cli cli(db.folder());
+    const QStringList a = {QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("9.00")};
+    const QStringList b = {QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("--country"),
+                           QStringLiteral("USA"), QStringLiteral("8.50")};
+    const Run aloneA = cli(a), aloneB = cli(b);
+    QCOMPARE(aloneA.exitCode, 0);
+    QCOMPARE(aloneB.exitCode, 0);
+    QVERIFY(lines(aloneA.out).size() >= 2);
+    for (int round = 0; round < 3; ++round) {
+        QProcess* pa = cli.start(a);
+        QProcess* pb = cli.start(b);
+        const Run togetherA = Cli::finish(pa), togetherB = Cli::finish(pb);
+        QCOMPARE(togetherA.exitCode, 0);
+        QCOMPARE(togetherB.exitCode, 0);
+        QCOMPARE(togetherA.out, aloneA.out);
+        QCOMPARE(togetherB.out, aloneB.out);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
