@@ -1,0 +1,177 @@
+// Scaling and placing a whole window.
+#include "scale_by.h"
+
+#include "error.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+const char* const autoScrollProperty = "AutoScroll";
+
+bool inLayout(const QLayout* layout, const QWidget* widget) {
+    if (layout->menuBar() == widget)
+        return true;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item)
+            continue;
+        if (item->widget() == widget)
+            return true;
+        if (const QLayout* inner = item->layout(); inner && inLayout(inner, widget))
+            return true;
+    }
+    return false;
+}
+
+bool placedByLayout(const QWidget* control) {
+    const QWidget* parent = control->parentWidget();
+    return parent && parent->layout() && inLayout(parent->layout(), control);
+}
+
+// Widgets whose children are the user's controls rather than parts of the
+// widget itself. Anything else (views, spin boxes, combo boxes, tab widgets)
+// arranges its children on its own when it is resized.
+bool holdsControls(const QWidget* widget) {
+    const QMetaObject* type = widget->metaObject();
+    return type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject ||
+           qobject_cast<const QGroupBox*>(widget) || widget->layout();
+}
+
+void collectControls(QWidget* container, std::vector<QWidget*>& controls) {
+    for (QObject* child : container->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (!control || control->isWindow())
+            continue;
+        controls.push_back(control);
+        if (holdsControls(control))
+            collectControls(control, controls);
+    }
+}
+
+QFont scaledFont(QFont font, int numerator, int denominator) {
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, mulDiv(font.pixelSize(), numerator, denominator)));
+    else if (font.pointSizeF() > 0) {
+        // A point size may be fractional; the scaled size is whole, like a pixel size.
+        // Halves of exact products stay exact halves in double arithmetic, so round()
+        // still takes them away from zero.
+        const double size = std::round(font.pointSizeF() * numerator / denominator);
+        font.setPointSize(std::max(1, int(size)));
+    }
+    return font;
+}
+
+} // namespace
+
+int mulDiv(int value, int numerator, int denominator) {
+    if (denominator == 0)
+        throw DivByZeroError();
+    const std::int64_t product = std::int64_t{value} * numerator;
+    const std::uint64_t magnitude =
+        product < 0 ? 0 - std::uint64_t(product) : std::uint64_t(product);
+    const std::uint64_t divisor =
+        denominator < 0 ? 0 - std::uint64_t(std::int64_t{denominator}) : std::uint64_t(denominator);
+    std::uint64_t quotient = magnitude / divisor;
+    if (2 * (magnitude % divisor) >= divisor)
+        ++quotient;
+    const bool negative = (product < 0) != (denominator < 0) && quotient != 0;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    if (quotient > limit)
+        throw IntOverflowError();
+    return negative ? int(0 - std::int64_t(quotient)) : int(quotient);
+}
+
+void ScaleBy(QWidget* window, int numerator, int denominator) {
+    if (denominator == 0)
+        throw DivByZeroError();
+
+    std::vector<QWidget*> controls;
+    collectControls(window, controls);
+
+    // Everything is computed from the sizes before the change, so that neither
+    // a font inherited from an already scaled parent nor a control moved by
+    // its container's resize is scaled twice.
+    struct Change {
+        QWidget* widget;
+        bool setGeometry;
+        QRect geometry;
+        bool setFont;
+        QFont font;
+    };
+    std::vector<Change> changes;
+    changes.reserve(controls.size());
+    for (QWidget* control : controls) {
+        Change change{control, false, {}, false, {}};
+        if (!placedByLayout(control)) {
+            const QRect g = control->geometry();
+            const int left = mulDiv(g.x(), numerator, denominator);
+            const int top = mulDiv(g.y(), numerator, denominator);
+            const int right = mulDiv(g.x() + g.width(), numerator, denominator);
+            const int bottom = mulDiv(g.y() + g.height(), numerator, denominator);
+            change.setGeometry = true;
+            change.geometry =
+                QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+        }
+        if (control->testAttribute(Qt::WA_SetFont)) {
+            change.setFont = true;
+            change.font = scaledFont(control->font(), numerator, denominator);
+        }
+        changes.push_back(std::move(change));
+    }
+    const QFont windowFont = scaledFont(window->font(), numerator, denominator);
+    const QSize client(mulDiv(window->width(), numerator, denominator),
+                       mulDiv(window->height(), numerator, denominator));
+
+    window->setFont(windowFont);
+    for (const Change& change : changes) {
+        if (change.setFont)
+            change.widget->setFont(change.font);
+    }
+    // The window first: whatever reacts to its resize by moving controls has
+    // had its turn when the controls get their scaled places.
+    if (!autoScroll(window))
+        window->resize(std::max(0, client.width()), std::max(0, client.height()));
+    for (const Change& change : changes) {
+        if (change.setGeometry)
+            change.widget->setGeometry(change.geometry);
+    }
+}
+
+QSize outerSize(const QWidget* window) {
+    return window->frameGeometry().size();
+}
+
+void centreOnPrimaryScreen(QWidget* window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = outerSize(window);
+    // Integer division truncates toward zero, as the placement rule wants.
+    window->move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
+}
+
+bool autoScroll(const QWidget* window) {
+    return window->property(autoScrollProperty).toBool();
+}
+
+void setAutoScroll(QWidget* window, bool on) {
+    window->setProperty(autoScrollProperty, on);
+}
+
+} // namespace platform
