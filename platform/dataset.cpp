@@ -4,56 +4,713 @@
 #include "connection.h"
 #include "error.h"
 
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 namespace platform {
+
+namespace {
+
+bool isIdentifier(const QString& s) {
+    if (s.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
+}
+
+FieldKind kindOf(QMetaType::Type type) {
+    switch (type) {
+    case QMetaType::Bool:
+        return FieldKind::Boolean;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldKind::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return FieldKind::LargeInt;
+    // The platform holds no binary floating point: a numeric column is money.
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldKind::Currency;
+    case QMetaType::QString:
+    case QMetaType::QChar:
+        return FieldKind::Text;
+    default:
+        return FieldKind::Other;
+    }
+}
+
+bool readBoolean(const QVariant& v) {
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == u"t" || s == u"true" || s == u"1" || s == u"yes";
+    }
+    return v.toBool();
+}
+
+QString textOf(FieldKind kind, const QVariant& v) {
+    if (v.isNull())
+        return QString();
+    switch (kind) {
+    case FieldKind::Currency:
+        return Query::readCurrency(v).toString();
+    case FieldKind::Integer:
+        return QString::number(Query::readInteger(v));
+    case FieldKind::Boolean:
+        return readBoolean(v) ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+std::int64_t parseWhole(const QString& text, std::int64_t low, std::int64_t high) {
+    qsizetype i = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    bool digits = i < text.size();
+    for (; i < text.size(); ++i)
+        digits = digits && text[i] >= u'0' && text[i] <= u'9';
+    if (!digits)
+        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < low || n > high)
+        throw ConvertError(
+            QStringLiteral("'%1' is outside the range %2 to %3").arg(text).arg(low).arg(high));
+    return n;
+}
+
+std::optional<bool> parseBoolean(const QString& text) {
+    const QString s = text.toLower();
+    if (s == u"true" || s == u"t" || s == u"yes" || s == u"1")
+        return true;
+    if (s == u"false" || s == u"f" || s == u"no" || s == u"0")
+        return false;
+    return std::nullopt;
+}
+
+void bindKey(Param& p, const QVariant& key) {
+    bool ok = false;
+    const qlonglong n = key.toLongLong(&ok);
+    if (ok)
+        p.setAsLargeInt(n);
+    else
+        p.setAsString(key.toString());
+}
+
+void bindValue(Param& p, FieldKind kind, const QVariant& v) {
+    if (v.isNull()) {
+        p.setNull();
+        return;
+    }
+    switch (kind) {
+    case FieldKind::Currency:
+        p.setAsCurrency(Query::readCurrency(v));
+        break;
+    case FieldKind::Integer:
+        p.setAsInteger(Query::readInteger(v));
+        break;
+    case FieldKind::LargeInt:
+        p.setAsLargeInt(v.toLongLong());
+        break;
+    case FieldKind::Boolean:
+        p.setAsBoolean(readBoolean(v));
+        break;
+    default:
+        p.setAsString(v.toString());
+        break;
+    }
+}
+
+} // namespace
+
+// --- DataField -----------------------------------------------------------------
 
 const QString& DataField::name() const { return m_set->m_columns[std::size_t(m_column)].name; }
 FieldKind DataField::kind() const { return m_set->m_columns[std::size_t(m_column)].kind; }
 bool DataField::canModify() const { return m_set->m_columns[std::size_t(m_column)].writable; }
 const QVariant* DataField::raw() const { return m_set->valueAt(m_row, m_column); }
-QString DataField::AsString() const { return {}; }
-bool DataField::AsBoolean() const { return false; }
-Currency DataField::AsCurrency() const { return {}; }
-std::int32_t DataField::AsInteger() const { return 0; }
-bool DataField::IsNull() const { return true; }
-QVariant DataField::value() const { return {}; }
-void DataField::setAsString(const QString&) {}
-void DataField::setAsBoolean(bool) {}
-void DataField::setAsCurrency(Currency) {}
-void DataField::setAsInteger(std::int32_t) {}
-void DataField::setNull() {}
+
+QString DataField::AsString() const {
+    const QVariant* v = raw();
+    return v ? textOf(kind(), *v) : QString();
+}
+bool DataField::AsBoolean() const {
+    const QVariant* v = raw();
+    return v && readBoolean(*v);
+}
+Currency DataField::AsCurrency() const {
+    const QVariant* v = raw();
+    return v ? Query::readCurrency(*v) : Currency();
+}
+std::int32_t DataField::AsInteger() const {
+    const QVariant* v = raw();
+    return v ? Query::readInteger(*v) : 0;
+}
+bool DataField::IsNull() const {
+    const QVariant* v = raw();
+    return !v || v->isNull();
+}
+QVariant DataField::value() const {
+    const QVariant* v = raw();
+    return v ? *v : QVariant();
+}
+
+void DataField::setAsString(const QString& value) {
+    const QString t = value.trimmed();
+    QVariant v;
+    switch (kind()) {
+    case FieldKind::Currency: {
+        if (t.isEmpty())
+            break;
+        QString why;
+        const auto c = Currency::tryParse(t, &why);
+        if (!c)
+            throw ConvertError(why);
+        v = c->toFixed4();
+        break;
+    }
+    case FieldKind::Integer:
+        if (!t.isEmpty())
+            v = int(parseWhole(t, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()));
+        break;
+    case FieldKind::LargeInt:
+        if (!t.isEmpty())
+            v = qlonglong(parseWhole(t, std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::max()));
+        break;
+    case FieldKind::Boolean:
+        if (!t.isEmpty()) {
+            const auto b = parseBoolean(t);
+            if (!b)
+                throw ConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(t));
+            v = *b;
+        }
+        break;
+    default:
+        v = value;
+        break;
+    }
+    m_set->setValue(m_column, std::move(v));
+}
+
+void DataField::setAsBoolean(bool value) {
+    switch (kind()) {
+    case FieldKind::Boolean:
+        m_set->setValue(m_column, value);
+        break;
+    case FieldKind::Integer:
+        m_set->setValue(m_column, int(value));
+        break;
+    case FieldKind::LargeInt:
+        m_set->setValue(m_column, qlonglong(value));
+        break;
+    case FieldKind::Currency:
+        m_set->fail(QStringLiteral("Field '%1' cannot hold a logical value").arg(name()));
+    default:
+        m_set->setValue(m_column, value ? QStringLiteral("True") : QStringLiteral("False"));
+        break;
+    }
+}
+
+void DataField::setAsCurrency(Currency value) {
+    switch (kind()) {
+    case FieldKind::Currency:
+        m_set->setValue(m_column, value.toFixed4());
+        break;
+    case FieldKind::Integer:
+        m_set->setValue(m_column, Query::readInteger(value.toFixed4()));
+        break;
+    case FieldKind::LargeInt:
+    case FieldKind::Boolean:
+        m_set->fail(QStringLiteral("Field '%1' cannot hold a currency value").arg(name()));
+    default:
+        m_set->setValue(m_column, value.toString());
+        break;
+    }
+}
+
+void DataField::setAsInteger(std::int32_t value) {
+    switch (kind()) {
+    case FieldKind::Integer:
+        m_set->setValue(m_column, int(value));
+        break;
+    case FieldKind::LargeInt:
+        m_set->setValue(m_column, qlonglong(value));
+        break;
+    case FieldKind::Currency:
+        m_set->setValue(m_column, Currency::fromRaw(std::int64_t(value) * Currency::Scale).toFixed4());
+        break;
+    case FieldKind::Boolean:
+        m_set->setValue(m_column, value != 0);
+        break;
+    default:
+        m_set->setValue(m_column, QString::number(value));
+        break;
+    }
+}
+
+void DataField::setNull() { m_set->setValue(m_column, QVariant()); }
+
+// --- DataSet -------------------------------------------------------------------
 
 DataSet::DataSet(QString name, Connection* connection, QStringList lines, QString updateTable,
                  QString keyColumn, QObject* parent)
     : QObject(parent), m_name(std::move(name)), m_connection(connection), m_lines(std::move(lines)),
-      m_updateTable(std::move(updateTable)), m_keyColumn(std::move(keyColumn)) {}
-DataSet::~DataSet() = default;
-void DataSet::setSQL(QStringList lines) { m_lines = std::move(lines); }
-Param& DataSet::ParamByName(const QString& name) {
-    throw Error(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, name));
+      m_updateTable(std::move(updateTable)), m_keyColumn(std::move(keyColumn)) {
+    m_select = std::make_unique<Query>(m_name, m_connection, keyedText());
 }
+
+DataSet::~DataSet() {
+    m_hooks.clear();
+    const QSignalBlocker quiet(this);
+    Close();
+}
+
+void DataSet::fail(const QString& message) const {
+    throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, message));
+}
+
+void DataSet::checkActive() const {
+    if (!Active())
+        fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void DataSet::checkIdentifiers() const {
+    if (!isIdentifier(m_updateTable))
+        fail(QStringLiteral("'%1' is not a valid table name").arg(m_updateTable));
+    if (!isIdentifier(m_keyColumn))
+        fail(QStringLiteral("'%1' is not a valid key column name").arg(m_keyColumn));
+}
+
+// The statement with the key column selected first, so rows can be written back.
+QStringList DataSet::keyedText() const {
+    QString t = text();
+    qsizetype i = 0;
+    while (i < t.size() && t[i].isSpace())
+        ++i;
+    const bool select = t.mid(i, 6).compare(u"select", Qt::CaseInsensitive) == 0 &&
+                        (i + 6 == t.size() || t[i + 6].isSpace());
+    if (!select || !isIdentifier(m_keyColumn))
+        return m_lines; // Open refuses it
+    t.insert(i + 6, QStringLiteral(" %1,").arg(m_keyColumn));
+    return t.split(QLatin1Char('\n'));
+}
+
+void DataSet::setSQL(QStringList lines) {
+    Close();
+    m_lines = std::move(lines);
+    m_select->setSQL(keyedText());
+}
+
+Param& DataSet::ParamByName(const QString& name) { return m_select->ParamByName(name); }
+
+int DataSet::fieldIndex(const QString& name) const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 DataField DataSet::FieldByName(const QString& name) {
-    throw Error(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+    const int i = fieldIndex(name);
+    if (i < 0)
+        fail(QStringLiteral("Field '%1' not found").arg(name));
+    return DataField(this, i, -1);
 }
-int DataSet::fieldIndex(const QString&) const { return -1; }
-DataField DataSet::fieldAt(int column, int row) { return DataField(this, column, row); }
-void DataSet::Open() {}
-void DataSet::Close() {}
-void DataSet::First() {}
-void DataSet::Prior() {}
-void DataSet::Next() {}
-void DataSet::Last() {}
-void DataSet::MoveTo(int) {}
-void DataSet::Insert() {}
-void DataSet::Append() {}
-void DataSet::Edit() {}
-void DataSet::Post() {}
-void DataSet::Cancel() {}
-void DataSet::Delete() {}
-void DataSet::UpdateRecord() {}
-void DataSet::CheckBrowseMode() {}
-QString DataSet::displayText(int, int) const { return {}; }
-void DataSet::addUpdateRecordHook(const QObject*, std::function<void()>) {}
-void DataSet::removeUpdateRecordHooks(const QObject*) {}
-const QVariant* DataSet::valueAt(int, int) const { return nullptr; }
+
+DataField DataSet::fieldAt(int column, int row) {
+    if (column < 0 || column >= m_fields.size())
+        fail(QStringLiteral("Field index %1 out of range").arg(column));
+    return DataField(this, column, row);
+}
+
+const QVariant* DataSet::valueAt(int row, int column) const {
+    if (!Active() || m_rows.empty())
+        return nullptr;
+    const int r = row < 0 ? m_current : row;
+    if (r < 0 || r >= int(m_rows.size()) || column < 0 || column >= int(m_columns.size()))
+        return nullptr;
+    const Row& source = Editing() && r == m_current ? m_buffer : m_rows[std::size_t(r)];
+    return &source.values[std::size_t(column)];
+}
+
+QString DataSet::displayText(int row, int column) const {
+    const QVariant* v = valueAt(row, column);
+    if (!v)
+        return QString();
+    try {
+        return textOf(m_columns[std::size_t(column)].kind, *v);
+    } catch (const Error&) {
+        return v->toString(); // shown as the engine holds it, for the user to correct
+    }
+}
+
+void DataSet::Open() {
+    Close();
+    const QString t = text().trimmed();
+    if (!t.startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+        fail(QStringLiteral("An editable result needs a select statement"));
+    checkIdentifiers();
+    m_select->Open();
+    const QStringList names = m_select->fieldNames();
+    const QSqlRecord table = m_connection->database().record(m_updateTable);
+
+    std::vector<Column> columns;
+    QStringList fields;
+    for (int i = 1; i < names.size(); ++i) {
+        Column c;
+        c.name = names[i];
+        for (int k = 0; k < table.count(); ++k) {
+            if (table.fieldName(k).compare(c.name, Qt::CaseInsensitive) == 0) {
+                c.kind = kindOf(QMetaType::Type(table.field(k).metaType().id()));
+                c.writable = c.kind != FieldKind::Other &&
+                             c.name.compare(m_keyColumn, Qt::CaseInsensitive) != 0 &&
+                             isIdentifier(c.name);
+            }
+        }
+        columns.push_back(c);
+        fields << c.name;
+    }
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(m_select->RecordCount()));
+    for (; !m_select->Eof(); m_select->Next()) {
+        Row r;
+        r.key = m_select->fieldAt(0).value();
+        for (int i = 1; i < names.size(); ++i)
+            r.values.push_back(m_select->fieldAt(i).value());
+        rows.push_back(std::move(r));
+    }
+    m_select->Close();
+
+    m_columns = std::move(columns);
+    m_fields = fields;
+    m_rows = std::move(rows);
+    m_current = 0;
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    emit rowsReset();
+    emit stateChanged();
+    emit currentChanged();
+    emit dataChanged();
+}
+
+void DataSet::Close() {
+    if (!Active())
+        return;
+    m_state = DataSetState::Inactive;
+    m_rows.clear();
+    m_buffer = Row();
+    m_changed.clear();
+    m_columns.clear();
+    m_fields.clear();
+    m_current = 0;
+    m_modified = false;
+    m_bof = m_eof = true;
+    emit rowsReset();
+    emit stateChanged();
+    emit currentChanged();
+    emit dataChanged();
+}
+
+void DataSet::setCurrent(int index) {
+    if (m_rows.empty())
+        index = 0;
+    else
+        index = std::clamp(index, 0, int(m_rows.size()) - 1);
+    if (index == m_current)
+        return;
+    m_current = index;
+    emit currentChanged();
+}
+
+void DataSet::First() {
+    checkActive();
+    CheckBrowseMode();
+    setCurrent(0);
+    m_bof = true;
+    m_eof = m_rows.empty();
+}
+
+void DataSet::Last() {
+    checkActive();
+    CheckBrowseMode();
+    setCurrent(int(m_rows.size()) - 1);
+    m_eof = true;
+    m_bof = m_rows.empty();
+}
+
+void DataSet::Next() {
+    checkActive();
+    CheckBrowseMode();
+    if (m_current + 1 < int(m_rows.size())) {
+        setCurrent(m_current + 1);
+        m_bof = m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::Prior() {
+    checkActive();
+    CheckBrowseMode();
+    if (m_current > 0 && !m_rows.empty()) {
+        setCurrent(m_current - 1);
+        m_bof = m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void DataSet::MoveTo(int index) {
+    checkActive();
+    if (m_rows.empty() || index == m_current)
+        return;
+    const bool newRow = m_state == DataSetState::Insert;
+    const int newRowAt = m_current;
+    const std::size_t before = m_rows.size();
+    CheckBrowseMode();
+    // An untouched new row was dropped: the rows after it moved up by one.
+    if (newRow && m_rows.size() < before && index > newRowAt)
+        --index;
+    setCurrent(index);
+    m_bof = m_eof = m_rows.empty();
+}
+
+void DataSet::Insert() {
+    checkActive();
+    CheckBrowseMode();
+    beginNewRow(m_rows.empty() ? 0 : m_current);
+}
+
+void DataSet::Append() {
+    checkActive();
+    CheckBrowseMode();
+    beginNewRow(int(m_rows.size()));
+}
+
+void DataSet::beginNewRow(int position) {
+    m_beforeInsert = m_current;
+    Row r;
+    r.values.assign(m_columns.size(), QVariant());
+    m_rows.insert(m_rows.begin() + position, r);
+    m_buffer = std::move(r);
+    m_changed.assign(m_columns.size(), false);
+    m_current = position;
+    m_state = DataSetState::Insert;
+    m_modified = false;
+    m_bof = m_eof = false;
+    emit rowInserted(position);
+    emit stateChanged();
+    emit currentChanged();
+    emit dataChanged();
+    if (OnNewRecord) {
+        m_inNewRecord = true;
+        try {
+            OnNewRecord(*this);
+        } catch (...) {
+            m_inNewRecord = false;
+            cancelInternal();
+            throw;
+        }
+        m_inNewRecord = false;
+    }
+    // The presets are the row's starting point, not the user's change.
+    m_modified = false;
+}
+
+void DataSet::Edit() {
+    checkActive();
+    if (Editing())
+        return;
+    if (m_rows.empty()) {
+        Insert();
+        return;
+    }
+    m_buffer = m_rows[std::size_t(m_current)];
+    m_changed.assign(m_columns.size(), false);
+    m_state = DataSetState::Edit;
+    m_modified = false;
+    emit stateChanged();
+}
+
+void DataSet::setValue(int column, QVariant value) {
+    checkActive();
+    if (!Editing())
+        fail(QStringLiteral("Dataset not in edit or insert mode"));
+    const Column& c = m_columns[std::size_t(column)];
+    if (!c.writable)
+        fail(QStringLiteral("Field '%1' cannot be modified").arg(c.name));
+    m_buffer.values[std::size_t(column)] = std::move(value);
+    m_changed[std::size_t(column)] = true;
+    if (!m_inNewRecord)
+        m_modified = true;
+    emit fieldChanged(c.name);
+    emit rowUpdated(m_current);
+    emit dataChanged();
+}
+
+void DataSet::UpdateRecord() {
+    std::erase_if(m_hooks, [](const Hook& h) { return h.owner.isNull(); });
+    const std::vector<Hook> hooks = m_hooks;
+    for (const Hook& h : hooks)
+        if (h.owner && h.run)
+            h.run();
+}
+
+void DataSet::addUpdateRecordHook(const QObject* owner, std::function<void()> hook) {
+    m_hooks.push_back(Hook{owner, std::move(hook)});
+}
+
+void DataSet::removeUpdateRecordHooks(const QObject* owner) {
+    std::erase_if(m_hooks, [owner](const Hook& h) { return h.owner.isNull() || h.owner == owner; });
+}
+
+void DataSet::CheckBrowseMode() {
+    checkActive();
+    if (!Editing())
+        return;
+    UpdateRecord();
+    if (m_modified)
+        Post();
+    else
+        cancelInternal();
+}
+
+void DataSet::postEdit() {
+    QStringList assignments;
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_changed[i]) {
+            assignments << QStringLiteral("%1 = :v%2").arg(m_columns[i].name).arg(changed.size());
+            changed.push_back(int(i));
+        }
+    }
+    if (changed.empty())
+        return;
+    Query q(m_name, m_connection,
+            {QStringLiteral("update %1 set").arg(m_updateTable), assignments.join(QStringLiteral(", ")),
+             QStringLiteral("where %1 = :k").arg(m_keyColumn)});
+    for (std::size_t n = 0; n < changed.size(); ++n) {
+        const auto i = std::size_t(changed[n]);
+        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)), m_columns[i].kind, m_buffer.values[i]);
+    }
+    bindKey(q.ParamByName(QStringLiteral("k")), m_buffer.key);
+    q.ExecSQL();
+    if (q.RowsAffected() == 0)
+        fail(QStringLiteral("The row is no longer in table %1").arg(m_updateTable));
+}
+
+void DataSet::postInsert() {
+    QStringList names, values;
+    std::vector<int> set;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_changed[i]) {
+            names << m_columns[i].name;
+            values << QStringLiteral(":v%1").arg(set.size());
+            set.push_back(int(i));
+        }
+    }
+    QStringList lines;
+    if (set.empty())
+        lines << QStringLiteral("insert into %1 default values").arg(m_updateTable);
+    else
+        lines << QStringLiteral("insert into %1 (%2)").arg(m_updateTable, names.join(QStringLiteral(", ")))
+              << QStringLiteral("values (%1)").arg(values.join(QStringLiteral(", ")));
+    lines << QStringLiteral("returning %1").arg(m_keyColumn);
+    Query q(m_name, m_connection, lines);
+    for (std::size_t n = 0; n < set.size(); ++n) {
+        const auto i = std::size_t(set[n]);
+        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)), m_columns[i].kind, m_buffer.values[i]);
+    }
+    q.Open();
+    m_buffer.key = q.fieldAt(0).value();
+    q.Close();
+}
+
+void DataSet::Post() {
+    checkActive();
+    if (!Editing())
+        return;
+    UpdateRecord();
+    // A refusal leaves the row as it is, in Edit or Insert, for correcting or cancelling.
+    if (m_state == DataSetState::Edit)
+        postEdit();
+    else
+        postInsert();
+    m_rows[std::size_t(m_current)] = m_buffer;
+    m_buffer = Row();
+    m_changed.clear();
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    emit stateChanged();
+    emit rowUpdated(m_current);
+    emit dataChanged();
+}
+
+void DataSet::cancelInternal() {
+    const DataSetState was = m_state;
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_buffer = Row();
+    m_changed.clear();
+    if (was == DataSetState::Insert) {
+        const int at = m_current;
+        m_rows.erase(m_rows.begin() + at);
+        m_current = m_rows.empty() ? 0 : std::clamp(m_beforeInsert, 0, int(m_rows.size()) - 1);
+        m_bof = m_eof = m_rows.empty();
+        emit rowRemoved(at);
+        emit stateChanged();
+        emit currentChanged();
+    } else {
+        emit stateChanged();
+        emit rowUpdated(m_current);
+    }
+    emit dataChanged();
+}
+
+void DataSet::Cancel() {
+    checkActive();
+    if (Editing())
+        cancelInternal();
+}
+
+void DataSet::Delete() {
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancelInternal();
+        return;
+    }
+    if (m_rows.empty())
+        fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (m_state == DataSetState::Edit)
+        cancelInternal();
+    const int at = m_current;
+    Query q(m_name, m_connection,
+            {QStringLiteral("delete from %1 where %2 = :k").arg(m_updateTable, m_keyColumn)});
+    bindKey(q.ParamByName(QStringLiteral("k")), m_rows[std::size_t(at)].key);
+    q.ExecSQL();
+    m_rows.erase(m_rows.begin() + at);
+    if (m_current >= int(m_rows.size()))
+        m_current = std::max(0, int(m_rows.size()) - 1);
+    m_bof = m_eof = m_rows.empty();
+    emit rowRemoved(at);
+    emit currentChanged();
+    emit dataChanged();
+}
 
 } // namespace platform

@@ -192,7 +192,7 @@ private:
     const QVariant* valueAt(int row, int column) const;
     void setValue(int column, QVariant value);
     void beginNewRow(int position);
-    void cancelInternal(bool notify);
+    void cancelInternal();
     void postEdit();
     void postInsert();
     void setCurrent(int index);

@@ -1,39 +1,447 @@
-// DBGrid.
+// DBGrid: a QTableView over a table model that mirrors the DataSet.
+//
+// The model holds no data of its own, only the row count, so that the view's
+// structure changes happen inside the begin/end calls Qt requires. Row moves
+// made by the user reach the set through currentChanged; moves of the set
+// reach the view through followDataSet. While the set changes its rows the
+// view's own current-row corrections are not taken as the user's moves.
 #include "db_grid.h"
 
+#include "confirm.h"
 #include "data_source.h"
 #include "dataset.h"
+#include "error_reporting.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <vector>
 
 namespace platform {
 
+namespace {
+struct ColumnSpec {
+    QString field;
+    QString title;
+    int width = 0;
+    Qt::Alignment alignment;
+};
+
+Qt::Alignment cellAlignment(Qt::Alignment a) {
+    if (!(a & Qt::AlignVertical_Mask))
+        a |= Qt::AlignVCenter;
+    if (!(a & Qt::AlignHorizontal_Mask))
+        a |= Qt::AlignLeft;
+    return a;
+}
+} // namespace
+
 class DBGrid::Model : public QAbstractTableModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    int rowCount(const QModelIndex& = {}) const override { return 0; }
-    int columnCount(const QModelIndex& = {}) const override { return 0; }
-    QVariant data(const QModelIndex&, int) const override { return {}; }
+    explicit Model(DBGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+    std::vector<ColumnSpec> columns;
+    QPointer<DataSet> set;
+    int rows = 0;
+    // Set when handing a cell's text to the row failed; the grid then keeps the row.
+    bool commitFailed = false;
+
+    void bind(DataSet* s) {
+        beginResetModel();
+        set = s;
+        rows = s && s->Active() ? s->RecordCount() : 0;
+        endResetModel();
+    }
+    void resetRows() { bind(set); }
+    void addColumn(ColumnSpec c) {
+        const int at = int(columns.size());
+        beginInsertColumns(QModelIndex(), at, at);
+        columns.push_back(std::move(c));
+        endInsertColumns();
+    }
+    void clearColumns() {
+        if (columns.empty())
+            return;
+        beginRemoveColumns(QModelIndex(), 0, int(columns.size()) - 1);
+        columns.clear();
+        endRemoveColumns();
+    }
+    void rowInserted(int at) {
+        if (at < 0 || at > rows)
+            return resetRows();
+        beginInsertRows(QModelIndex(), at, at);
+        ++rows;
+        endInsertRows();
+    }
+    void rowRemoved(int at) {
+        if (at < 0 || at >= rows)
+            return resetRows();
+        beginRemoveRows(QModelIndex(), at, at);
+        --rows;
+        endRemoveRows();
+    }
+    void rowUpdated(int at) {
+        if (at >= 0 && at < rows && !columns.empty())
+            emit dataChanged(index(at, 0), index(at, int(columns.size()) - 1));
+        indicatorChanged();
+    }
+    void indicatorChanged() {
+        if (rows > 0)
+            emit headerDataChanged(Qt::Vertical, 0, rows - 1);
+    }
+
+    int field(int column) const {
+        if (!set || column < 0 || column >= int(columns.size()))
+            return -1;
+        return set->fieldIndex(columns[std::size_t(column)].field);
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(columns.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        const ColumnSpec& c = columns[std::size_t(index.column())];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case Qt::AccessibleTextRole: {
+            const int f = field(index.column());
+            return f < 0 ? QString() : set->displayText(index.row(), f);
+        }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(cellAlignment(c.alignment));
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal) {
+            if (section < 0 || section >= int(columns.size()))
+                return {};
+            const ColumnSpec& c = columns[std::size_t(section)];
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::AccessibleTextRole:
+                return c.title;
+            case Qt::TextAlignmentRole:
+                return QVariant::fromValue(cellAlignment(c.alignment));
+            default:
+                return {};
+            }
+        }
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+            return {};
+        if (!set || section != set->currentIndex())
+            return QString();
+        // The row indicator: the current row, and whether it is being edited or is new.
+        const bool accessible = role == Qt::AccessibleTextRole;
+        switch (set->State()) {
+        case DataSetState::Insert:
+            return accessible ? QStringLiteral("new row") : QStringLiteral("*");
+        case DataSetState::Edit:
+            return accessible ? QStringLiteral("editing") : QStringLiteral("I");
+        default:
+            return accessible ? QStringLiteral("current row") : QString(QChar(0x25B6));
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const int column = field(index.column());
+        DataSource* source = m_grid->dataSource();
+        if (column >= 0 && set->fieldAt(column).canModify() && source &&
+            (source->AutoEdit || set->Editing()))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole || !index.isValid())
+            return false;
+        const bool ok = guarded([&] {
+            const int column = field(index.column());
+            DataSource* source = m_grid->dataSource();
+            if (column < 0 || !source || index.row() != set->currentIndex())
+                return;
+            if (!source->Edit())
+                return;
+            set->fieldAt(column).setAsString(value.toString());
+        });
+        if (!ok)
+            commitFailed = true;
+        return ok;
+    }
+
+    // Rows are posted by the set, not by the view's submit.
+    bool submit() override { return true; }
+
+private:
+    DBGrid* m_grid;
 };
+
 class DBGrid::Delegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit Delegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QPointer<QLineEdit> editor;
+    QPersistentModelIndex editorIndex;
+    // The user typed into the open editor since its text was last handed to the row.
+    bool typed = false;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setAlignment(cellAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt())));
+        auto* self = const_cast<Delegate*>(this);
+        self->editor = e;
+        self->editorIndex = index;
+        self->typed = false;
+        connect(e, &QLineEdit::textEdited, self, [self, e] {
+            guarded([self, e] {
+                DataSource* source = self->m_grid->dataSource();
+                self->typed = true;
+                if (!source || !source->Edit()) {
+                    self->typed = false;
+                    e->setText(self->editorIndex.data(Qt::EditRole).toString());
+                }
+            });
+        });
+        return e;
+    }
+
+    void setEditorData(QWidget* w, const QModelIndex& index) const override {
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (e && !(e == editor && typed))
+            e->setText(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(QWidget* w, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (!e || e != editor || !typed)
+            return;
+        auto* self = const_cast<Delegate*>(this);
+        model->setData(index, e->text(), Qt::EditRole);
+        self->typed = false;
+    }
+
+    void destroyEditor(QWidget* w, const QModelIndex& index) const override {
+        if (w == editor) {
+            auto* self = const_cast<Delegate*>(this);
+            self->editor = nullptr;
+            self->typed = false;
+        }
+        QStyledItemDelegate::destroyEditor(w, index);
+    }
+
+private:
+    DBGrid* m_grid;
 };
 
 DBGrid::DBGrid(QWidget* parent)
     : QTableView(parent), m_model(new Model(this)), m_delegate(new Delegate(this)) {
     setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(true);
+    setShowGrid(true);
+    setWordWrap(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionsClickable(false);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
 }
-DBGrid::~DBGrid() = default;
-void DBGrid::setDataSource(DataSource* dataSource) { m_dataSource = dataSource; }
-void DBGrid::addColumn(const QString&, const QString&, int, Qt::Alignment) {}
-void DBGrid::clearColumns() {}
-int DBGrid::columnCountShown() const { return 0; }
-QString DBGrid::columnField(int) const { return {}; }
-void DBGrid::keyPressEvent(QKeyEvent* event) { QTableView::keyPressEvent(event); }
+
+DBGrid::~DBGrid() {
+    if (m_attached)
+        m_attached->removeUpdateRecordHooks(this);
+}
+
+DataSet* DBGrid::set() const { return m_dataSource ? m_dataSource->dataSet() : nullptr; }
+
+void DBGrid::setDataSource(DataSource* dataSource) {
+    if (m_dataSource)
+        disconnect(m_dataSource, nullptr, this, nullptr);
+    m_dataSource = dataSource;
+    if (m_dataSource) {
+        connect(m_dataSource, &DataSource::dataSetChanged, this, [this] { attach(); });
+        connect(m_dataSource, &QObject::destroyed, this, [this] { attach(); });
+    }
+    attach();
+}
+
+void DBGrid::attach() {
+    if (m_attached) {
+        disconnect(m_attached, nullptr, this, nullptr);
+        m_attached->removeUpdateRecordHooks(this);
+    }
+    m_attached = set();
+    {
+        const QScopedValueRollback<bool> quiet(m_syncing, true);
+        m_model->bind(m_attached);
+    }
+    if (!m_attached)
+        return;
+    DataSet* s = m_attached;
+    // The set's structure changes first reach the model; the view's corrections
+    // of its current index meanwhile are not the user's moves.
+    auto structural = [this](auto change) {
+        return [this, change](auto... args) {
+            {
+                const QScopedValueRollback<bool> quiet(m_syncing, true);
+                (m_model->*change)(args...);
+            }
+            followDataSet();
+        };
+    };
+    connect(s, &DataSet::rowsReset, this, structural(&Model::resetRows));
+    connect(s, &DataSet::rowInserted, this, structural(&Model::rowInserted));
+    connect(s, &DataSet::rowRemoved, this, structural(&Model::rowRemoved));
+    connect(s, &DataSet::rowUpdated, this, [this](int at) { m_model->rowUpdated(at); });
+    connect(s, &DataSet::stateChanged, this, [this] { m_model->indicatorChanged(); });
+    connect(s, &DataSet::currentChanged, this, [this] {
+        m_model->indicatorChanged();
+        followDataSet();
+    });
+    connect(s, &QObject::destroyed, this, [this] { attach(); });
+    s->addUpdateRecordHook(this, [this] { handOverTypedText(); });
+    followDataSet();
+}
+
+void DBGrid::addColumn(const QString& field, const QString& title, int width, Qt::Alignment alignment) {
+    const int at = int(m_model->columns.size());
+    m_model->addColumn(ColumnSpec{field, title, width, alignment});
+    setColumnWidth(at, width);
+    followDataSet();
+}
+
+void DBGrid::clearColumns() {
+    m_model->clearColumns();
+}
+
+int DBGrid::columnCountShown() const { return int(m_model->columns.size()); }
+
+QString DBGrid::columnField(int column) const {
+    return column >= 0 && column < int(m_model->columns.size())
+               ? m_model->columns[std::size_t(column)].field
+               : QString();
+}
+
+void DBGrid::followDataSet() {
+    if (m_syncing)
+        return;
+    DataSet* s = set();
+    if (!s || !s->Active() || s->IsEmpty() || m_model->columns.empty())
+        return;
+    const int row = s->currentIndex();
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    const int column = current.isValid() ? current.column() : 0;
+    const QScopedValueRollback<bool> quiet(m_syncing, true);
+    setCurrentIndex(m_model->index(row, column));
+}
+
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    m_model->commitFailed = false;
+    // Hands an open editor's text to the row (setData) before the move.
     QTableView::currentChanged(current, previous);
+    const bool refused = m_model->commitFailed;
+    m_model->commitFailed = false;
+    if (m_syncing)
+        return;
+    DataSet* s = set();
+    if (!s || !s->Active() || !current.isValid() || current.row() == s->currentIndex())
+        return;
+    if (!refused) {
+        const QScopedValueRollback<bool> quiet(m_syncing, true);
+        guarded([&] { s->MoveTo(current.row()); });
+    }
+    // A refused value or a failed post keeps the row; the view goes back to it.
+    followDataSet();
+}
+
+void DBGrid::handOverTypedText() {
+    DataSet* s = set();
+    QLineEdit* e = m_delegate->editor;
+    if (!s || !e || !m_delegate->typed || !s->Editing())
+        return;
+    const int column = m_model->field(m_delegate->editorIndex.column());
+    if (column < 0)
+        return;
+    s->fieldAt(column).setAsString(e->text());
+    m_delegate->typed = false;
+}
+
+void DBGrid::onFocusChanged(QWidget* old, QWidget* now) {
+    // Only a move of the focus to another control of this window counts, not
+    // a switch to another window or a dialog.
+    if (!old || !now || now->window() != window())
+        return;
+    const bool wasInside = old == this || isAncestorOf(old);
+    const bool nowInside = now == this || isAncestorOf(now);
+    if (!wasInside || nowInside)
+        return;
+    guarded([this] {
+        DataSet* s = set();
+        if (!s || !s->Active() || !s->Editing())
+            return;
+        handOverTypedText();
+        if (s->State() == DataSetState::Insert && !s->Modified())
+            s->Cancel();
+    });
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event) {
+    DataSet* s = set();
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (s && s->Active()) {
+        bool handled = true;
+        if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+            guarded([s] { s->Insert(); });
+        } else if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+            guarded([this, s] {
+                if (!s->IsEmpty() && confirm(QStringLiteral("Delete record?"), this))
+                    s->Delete();
+            });
+        } else if (event->key() == Qt::Key_Down && modifiers == Qt::NoModifier &&
+                   (s->IsEmpty() || s->currentIndex() == s->RecordCount() - 1)) {
+            guarded([s] {
+                // Down on a new row nobody has typed into stays there.
+                if (!(s->State() == DataSetState::Insert && !s->Modified()))
+                    s->Append();
+            });
+        } else if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && s->Editing()) {
+            guarded([s] { s->Cancel(); });
+        } else {
+            handled = false;
+        }
+        if (handled) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 } // namespace platform

@@ -1,23 +1,185 @@
-// DBNavigator.
+// DBNavigator: eight tool buttons over a DataSet.
 #include "db_navigator.h"
 
+#include "confirm.h"
 #include "data_source.h"
 #include "dataset.h"
+#include "error_reporting.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 namespace platform {
 
+namespace {
+
+struct ButtonText {
+    const char* name;
+    const char* hint;
+};
+constexpr ButtonText kTexts[DBNavigator::ButtonCount] = {
+    {"first", "First record"},   {"prior", "Prior record"},   {"next", "Next record"},
+    {"last", "Last record"},     {"insert", "Insert record"}, {"delete", "Delete record"},
+    {"post", "Post edit"},       {"cancel", "Cancel edit"},
+};
+
+// Plain drawn glyphs: they need no image files and stay sharp at any scale.
+QIcon glyph(DBNavigator::Button which) {
+    constexpr int size = 64;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    auto triangle = [&p](qreal tipX, qreal baseX) {
+        QPainterPath path;
+        path.moveTo(tipX, 32);
+        path.lineTo(baseX, 14);
+        path.lineTo(baseX, 50);
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    QPen stroke(Qt::black, 8, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    using B = DBNavigator::Button;
+    switch (which) {
+    case B::First:
+        p.drawRect(QRectF(16, 14, 6, 36));
+        triangle(22, 46);
+        break;
+    case B::Prior:
+        triangle(20, 44);
+        break;
+    case B::Next:
+        triangle(44, 20);
+        break;
+    case B::Last:
+        triangle(42, 18);
+        p.drawRect(QRectF(42, 14, 6, 36));
+        break;
+    case B::Insert:
+        p.drawRect(QRectF(28, 14, 8, 36));
+        p.drawRect(QRectF(14, 28, 36, 8));
+        break;
+    case B::Delete:
+        p.drawRect(QRectF(14, 28, 36, 8));
+        break;
+    case B::Post:
+        p.setPen(stroke);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(14, 34), QPointF(26, 46), QPointF(50, 18)}));
+        break;
+    case B::Cancel:
+        p.setPen(stroke);
+        p.drawLine(QPointF(18, 18), QPointF(46, 46));
+        p.drawLine(QPointF(46, 18), QPointF(18, 46));
+        break;
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
+
 DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
-    for (auto& b : m_buttons) {
-        b = new QToolButton(this);
-        layout->addWidget(b);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < ButtonCount; ++i) {
+        const auto which = Button(i);
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(kTexts[i].name));
+        b->setAccessibleName(QString::fromLatin1(kTexts[i].name));
+        b->setToolTip(QString::fromLatin1(kTexts[i].hint));
+        b->setIcon(glyph(which));
+        b->setIconSize(QSize(12, 12));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setMinimumSize(1, 1);
+        connect(b, &QToolButton::clicked, this, [this, which] { guarded([this, which] { BtnClick(which); }); });
+        layout->addWidget(b, 1);
+        m_buttons[std::size_t(i)] = b;
+    }
+    updateButtons();
+}
+
+DataSet* DBNavigator::set() const { return m_dataSource ? m_dataSource->dataSet() : nullptr; }
+
+QAbstractButton* DBNavigator::button(Button which) const { return m_buttons[std::size_t(which)]; }
+
+void DBNavigator::setDataSource(DataSource* dataSource) {
+    if (m_dataSource)
+        disconnect(m_dataSource, nullptr, this, nullptr);
+    m_dataSource = dataSource;
+    if (m_dataSource) {
+        connect(m_dataSource, &DataSource::dataSetChanged, this, [this] { attach(); });
+        connect(m_dataSource, &QObject::destroyed, this, [this] { attach(); });
+    }
+    attach();
+}
+
+void DBNavigator::attach() {
+    if (m_attached)
+        disconnect(m_attached, nullptr, this, nullptr);
+    m_attached = set();
+    if (m_attached) {
+        connect(m_attached, &DataSet::stateChanged, this, [this] { updateButtons(); });
+        connect(m_attached, &DataSet::dataChanged, this, [this] { updateButtons(); });
+        connect(m_attached, &DataSet::currentChanged, this, [this] { updateButtons(); });
+        connect(m_attached, &QObject::destroyed, this, [this] { attach(); });
+    }
+    updateButtons();
+}
+
+void DBNavigator::updateButtons() {
+    DataSet* s = set();
+    const bool active = s && s->Active();
+    const int count = active ? s->RecordCount() : 0;
+    const int at = active ? s->currentIndex() : -1;
+    const bool editing = active && s->Editing();
+    const bool enabled[ButtonCount] = {
+        active && at > 0,             active && at > 0,    active && at >= 0 && at < count - 1,
+        active && at >= 0 && at < count - 1,                active,
+        active && count > 0,          editing,             editing,
+    };
+    for (int i = 0; i < ButtonCount; ++i)
+        m_buttons[std::size_t(i)]->setEnabled(enabled[i]);
+}
+
+void DBNavigator::BtnClick(Button which) {
+    DataSet* s = set();
+    if (!s)
+        return;
+    switch (which) {
+    case Button::First:
+        s->First();
+        break;
+    case Button::Prior:
+        s->Prior();
+        break;
+    case Button::Next:
+        s->Next();
+        break;
+    case Button::Last:
+        s->Last();
+        break;
+    case Button::Insert:
+        s->Insert();
+        break;
+    case Button::Delete:
+        if (confirm(QStringLiteral("Delete record?"), window()))
+            s->Delete();
+        break;
+    case Button::Post:
+        s->Post();
+        break;
+    case Button::Cancel:
+        s->Cancel();
+        break;
     }
 }
-void DBNavigator::setDataSource(DataSource* dataSource) { m_dataSource = dataSource; }
-QAbstractButton* DBNavigator::button(Button which) const { return m_buttons[std::size_t(which)]; }
-void DBNavigator::BtnClick(Button) {}
 
 } // namespace platform

@@ -88,6 +88,10 @@ public:
 
     Param& ParamByName(const QString& name);
     Field FieldByName(const QString& name) const;
+    // The result's column names in order, and a column by its position (for
+    // result sets that select a column under a name the text may also use).
+    const QStringList& fieldNames() const { return m_columns; }
+    Field fieldAt(int column) const { return Field(this, column); }
     // The parameters in the order they first appear in the text.
     const std::vector<std::unique_ptr<Param>>& params() const { return m_params; }
 
