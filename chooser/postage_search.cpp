@@ -5,7 +5,9 @@
 #include "format.h"
 #include "pluralize.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace chooser {
 
@@ -32,9 +34,79 @@ std::int32_t div32(std::int32_t a, std::int32_t b) {
     return a / b;
 }
 
+// What the levels below a given kind can still add: read once per search.
+class ClassStock {
+public:
+    // Reads the class; returns false when the bounds cannot be trusted (a
+    // denomination twice, one worth no cents, values near the 32-bit limit),
+    // and the search then runs without cuts.
+    bool read(platform::Query& q, const QString& country, bool deductible,
+              std::int32_t postageNeeded);
+
+    // The deeper levels' bounds for the level of `denomination` with `onHand`:
+    // false when that level is not the one the bounds were read for.
+    bool below(Currency denomination, std::int32_t onHand, std::int64_t& reach,
+               std::int32_t& largestCents) const;
+
+private:
+    std::vector<Currency> m_denominations;
+    std::vector<std::int32_t> m_onHand;
+    std::vector<std::int64_t> m_reachFrom;     // value of the usable run starting at i
+    std::vector<std::int32_t> m_largestFrom;   // largest cents in that run
+};
+
+bool ClassStock::read(platform::Query& q, const QString& country, bool deductible,
+                      std::int32_t postageNeeded) {
+    q.Close();
+    q.ParamByName(QStringLiteral("Country")).setAsString(country);
+    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(deductible);
+    q.Open();
+    std::vector<std::int32_t> cents;
+    for (; !q.Eof(); q.Next()) {
+        const Currency d = q.FieldByName(QStringLiteral("Denomination")).AsCurrency();
+        if (!m_denominations.empty() && d <= m_denominations.back())
+            return false; // the class holds a denomination twice
+        m_denominations.push_back(d);
+        m_onHand.push_back(q.FieldByName(QStringLiteral("OnHand")).AsInteger());
+        cents.push_back(d.cents());
+    }
+    q.Close();
+    constexpr std::int32_t kSafe = 1 << 30;
+    if (postageNeeded >= kSafe)
+        return false;
+    for (std::int32_t c : cents)
+        if (c <= 0 || c >= kSafe)
+            return false;
+    const std::size_t n = m_denominations.size();
+    m_reachFrom.assign(n + 1, 0);
+    m_largestFrom.assign(n + 1, 0);
+    // A kind with none on hand ends every branch that reaches it.
+    for (std::size_t i = n; i-- > 0;) {
+        if (m_onHand[i] <= 0)
+            continue;
+        m_reachFrom[i] = std::int64_t(m_onHand[i]) * cents[i] + m_reachFrom[i + 1];
+        m_largestFrom[i] = std::max(cents[i], m_largestFrom[i + 1]);
+    }
+    return true;
+}
+
+bool ClassStock::below(Currency denomination, std::int32_t onHand, std::int64_t& reach,
+                       std::int32_t& largestCents) const {
+    const auto it = std::lower_bound(m_denominations.begin(), m_denominations.end(), denomination);
+    if (it == m_denominations.end() || *it != denomination)
+        return false;
+    const auto i = std::size_t(it - m_denominations.begin());
+    if (m_onHand[i] != onHand)
+        return false;
+    reach = m_reachFrom[i + 1];
+    largestCents = m_largestFrom[i + 1];
+    return true;
+}
+
 class Search {
 public:
-    Search(StampStore& store, SearchHost& host) : m_store(store), m_host(host) {}
+    Search(StampStore& store, SearchHost& host, const SearchOptions& options)
+        : m_store(store), m_host(host), m_options(options) {}
 
     void FindSolutions();
 
@@ -45,7 +117,10 @@ private:
 
     StampStore& m_store;
     SearchHost& m_host;
+    SearchOptions m_options;
     SearchState m_state;
+    ClassStock m_stock;
+    bool m_cuts = false;
 };
 
 void Search::FindSolutions() {
@@ -59,8 +134,12 @@ void Search::FindSolutions() {
         platform::SearchLock lock(m_store.cnHousehold);
         m_store.qZeroStampsUsed.ExecSQL();
         s.Found = false;
-        if (s.PostageNeeded > 0)
+        if (s.PostageNeeded > 0) {
+            m_cuts = m_options.cuts && !m_host.Verbose() &&
+                     m_stock.read(m_store.qGetClassStock, m_host.Country(), m_host.Deductible(),
+                                  s.PostageNeeded);
             TryStamps(0, 0, QStringLiteral("   "), Currency());
+        }
         lock.commit();
     }
     if (!s.Found)
@@ -87,6 +166,11 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
     if (OnHand < MaxUsed)
         MaxUsed = OnHand;
 
+    // What the deeper levels can still add, when the cuts apply at this level.
+    std::int64_t reach = 0;
+    std::int32_t largestCents = 0;
+    const bool cutHere = m_cuts && m_stock.below(Denomination, OnHand, reach, largestCents);
+
     const QString deeper = Indent + QStringLiteral("   ");
     // A 64-bit counter: MaxUsed may be the largest 32-bit value.
     for (std::int64_t pass = 0; pass <= MaxUsed; ++pass) {
@@ -104,6 +188,16 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
         if ((NewStamps > s.FewestStamps && NewCents > s.LeastTotal) ||
             (s.LeastTotal == s.PostageNeeded && NewStamps >= s.LeastTotalStamps))
             break;
+        if (cutHere && NewCents < s.PostageNeeded) {
+            const std::int64_t missing = std::int64_t(s.PostageNeeded) - NewCents;
+            // Even all the deeper stock cannot complete this combination.
+            if (reach < missing)
+                continue;
+            // An exact payment is known and no completion has fewer stamps.
+            const std::int64_t fewestMore = (missing + largestCents - 1) / largestCents;
+            if (s.LeastTotal == s.PostageNeeded && NewStamps + fewestMore >= s.LeastTotalStamps)
+                continue;
+        }
         SetNUsed(m_store, m_host, n, Denomination);
         if (NewCents < s.PostageNeeded)
             TryStamps(NewStamps, NewCents, deeper, Denomination);
@@ -185,6 +279,8 @@ void SetNUsed(StampStore& store, const SearchHost& host, std::int32_t NUsed, Cur
     q.ExecSQL();
 }
 
-void FindSolutions(StampStore& store, SearchHost& host) { Search(store, host).FindSolutions(); }
+void FindSolutions(StampStore& store, SearchHost& host, const SearchOptions& options) {
+    Search(store, host, options).FindSolutions();
+}
 
 } // namespace chooser

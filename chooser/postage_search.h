@@ -25,10 +25,17 @@ struct SearchState {
 // precision, truncated toward zero; the low 32 bits of the result.
 std::int32_t PostageNeededCents(double dollars);
 
+struct SearchOptions {
+    // With verbose clear, leave out the counts whose subtree provably holds no
+    // combination that would be reported: the lines stay exactly the same.
+    // With verbose ticked every count is tried, since the trace shows each one.
+    bool cuts = true;
+};
+
 // Runs one whole search and leaves its lines in the host's solutions list.
 // A failing statement ends the run with its error; the search lock is then
-// released and the run's changes to NUsed are undone.
-void FindSolutions(StampStore& store, SearchHost& host);
+// released (on SQLite the run's changes to NUsed are undone with it).
+void FindSolutions(StampStore& store, SearchHost& host, const SearchOptions& options = {});
 
 // Sets NUsed of the current class's row of one denomination.
 void SetNUsed(StampStore& store, const SearchHost& host, std::int32_t NUsed,

@@ -62,6 +62,22 @@ QStringList StampStore::stampsText() {
             QStringLiteral("  Denomination")};
 }
 
+QStringList StampStore::getClassStockText() {
+    // The same rows, in the same order, as the levels of the search see them
+    // one at a time through qGetSmallestStamp.
+    return {QStringLiteral("select"),
+            QStringLiteral("  Denomination,"),
+            QStringLiteral("  OnHand"),
+            QStringLiteral("from"),
+            QStringLiteral("  Stamps"),
+            QStringLiteral("where"),
+            QStringLiteral("  Deductible = :Deductible and"),
+            QStringLiteral("  Country = :Country and"),
+            QStringLiteral("  Denomination > 0"),
+            QStringLiteral("order by"),
+            QStringLiteral("  Denomination")};
+}
+
 StampStore::StampStore(QString aliasName)
     : cnHousehold(QStringLiteral("cnHousehold")),
       qZeroStampsUsed(QStringLiteral("qZeroStampsUsed"), &cnHousehold, zeroStampsUsedText()),
@@ -70,7 +86,8 @@ StampStore::StampStore(QString aliasName)
                         getSmallestStampText(Engine::SQLite)),
       qGetTotalsUsed(QStringLiteral("qGetTotalsUsed"), &cnHousehold, getTotalsUsedText()),
       qGetSolution(QStringLiteral("qGetSolution"), &cnHousehold, getSolutionText()),
-      qStamps(QStringLiteral("qStamps"), &cnHousehold, stampsText()) {
+      qStamps(QStringLiteral("qStamps"), &cnHousehold, stampsText()),
+      qGetClassStock(QStringLiteral("qGetClassStock"), &cnHousehold, getClassStockText()) {
     cnHousehold.AliasName = std::move(aliasName);
 }
 

@@ -34,6 +34,9 @@ public:
     platform::Query qGetTotalsUsed;
     platform::Query qGetSolution;
     platform::Query qStamps;
+    // The class's denominations and stocks in ascending order, read once at
+    // the start of a quiet search to bound what deeper levels can still add.
+    platform::Query qGetClassStock;
 
     // The statement texts for an engine.
     static QStringList zeroStampsUsedText();
@@ -42,6 +45,7 @@ public:
     static QStringList getTotalsUsedText();
     static QStringList getSolutionText();
     static QStringList stampsText();
+    static QStringList getClassStockText();
 
 private:
     void adaptDialect();

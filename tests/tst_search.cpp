@@ -42,6 +42,10 @@ private slots:
     void duplicateDenomination();
     void errorsEndTheRun_data();
     void errorsEndTheRun();
+    void cutsKeepTheLines_data() { engineColumn(); }
+    void cutsKeepTheLines();
+    void cutsStandAsideWithDuplicates_data() { engineColumn(); }
+    void cutsStandAsideWithDuplicates();
 
 private:
     static void engineColumn() {
@@ -54,15 +58,21 @@ private:
 void TestSearch::workedExample_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("verbose");
+    QTest::addColumn<bool>("cuts");
+    QTest::addColumn<QList<int>>("statements"); // zero, smallest, setNUsed, totals, solution, class stock
     for (const QString& e : testing::engines()) {
-        QTest::addRow("%s verbose", qPrintable(e)) << e << true;
-        QTest::addRow("%s quiet", qPrintable(e)) << e << false;
+        // Verbose shows every count tried, so it runs the full search even with cuts on.
+        QTest::addRow("%s verbose", qPrintable(e)) << e << true << true << QList<int>{1, 10, 17, 2, 2, 0};
+        QTest::addRow("%s quiet, full search", qPrintable(e)) << e << false << false << QList<int>{1, 10, 17, 2, 2, 0};
+        QTest::addRow("%s quiet, with cuts", qPrintable(e)) << e << false << true << QList<int>{1, 3, 7, 2, 2, 1};
     }
 }
 
 void TestSearch::workedExample() {
     QFETCH(QString, engine);
     QFETCH(bool, verbose);
+    QFETCH(bool, cuts);
+    QFETCH(QList<int>, statements);
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
@@ -73,7 +83,7 @@ void TestSearch::workedExample() {
     HeadlessHost host;
     host.postage = 1.00;
     host.verbose = verbose;
-    chooser::FindSolutions(store, host);
+    chooser::FindSolutions(store, host, chooser::SearchOptions{cuts});
 
     const QString c = QStringLiteral("\u00A2");
     const QStringList trace = {
@@ -102,11 +112,9 @@ void TestSearch::workedExample() {
         QCOMPARE(host.selected, 1);
     }
     const Counts n = counts(store);
-    QCOMPARE(n.zero, 1u);
-    QCOMPARE(n.smallest, 10u);
-    QCOMPARE(n.setNUsed, 17u);
-    QCOMPARE(n.totals, 2u);
-    QCOMPARE(n.solution, 2u);
+    const QList<int> ran = {int(n.zero), int(n.smallest), int(n.setNUsed), int(n.totals), int(n.solution),
+                            int(store.qGetClassStock.runCount())};
+    QCOMPARE(ran, statements);
     // A normal end leaves no trial combination behind.
     for (const QString& row : db.nUsed())
         QVERIFY2(row.endsWith(QStringLiteral("=0")), qPrintable(row));
@@ -292,6 +300,91 @@ void TestSearch::errorsEndTheRun() {
         chooser::FindSolutions(store, host);
         QCOMPARE(host.lines.last(), QStringLiteral("4 stamps totalling $1.00: 4 x $0.25"));
     }
+}
+
+void TestSearch::cutsKeepTheLines() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    // Random stocks and amounts from a fixed seed: the quiet search with cuts
+    // must give the full search's lines and selection, in fewer statements.
+    testing::TestDatabase db(engine);
+    StampStore store;
+    store.Connect();
+    QRandomGenerator random(20261222);
+    const char* pool[] = {"0.01", "0.02", "0.03", "0.05", "0.0625", "0.10", "0.1250", "0.25", "0.27", "0.3333",
+                          "0.45", "0.50", "0.55", "0.85", "0.92", "1.00", "1.30", "1.55", "2.71", "0.0049"};
+    std::uint64_t fullStatements = 0, cutStatements = 0;
+    auto ran = [](const StampStore& s) {
+        const Counts n = counts(s);
+        return n.zero + n.smallest + n.setNUsed + n.totals + n.solution + s.qGetClassStock.runCount();
+    };
+    for (int round = 0; round < 300; ++round) {
+        db.exec(QStringLiteral("delete from Stamps"));
+        QList<int> picks;
+        const int kinds = random.bounded(1, 7);
+        while (picks.size() < kinds) {
+            // 0.0049 (worth no cents) would end every run with an error; keep it rare.
+            const int p = random.bounded(int(std::size(pool)) - (round % 50 == 0 ? 0 : 1));
+            if (!picks.contains(p))
+                picks << p;
+        }
+        QStringList stock;
+        for (int p : picks) {
+            const int onHand = random.bounded(10) == 0 ? -random.bounded(3) : random.bounded(7);
+            db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(pool[p]), onHand);
+            stock << QStringLiteral("%1x%2").arg(onHand).arg(QString::fromLatin1(pool[p]));
+        }
+        // Other classes hold the same denominations.
+        db.addStamp(QStringLiteral("USA"), false, QString::fromLatin1(pool[picks[0]]), 5);
+        const double amount = random.bounded(1, 600) / 100.0;
+        auto run = [&](bool cuts, HeadlessHost& host) {
+            host.postage = amount;
+            store.qZeroStampsUsed.resetRunCount();
+            store.qGetSmallestStamp.resetRunCount();
+            store.qSetNUsed.resetRunCount();
+            store.qGetTotalsUsed.resetRunCount();
+            store.qGetSolution.resetRunCount();
+            store.qGetClassStock.resetRunCount();
+            try {
+                chooser::FindSolutions(store, host, chooser::SearchOptions{cuts});
+            } catch (const platform::Error& e) {
+                host.lines << QStringLiteral("error: ") + e.message();
+            }
+            return ran(store);
+        };
+        HeadlessHost full, cut;
+        fullStatements += run(false, full);
+        cutStatements += run(true, cut);
+        const QString context = QStringLiteral("%1 for %2").arg(stock.join(u' ')).arg(amount);
+        QVERIFY2(full.lines == cut.lines, qPrintable(context + u'\n' + full.lines.join(u'\n') +
+                                                     QStringLiteral("\n---\n") + cut.lines.join(u'\n')));
+        QVERIFY2(full.selected == cut.selected, qPrintable(context));
+    }
+    QVERIFY(cutStatements < fullStatements);
+}
+
+void TestSearch::cutsStandAsideWithDuplicates() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    // A class that holds a denomination twice breaks what the bounds assume:
+    // the search then runs in full, count for count.
+    testing::TestDatabase db(engine);
+    db.dropUniqueIndex();
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 3);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 3);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 3);
+    StampStore store;
+    store.Connect();
+    HeadlessHost cut, full;
+    cut.postage = full.postage = 1.25;
+    chooser::FindSolutions(store, cut);
+    const Counts withCuts = counts(store);
+    chooser::StampStore second;
+    second.Connect();
+    chooser::FindSolutions(second, full, chooser::SearchOptions{false});
+    QCOMPARE(cut.lines, full.lines);
+    QCOMPARE(withCuts.setNUsed, counts(second).setNUsed);
+    QCOMPARE(withCuts.smallest, counts(second).smallest);
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -58,6 +58,7 @@ const char* kUsage =
     "  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats] AMOUNT\n"
     "      Run the postage search for AMOUNT dollars (0.01 to 100) on the\n"
     "      class given (default Canada, not deductible) and print its lines.\n"
+    "      --stats adds to standard error how many times each statement ran.\n"
     "  check [--alias NAME]\n"
     "      List what breaks the inventory's rules; exit code 1 when anything is found.\n"
     "\n"
@@ -216,12 +217,13 @@ int cmdSearch(const QStringList& args) {
     auto printStats = [&] {
         if (parser.isSet(stats))
             err(QStringLiteral("statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 "
-                               "qGetTotalsUsed=%4 qGetSolution=%5\n")
+                               "qGetTotalsUsed=%4 qGetSolution=%5 qGetClassStock=%6\n")
                     .arg(store.qZeroStampsUsed.runCount())
                     .arg(store.qGetSmallestStamp.runCount())
                     .arg(store.qSetNUsed.runCount())
                     .arg(store.qGetTotalsUsed.runCount())
-                    .arg(store.qGetSolution.runCount()));
+                    .arg(store.qGetSolution.runCount())
+                    .arg(store.qGetClassStock.runCount()));
     };
     int printed = 0;
     try {
