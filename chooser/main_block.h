@@ -1,0 +1,12 @@
+// The main block: creates the main window, runs the message loop until the
+// window has closed, and gives the program's exit code.
+#pragma once
+
+namespace chooser {
+
+// 0 after the main window has closed; 1 when the window could not be created
+// (the last-resort box has then been shown and no window appears).
+// Needs the application object to exist.
+int RunMainBlock();
+
+} // namespace chooser
