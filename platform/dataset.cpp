@@ -137,10 +137,18 @@ void bindValue(Param& p, FieldKind kind, const QVariant& v) {
 
 // --- DataField -----------------------------------------------------------------
 
-const QString& DataField::name() const { return m_set->m_columns[std::size_t(m_column)].name; }
-FieldKind DataField::kind() const { return m_set->m_columns[std::size_t(m_column)].kind; }
-bool DataField::canModify() const { return m_set->m_columns[std::size_t(m_column)].writable; }
-const QVariant* DataField::raw() const { return m_set->valueAt(m_row, m_column); }
+const QString& DataField::name() const {
+    return m_set->m_columns[std::size_t(m_column)].name;
+}
+FieldKind DataField::kind() const {
+    return m_set->m_columns[std::size_t(m_column)].kind;
+}
+bool DataField::canModify() const {
+    return m_set->m_columns[std::size_t(m_column)].writable;
+}
+const QVariant* DataField::raw() const {
+    return m_set->valueAt(m_row, m_column);
+}
 
 QString DataField::AsString() const {
     const QVariant* v = raw();
@@ -251,7 +259,8 @@ void DataField::setAsInteger(std::int32_t value) {
         m_set->setValue(m_column, qlonglong(value));
         break;
     case FieldKind::Currency:
-        m_set->setValue(m_column, Currency::fromRaw(std::int64_t(value) * Currency::Scale).toFixed4());
+        m_set->setValue(m_column,
+                        Currency::fromRaw(std::int64_t(value) * Currency::Scale).toFixed4());
         break;
     case FieldKind::Boolean:
         m_set->setValue(m_column, value != 0);
@@ -262,7 +271,9 @@ void DataField::setAsInteger(std::int32_t value) {
     }
 }
 
-void DataField::setNull() { m_set->setValue(m_column, QVariant()); }
+void DataField::setNull() {
+    m_set->setValue(m_column, QVariant());
+}
 
 // --- DataSet -------------------------------------------------------------------
 
@@ -315,7 +326,9 @@ void DataSet::setSQL(QStringList lines) {
     m_select->setSQL(keyedText());
 }
 
-Param& DataSet::ParamByName(const QString& name) { return m_select->ParamByName(name); }
+Param& DataSet::ParamByName(const QString& name) {
+    return m_select->ParamByName(name);
+}
 
 int DataSet::fieldIndex(const QString& name) const {
     for (int i = 0; i < m_fields.size(); ++i)
@@ -603,11 +616,13 @@ void DataSet::postEdit() {
     if (changed.empty())
         return;
     Query q(m_name, m_connection,
-            {QStringLiteral("update %1 set").arg(m_updateTable), assignments.join(QStringLiteral(", ")),
+            {QStringLiteral("update %1 set").arg(m_updateTable),
+             assignments.join(QStringLiteral(", ")),
              QStringLiteral("where %1 = :k").arg(m_keyColumn)});
     for (std::size_t n = 0; n < changed.size(); ++n) {
         const auto i = std::size_t(changed[n]);
-        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)), m_columns[i].kind, m_buffer.values[i]);
+        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)), m_columns[i].kind,
+                  m_buffer.values[i]);
     }
     bindKey(q.ParamByName(QStringLiteral("k")), m_buffer.key);
     q.ExecSQL();
@@ -629,13 +644,15 @@ void DataSet::postInsert() {
     if (set.empty())
         lines << QStringLiteral("insert into %1 default values").arg(m_updateTable);
     else
-        lines << QStringLiteral("insert into %1 (%2)").arg(m_updateTable, names.join(QStringLiteral(", ")))
+        lines << QStringLiteral("insert into %1 (%2)")
+                     .arg(m_updateTable, names.join(QStringLiteral(", ")))
               << QStringLiteral("values (%1)").arg(values.join(QStringLiteral(", ")));
     lines << QStringLiteral("returning %1").arg(m_keyColumn);
     Query q(m_name, m_connection, lines);
     for (std::size_t n = 0; n < set.size(); ++n) {
         const auto i = std::size_t(set[n]);
-        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)), m_columns[i].kind, m_buffer.values[i]);
+        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)), m_columns[i].kind,
+                  m_buffer.values[i]);
     }
     q.Open();
     m_buffer.key = q.fieldAt(0).value();

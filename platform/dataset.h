@@ -135,7 +135,9 @@ public:
 
     DataSetState State() const { return m_state; }
     bool Active() const { return m_state != DataSetState::Inactive; }
-    bool Editing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    bool Editing() const {
+        return m_state == DataSetState::Edit || m_state == DataSetState::Insert;
+    }
     // A value was set since Edit / Insert (OnNewRecord's presets excepted).
     bool Modified() const { return m_modified; }
     bool Bof() const { return m_bof; }

@@ -21,7 +21,9 @@ DBEdit::~DBEdit() {
         m_attached->removeUpdateRecordHooks(this);
 }
 
-DataSet* DBEdit::set() const { return m_dataSource ? m_dataSource->dataSet() : nullptr; }
+DataSet* DBEdit::set() const {
+    return m_dataSource ? m_dataSource->dataSet() : nullptr;
+}
 
 void DBEdit::setDataSource(DataSource* dataSource) {
     if (m_dataSource)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <vector>
 
 namespace platform {
@@ -100,7 +101,9 @@ public:
         return set->fieldIndex(columns[std::size_t(column)].field);
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows; }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : rows;
+    }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(columns.size());
     }
@@ -180,8 +183,13 @@ public:
                 return;
             set->fieldAt(column).setAsString(value.toString());
         });
-        if (!ok)
+        if (!ok) {
+            // Good for the rest of this event only: a move it leads to (the
+            // view taking the focus back from the editor, then the new current
+            // cell) is refused; a later, separate move is not.
             commitFailed = true;
+            QTimer::singleShot(0, this, [this] { commitFailed = false; });
+        }
         return ok;
     }
 
@@ -229,7 +237,8 @@ public:
             e->setText(index.data(Qt::EditRole).toString());
     }
 
-    void setModelData(QWidget* w, QAbstractItemModel* model, const QModelIndex& index) const override {
+    void setModelData(QWidget* w, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
         auto* e = qobject_cast<QLineEdit*>(w);
         if (!e || e != editor || !typed)
             return;
@@ -277,7 +286,9 @@ DBGrid::~DBGrid() {
         m_attached->removeUpdateRecordHooks(this);
 }
 
-DataSet* DBGrid::set() const { return m_dataSource ? m_dataSource->dataSet() : nullptr; }
+DataSet* DBGrid::set() const {
+    return m_dataSource ? m_dataSource->dataSet() : nullptr;
+}
 
 void DBGrid::setDataSource(DataSource* dataSource) {
     if (m_dataSource)
@@ -328,7 +339,8 @@ void DBGrid::attach() {
     followDataSet();
 }
 
-void DBGrid::addColumn(const QString& field, const QString& title, int width, Qt::Alignment alignment) {
+void DBGrid::addColumn(const QString& field, const QString& title, int width,
+                       Qt::Alignment alignment) {
     const int at = int(m_model->columns.size());
     m_model->addColumn(ColumnSpec{field, title, width, alignment});
     setColumnWidth(at, width);
@@ -339,7 +351,9 @@ void DBGrid::clearColumns() {
     m_model->clearColumns();
 }
 
-int DBGrid::columnCountShown() const { return int(m_model->columns.size()); }
+int DBGrid::columnCountShown() const {
+    return int(m_model->columns.size());
+}
 
 QString DBGrid::columnField(int column) const {
     return column >= 0 && column < int(m_model->columns.size())
@@ -363,7 +377,6 @@ void DBGrid::followDataSet() {
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    m_model->commitFailed = false;
     // Hands an open editor's text to the row (setData) before the move.
     QTableView::currentChanged(current, previous);
     const bool refused = m_model->commitFailed;

@@ -20,9 +20,9 @@ struct ButtonText {
     const char* hint;
 };
 constexpr ButtonText kTexts[DBNavigator::ButtonCount] = {
-    {"first", "First record"},   {"prior", "Prior record"},   {"next", "Next record"},
-    {"last", "Last record"},     {"insert", "Insert record"}, {"delete", "Delete record"},
-    {"post", "Post edit"},       {"cancel", "Cancel edit"},
+    {"first", "First record"}, {"prior", "Prior record"},   {"next", "Next record"},
+    {"last", "Last record"},   {"insert", "Insert record"}, {"delete", "Delete record"},
+    {"post", "Post edit"},     {"cancel", "Cancel edit"},
 };
 
 // Plain drawn glyphs: they need no image files and stay sharp at any scale.
@@ -99,16 +99,21 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         b->setMinimumSize(1, 1);
-        connect(b, &QToolButton::clicked, this, [this, which] { guarded([this, which] { BtnClick(which); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, which] { guarded([this, which] { BtnClick(which); }); });
         layout->addWidget(b, 1);
         m_buttons[std::size_t(i)] = b;
     }
     updateButtons();
 }
 
-DataSet* DBNavigator::set() const { return m_dataSource ? m_dataSource->dataSet() : nullptr; }
+DataSet* DBNavigator::set() const {
+    return m_dataSource ? m_dataSource->dataSet() : nullptr;
+}
 
-QAbstractButton* DBNavigator::button(Button which) const { return m_buttons[std::size_t(which)]; }
+QAbstractButton* DBNavigator::button(Button which) const {
+    return m_buttons[std::size_t(which)];
+}
 
 void DBNavigator::setDataSource(DataSource* dataSource) {
     if (m_dataSource)
@@ -141,9 +146,14 @@ void DBNavigator::updateButtons() {
     const int at = active ? s->currentIndex() : -1;
     const bool editing = active && s->Editing();
     const bool enabled[ButtonCount] = {
-        active && at > 0,             active && at > 0,    active && at >= 0 && at < count - 1,
-        active && at >= 0 && at < count - 1,                active,
-        active && count > 0,          editing,             editing,
+        active && at > 0,
+        active && at > 0,
+        active && at >= 0 && at < count - 1,
+        active && at >= 0 && at < count - 1,
+        active,
+        active && count > 0,
+        editing,
+        editing,
     };
     for (int i = 0; i < ButtonCount; ++i)
         m_buttons[std::size_t(i)]->setEnabled(enabled[i]);
