@@ -202,6 +202,8 @@ private slots:
     void tabMovesBetweenCells();
     void handlerErrorIsReported_data();
     void handlerErrorIsReported();
+    void postOfRowGoneFromTableFails();
+    void controlsOutliveTheirSet();
 };
 
 void TestDataControls::opensClassInDenominationOrder_data() {
@@ -466,7 +468,7 @@ void TestDataControls::commentEditStartsAndHandsOverEdit() {
 void TestDataControls::cancelDropsEdit_data() {
     QTest::addColumn<bool>("escapeKey");
     QTest::newRow("navigator cancel") << false;
-    QTest::newRow("Escape twice in the grid") << true;
+    QTest::newRow("Escape in the grid") << true;
 }
 
 void TestDataControls::cancelDropsEdit() {
@@ -837,6 +839,50 @@ void TestDataControls::handlerErrorIsReported() {
     w.qStamps.OnNewRecord = nullptr;
     w.click(Nav::Insert);
     QCOMPARE(w.qStamps.State(), DataSetState::Insert);
+}
+
+void TestDataControls::postOfRowGoneFromTableFails() {
+    Fixture f;
+    f.open();
+    f.qStamps.Edit();
+    f.qStamps.FieldByName(QStringLiteral("OnHand")).setAsInteger(41);
+    f.db.exec(QStringLiteral("delete from Stamps where Denomination = 0.01"));
+    try {
+        f.qStamps.Post();
+        QFAIL("no error");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("qStamps: The row is no longer in table Stamps"));
+    }
+    // Not reported as stored: the edit is still there to cancel.
+    QCOMPARE(f.qStamps.State(), DataSetState::Edit);
+    QCOMPARE(f.qStamps.FieldByName(QStringLiteral("OnHand")).AsInteger(), 41);
+    f.qStamps.Cancel();
+    QCOMPARE(f.db.countRows(), 4);
+}
+
+void TestDataControls::controlsOutliveTheirSet() {
+    Window w;
+    QVERIFY(w.show());
+    auto* set = new DataSet(QStringLiteral("qOther"), &w.cn, chooser::StampStore::stampsText(),
+                            QStringLiteral("Stamps"), QStringLiteral("ID"));
+    set->ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("USA"));
+    set->ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+    set->Open();
+    w.dataStamps.setDataSet(set);
+    QCOMPARE(w.grid->model()->rowCount(), 1);
+    QCOMPARE(w.comment->text(), QStringLiteral("forever"));
+    w.typeInCell(0, 1, QStringLiteral("2"));
+    delete set;
+    QCOMPARE(w.grid->model()->rowCount(), 0);
+    QCOMPARE(w.enabledButtons(), QStringLiteral("--------"));
+    QCOMPARE(w.comment->text(), QString());
+    // Back on qStamps, everything follows it again.
+    w.dataStamps.setDataSet(&w.qStamps);
+    w.open();
+    QCOMPARE(w.grid->model()->rowCount(), 3);
+    QCOMPARE(w.comment->text(), QStringLiteral("cent"));
+    QCOMPARE(w.enabledButtons(), QStringLiteral("--NLID--"));
+    QVERIFY(w.errors.isEmpty());
 }
 
 QTEST_MAIN(TestDataControls)
