@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtEndian>
@@ -284,17 +286,20 @@ void TestCloseButton::scaleBy() {
 }
 
 void TestCloseButton::scaleByLeavesPlacedControls() {
-    // Controls placed by a layout follow the layout, and a view's viewport
-    // follows its view: scaling them as well would shrink them twice.
+    // Controls placed by a layout follow the layout, and the parts of a
+    // compound widget follow their widget: scaling them as well would leave
+    // them where no widget of the new size has them.
     QWidget window;
     window.resize(400, 300);
     auto* box = new QGroupBox(&window);
     box->setGeometry(10, 10, 200, 200);
     auto* layout = new QVBoxLayout(box);
-    auto* list = new QListWidget;
-    layout->addWidget(list);
-    auto* loose = new QListWidget(&window);
-    loose->setGeometry(220, 10, 150, 150);
+    auto* inLayout = new QListWidget;
+    layout->addWidget(inLayout);
+    auto* spin = new QSpinBox(&window);
+    spin->setGeometry(220, 10, 151, 41);
+    auto* list = new QListWidget(&window);
+    list->setGeometry(220, 60, 151, 151);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -302,9 +307,23 @@ void TestCloseButton::scaleByLeavesPlacedControls() {
     QCoreApplication::processEvents();
 
     QCOMPARE(box->geometry(), QRect(5, 5, 100, 100));
-    QCOMPARE(list->geometry(), layout->contentsRect());
-    QCOMPARE(loose->geometry(), QRect(110, 5, 75, 75));
-    QCOMPARE(loose->viewport()->geometry(), loose->contentsRect());
+    QCOMPARE(inLayout->geometry(), layout->contentsRect());
+    QCOMPARE(spin->geometry(), QRect(110, 5, 76, 21));
+    QCOMPARE(list->geometry(), QRect(110, 30, 76, 76));
+
+    // The same widgets made at the new size show where the parts belong.
+    QWidget reference;
+    reference.setFont(window.font());
+    auto* spinAtSize = new QSpinBox(&reference);
+    spinAtSize->setGeometry(spin->geometry());
+    auto* listAtSize = new QListWidget(&reference);
+    listAtSize->setGeometry(list->geometry());
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    const auto* edit = spin->findChild<QLineEdit*>();
+    QVERIFY(edit);
+    QCOMPARE(edit->geometry(), spinAtSize->findChild<QLineEdit*>()->geometry());
+    QCOMPARE(list->viewport()->geometry(), listAtSize->viewport()->geometry());
 }
 
 void TestCloseButton::scaleByWithAutoScroll() {
