@@ -16,7 +16,7 @@ class DataSource : public QObject {
 public:
     explicit DataSource(DataSet* dataSet = nullptr, QObject* parent = nullptr);
 
-    DataSet* dataSet() const { return m_dataSet; }
+    DataSet* dataSet() const { return m_dataSet.data(); }
     void setDataSet(DataSet* dataSet);
 
     bool AutoEdit = true;

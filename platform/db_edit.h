@@ -19,7 +19,7 @@ public:
     explicit DBEdit(QWidget* parent = nullptr);
     ~DBEdit() override;
 
-    DataSource* dataSource() const { return m_dataSource; }
+    DataSource* dataSource() const { return m_dataSource.data(); }
     void setDataSource(DataSource* dataSource);
     const QString& dataField() const { return m_dataField; }
     void setDataField(const QString& field);

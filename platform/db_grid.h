@@ -23,7 +23,7 @@ public:
     explicit DBGrid(QWidget* parent = nullptr);
     ~DBGrid() override;
 
-    DataSource* dataSource() const { return m_dataSource; }
+    DataSource* dataSource() const { return m_dataSource.data(); }
     void setDataSource(DataSource* dataSource);
 
     // Adds a shown column: the set's field, its title, its width in pixels and

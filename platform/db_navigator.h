@@ -25,7 +25,7 @@ public:
 
     explicit DBNavigator(QWidget* parent = nullptr);
 
-    DataSource* dataSource() const { return m_dataSource; }
+    DataSource* dataSource() const { return m_dataSource.data(); }
     void setDataSource(DataSource* dataSource);
     QAbstractButton* button(Button which) const;
 
