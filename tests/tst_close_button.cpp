@@ -85,6 +85,8 @@ struct ButtonWindow {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         log = std::make_unique<WindowLog>(window.get());
     }
+    ButtonWindow(const ButtonWindow&) = delete;
+    ButtonWindow& operator=(const ButtonWindow&) = delete;
     int frameHeight() const { return window->frameGeometry().height() - window->height(); }
     std::unique_ptr<QWidget> window;
     tMOXCloseBtn* button = nullptr;

@@ -128,7 +128,8 @@ tMOXCloseBtn::tMOXCloseBtn(QWidget* parent) : QPushButton(parent), m_owner(paren
     connect(this, &QAbstractButton::clicked, this,
             [this] { platform::guarded([this] { CloseClick(this); }); });
     FShrinkAway = false;
-    ResetToDefaults();
+    // Under construction the button is this class, whatever class it will be.
+    applyDeclaredDefaults(&staticMetaObject);
 }
 
 void tMOXCloseBtn::SetShrinkRate(int rate) {
@@ -145,7 +146,10 @@ void tMOXCloseBtn::Loaded() {
 }
 
 void tMOXCloseBtn::ResetToDefaults() {
-    const QMetaObject* type = metaObject();
+    applyDeclaredDefaults(metaObject());
+}
+
+void tMOXCloseBtn::applyDeclaredDefaults(const QMetaObject* type) {
     struct Item {
         QMetaProperty property;
         const char* text;
@@ -178,7 +182,7 @@ void tMOXCloseBtn::CloseClick(QObject* sender) {
 
     if (OnBeforeClose)
         OnBeforeClose(sender);
-    if (!self)
+    if (self.isNull())
         return;
     QWidget* const form = asWindow(m_owner);
     const QPointer<QWidget> window(form);
@@ -193,7 +197,7 @@ void tMOXCloseBtn::CloseClick(QObject* sender) {
             // The events just handled may have destroyed the window or the button.
             if (!window)
                 return;
-            if (!self)
+            if (self.isNull())
                 break;
             const int after = platform::outerSize(form).height();
             if (after < lowEnough || after >= before)

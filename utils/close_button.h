@@ -36,7 +36,7 @@ public:
     explicit tMOXCloseBtn(QWidget* parent = nullptr);
 
     void setOwner(QObject* owner) { m_owner = owner; }
-    QObject* owner() const { return m_owner; }
+    QObject* owner() const { return m_owner.data(); }
 
     bool ShrinkAway() const { return FShrinkAway; }
     void setShrinkAway(bool on) { FShrinkAway = on; }
@@ -63,6 +63,8 @@ public:
     void ResetToDefaults();
 
 private:
+    void applyDeclaredDefaults(const QMetaObject* type);
+
     QPointer<QObject> m_owner;
     bool FShrinkAway = false;
     int FShrinkRate = 0;
