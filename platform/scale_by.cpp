@@ -66,9 +66,7 @@ QFont scaledFont(QFont font, int numerator, int denominator) {
     if (font.pixelSize() > 0)
         font.setPixelSize(std::max(1, mulDiv(font.pixelSize(), numerator, denominator)));
     else if (font.pointSizeF() > 0) {
-        // A point size may be fractional; the scaled size is whole, like a pixel size.
-        // Halves of exact products stay exact halves in double arithmetic, so round()
-        // still takes them away from zero.
+        // A point size may be fractional; the scaled one is whole, as a pixel size is.
         const double size = std::round(font.pointSizeF() * numerator / denominator);
         font.setPointSize(std::max(1, int(size)));
     }
