@@ -100,6 +100,20 @@ std::optional<bool> parseBoolean(const QString& text) {
     return std::nullopt;
 }
 
+// The update table's declared columns. An unquoted name is matched without
+// regard to case, as the engines do (PostgreSQL keeps it in lower case and
+// its Qt driver looks a name up only as spelled).
+QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table) {
+    const QSqlRecord record = db.record(table);
+    if (!record.isEmpty())
+        return record;
+    const QStringList tables = db.tables();
+    for (const QString& t : tables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return db.record(t);
+    return record;
+}
+
 void bindKey(Param& p, const QVariant& key) {
     bool ok = false;
     const qlonglong n = key.toLongLong(&ok);
@@ -379,7 +393,7 @@ void DataSet::Open() {
     checkIdentifiers();
     m_select->Open();
     const QStringList names = m_select->fieldNames();
-    const QSqlRecord table = m_connection->database().record(m_updateTable);
+    const QSqlRecord table = tableRecord(m_connection->database(), m_updateTable);
 
     std::vector<Column> columns;
     QStringList fields;
