@@ -45,6 +45,27 @@ std::optional<bool> readBoolean(const QString& text) {
     return std::nullopt;
 }
 
+// A number as the user wrote it: PostgreSQL gives a NUMERIC as text at the
+// column's scale ("0.123450"), SQLite the shortest double ("0.12345").
+QString shownNumber(const QVariant& value) {
+    QString text = value.toString();
+    if (value.typeId() == QMetaType::QString && text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}
+
+// Rows by class and denomination. Country texts sort by their characters on
+// both engines: a PostgreSQL database's own collation may sort by language.
+QString classOrder(const Connection& connection) {
+    return connection.engine() == Engine::PostgreSQL
+               ? QStringLiteral("order by Country collate \"C\", Deductible, Denomination, ID")
+               : QStringLiteral("order by Country, Deductible, Denomination, ID");
+}
+
 } // namespace
 
 void createSchema(Connection& connection) {
@@ -257,8 +278,7 @@ int importCsv(Connection& connection, const QString& csv, bool replace) {
 QString exportCsv(Connection& connection) {
     Query q(QStringLiteral("export"), &connection,
             {QStringLiteral("select Country, Deductible, Denomination, OnHand, TheComment"),
-             QStringLiteral("from Stamps"),
-             QStringLiteral("order by Country, Deductible, Denomination, ID")});
+             QStringLiteral("from Stamps"), classOrder(connection)});
     q.Open();
     QString out = kColumns.join(u',') + u'\n';
     while (!q.Eof()) {
@@ -288,8 +308,7 @@ QStringList check(Connection& connection) {
     QStringList problems;
     Query q(QStringLiteral("check"), &connection,
             {QStringLiteral("select ID, Country, Deductible, Denomination, NUsed"),
-             QStringLiteral("from Stamps"),
-             QStringLiteral("order by Country, Deductible, Denomination, ID")});
+             QStringLiteral("from Stamps"), classOrder(connection)});
     q.Open();
     QMap<QString, int> perClass;
     QMap<QString, QString> firstOfKey;
@@ -322,8 +341,9 @@ QStringList check(Connection& connection) {
                 }
             }
             if (!exact || !value)
-                problems << QStringLiteral("%1: denomination %2 is not an exact currency value (at most four decimals)")
-                                .arg(where, raw.toString());
+                problems << QStringLiteral("%1: denomination %2 is not an exact currency value (at "
+                                           "most four decimals)")
+                                .arg(where, shownNumber(raw));
             else if (*value < Currency::fromRaw(10))
                 problems << QStringLiteral("%1: denomination %2 is below 0.0010 and counts as no cents")
                                 .arg(where, value->toString());

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cctype>
 
 namespace platform::AliasConfig {
 
@@ -21,7 +23,8 @@ QString userFile() {
 
 QStringList searchFiles() {
     QStringList files;
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
         const QString file = dir + u'/' + kRelative;
         if (QFileInfo::exists(file) && !files.contains(file))
             files << file;
@@ -64,6 +67,8 @@ std::optional<AliasDefinition> find(const QString& name) {
 }
 
 void write(const AliasDefinition& alias, const QString& file) {
+    if (alias.engine == u"postgresql")
+        ConnInfo::check(alias.settings);
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSettings ini(file, QSettings::IniFormat);
     for (const QString& group : ini.childGroups())
@@ -82,3 +87,248 @@ void write(const AliasDefinition& alias, const QString& file) {
 }
 
 } // namespace platform::AliasConfig
+
+namespace platform::ConnInfo {
+
+const char* const kPasswordBelongsElsewhere =
+    "a password does not belong in the alias: put it in ~/.pgpass (or the file named by "
+    "PGPASSFILE), in a service file, or in the PGPASSWORD environment variable, where libpq "
+    "finds it";
+
+namespace {
+
+// libpq's connection settings that an alias may carry; none of them is a secret.
+const QStringList kKnownKeys = {QStringLiteral("host"),
+                                QStringLiteral("hostaddr"),
+                                QStringLiteral("port"),
+                                QStringLiteral("dbname"),
+                                QStringLiteral("user"),
+                                QStringLiteral("service"),
+                                QStringLiteral("passfile"),
+                                QStringLiteral("connect_timeout"),
+                                QStringLiteral("sslmode"),
+                                QStringLiteral("sslrootcert"),
+                                QStringLiteral("sslcert"),
+                                QStringLiteral("sslkey"),
+                                QStringLiteral("sslcrl"),
+                                QStringLiteral("application_name"),
+                                QStringLiteral("target_session_attrs")};
+
+bool isSecret(const QString& key) {
+    return key == u"password" || key == u"sslpassword";
+}
+
+Error refusal() {
+    return Error(QString::fromLatin1(kPasswordBelongsElsewhere));
+}
+
+void put(QMap<QString, QString>& settings, const QString& key, const QString& value) {
+    // A password refuses before anything else is said about the text.
+    if (isSecret(key))
+        throw refusal();
+    settings.insert(key, value);
+}
+
+QMap<QString, QString> parseKeyValues(const QString& text) {
+    QMap<QString, QString> settings;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipSpace = [&] {
+        while (i < n && text[i].isSpace())
+            ++i;
+    };
+    while (true) {
+        skipSpace();
+        if (i >= n)
+            break;
+        const qsizetype keyStart = i;
+        while (i < n && !text[i].isSpace() && text[i] != u'=')
+            ++i;
+        const QString key = text.mid(keyStart, i - keyStart).toLower();
+        skipSpace();
+        if (i >= n || text[i] != u'=')
+            throw Error(
+                QStringLiteral("missing \"=\" after \"%1\" in the connection settings").arg(key));
+        ++i;
+        skipSpace();
+        QString value;
+        if (i < n && text[i] == u'\'') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (text[i] == u'\\' && i + 1 < n) {
+                    value += text[i + 1];
+                    i += 2;
+                } else if (text[i] == u'\'') {
+                    ++i;
+                    closed = true;
+                    break;
+                } else {
+                    value += text[i++];
+                }
+            }
+            if (!closed) {
+                if (isSecret(key))
+                    throw refusal();
+                throw Error(QStringLiteral("the quoted value of \"%1\" is not closed").arg(key));
+            }
+        } else {
+            while (i < n && !text[i].isSpace()) {
+                if (text[i] == u'\\' && i + 1 < n)
+                    ++i;
+                value += text[i++];
+            }
+        }
+        put(settings, key, value);
+    }
+    return settings;
+}
+
+// Percent-decoding as libpq does it: "%" must be followed by two hex digits.
+QString percentDecoded(const QString& part, const char* where) {
+    const QByteArray bytes = part.toUtf8();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '%')
+            continue;
+        if (i + 2 >= bytes.size() || !std::isxdigit(static_cast<unsigned char>(bytes[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(bytes[i + 2])))
+            throw Error(QStringLiteral("invalid percent-encoding in the %1 of the URI")
+                            .arg(QString::fromLatin1(where)));
+        i += 2;
+    }
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
+
+QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
+    QMap<QString, QString> settings;
+    QString rest = text.mid(prefixLength);
+    QString query;
+    if (const qsizetype q = rest.indexOf(u'?'); q >= 0) {
+        query = rest.mid(q + 1);
+        rest.truncate(q);
+    }
+    QString path;
+    // The authority ends at the first "/" that is not inside an IPv6 bracket.
+    qsizetype slash = -1;
+    for (qsizetype i = 0, depth = 0; i < rest.size(); ++i) {
+        if (rest[i] == u'[')
+            ++depth;
+        else if (rest[i] == u']')
+            --depth;
+        else if (rest[i] == u'/' && depth == 0) {
+            slash = i;
+            break;
+        }
+    }
+    if (slash >= 0) {
+        path = rest.mid(slash + 1);
+        rest.truncate(slash);
+    }
+    if (const qsizetype at = rest.lastIndexOf(u'@'); at >= 0) {
+        const QString userInfo = rest.left(at);
+        rest = rest.mid(at + 1);
+        // user:password — the password refuses; the user is kept.
+        if (userInfo.contains(u':'))
+            throw refusal();
+        if (!userInfo.isEmpty())
+            settings.insert(QStringLiteral("user"), percentDecoded(userInfo, "user name"));
+    }
+    QStringList hosts, ports;
+    bool anyPort = false;
+    if (!rest.isEmpty()) {
+        for (const QString& spec : rest.split(u',')) {
+            QString host = spec, port;
+            if (spec.startsWith(u'[')) {
+                const qsizetype close = spec.indexOf(u']');
+                if (close < 0)
+                    throw Error(QStringLiteral("an IPv6 host address in the URI lacks its \"]\""));
+                host = spec.mid(1, close - 1);
+                const QString after = spec.mid(close + 1);
+                if (after.startsWith(u':'))
+                    port = after.mid(1);
+                else if (!after.isEmpty())
+                    throw Error(
+                        QStringLiteral("unexpected text after an IPv6 host address in the URI"));
+            } else if (const qsizetype colon = spec.lastIndexOf(u':'); colon >= 0) {
+                host = spec.left(colon);
+                port = spec.mid(colon + 1);
+            }
+            hosts << percentDecoded(host, "host");
+            ports << port;
+            anyPort = anyPort || !port.isEmpty();
+        }
+        if (hosts.size() > 1 || !hosts[0].isEmpty())
+            settings.insert(QStringLiteral("host"), hosts.join(u','));
+        if (anyPort)
+            settings.insert(QStringLiteral("port"), ports.join(u','));
+    }
+    if (!path.isEmpty())
+        settings.insert(QStringLiteral("dbname"), percentDecoded(path, "database name"));
+    if (!query.isEmpty()) {
+        for (const QString& pair : query.split(u'&')) {
+            const qsizetype eq = pair.indexOf(u'=');
+            if (eq < 0)
+                throw Error(QStringLiteral("missing \"=\" in the URI's parameter \"%1\"")
+                                .arg(percentDecoded(pair, "parameters")));
+            const QString key = percentDecoded(pair.left(eq), "parameters").toLower();
+            put(settings, key, percentDecoded(pair.mid(eq + 1), "parameters"));
+        }
+    }
+    return settings;
+}
+
+} // namespace
+
+QMap<QString, QString> parse(const QString& text) {
+    const QString trimmed = text.trimmed();
+    QMap<QString, QString> settings;
+    if (trimmed.startsWith(QStringLiteral("postgresql://")))
+        settings = parseUri(trimmed, 13);
+    else if (trimmed.startsWith(QStringLiteral("postgres://")))
+        settings = parseUri(trimmed, 11);
+    else
+        settings = parseKeyValues(text);
+    check(settings);
+    return settings;
+}
+
+void check(const QMap<QString, QString>& settings) {
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        const QString key = it.key().toLower();
+        if (isSecret(key))
+            throw refusal();
+        if (!kKnownKeys.contains(key))
+            throw Error(QStringLiteral("\"%1\" is not a connection setting an alias can hold "
+                                       "(these are: %2)")
+                            .arg(it.key(), kKnownKeys.join(QStringLiteral(", "))));
+        if (key == u"port") {
+            for (const QString& port : it.value().split(u',')) {
+                bool ok = false;
+                const int number = port.trimmed().toInt(&ok);
+                if (!port.trimmed().isEmpty() && (!ok || number < 1 || number > 65535))
+                    throw Error(QStringLiteral("the port \"%1\" is not a number from 1 to 65535")
+                                    .arg(port));
+            }
+        }
+    }
+}
+
+QString format(const QMap<QString, QString>& settings) {
+    QStringList pairs;
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        QString value = it.value();
+        const bool plain =
+            !value.isEmpty() && std::none_of(value.begin(), value.end(), [](QChar c) {
+                return c.isSpace() || c == u'\'' || c == u'\\';
+            });
+        if (!plain) {
+            value.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+            value.replace(QStringLiteral("'"), QStringLiteral("\\'"));
+            value = u'\'' + value + u'\'';
+        }
+        pairs << it.key() + u'=' + value;
+    }
+    return pairs.join(u' ');
+}
+
+} // namespace platform::ConnInfo

@@ -8,8 +8,16 @@
 //   engine=sqlite
 //   database=/home/someone/.local/share/ombrix/household.sqlite
 //
-// A password never belongs in this file: the server engine takes it from its
-// client library's own mechanisms.
+//   [Shared]
+//   engine=postgresql
+//   host=stamps.home.arpa
+//   dbname=household
+//   user=anna
+//
+// A PostgreSQL alias holds libpq connection settings (or just `service`). A
+// password never belongs in this file: libpq takes it from its own mechanisms
+// (~/.pgpass, a service file, PGPASSWORD), so a password given here is refused
+// with a message that says so, and its value is never repeated.
 #pragma once
 
 #include <QMap>
@@ -21,8 +29,8 @@ namespace platform {
 
 struct AliasDefinition {
     QString name;
-    QString engine;   // "sqlite" or "postgresql"
-    QString database; // the file, for sqlite
+    QString engine;                  // "sqlite" or "postgresql"
+    QString database;                // the file, for sqlite
     QMap<QString, QString> settings; // every other key of the section, by lower-case name
 };
 
@@ -42,5 +50,27 @@ std::optional<AliasDefinition> findIn(const QString& name, const QString& file);
 void write(const AliasDefinition& alias, const QString& file = userFile());
 
 } // namespace AliasConfig
+
+namespace ConnInfo {
+
+// What the refusal of a password says: where a password belongs instead.
+extern const char* const kPasswordBelongsElsewhere;
+
+// Parses libpq connection text: "key=value ..." pairs (a value may be quoted
+// in single quotes; a backslash escapes the next character) or a
+// postgresql:// URI (user@host:port/dbname?key=value, percent-encoded).
+// The settings are then checked as by check(). Throws Error on text libpq
+// would not read, naming the place but never a value.
+QMap<QString, QString> parse(const QString& text);
+
+// Accepts the settings a PostgreSQL alias may hold. Throws Error for a
+// password (kPasswordBelongsElsewhere), for a key that is not a libpq
+// connection setting, and for a port that is not a number.
+void check(const QMap<QString, QString>& settings);
+
+// The settings as libpq key/value text, values quoted where they need it.
+QString format(const QMap<QString, QString>& settings);
+
+} // namespace ConnInfo
 
 } // namespace platform

@@ -9,104 +9,220 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 
 namespace platform {
 
 namespace {
+
 QAtomicInteger<quint64> g_serial;
+
+// The search lock's key. Advisory locks belong to one database of a server,
+// so households sharing a server but not a database never wait for each other.
+constexpr qint64 kSearchLockKey = 0x4F6D627269780001; // "Ombrix", 1
+
+// libpq starts a message with its severity ("ERROR:  "), may add detail,
+// hint and context lines, and Qt appends the error code in brackets.
+QString postgresMessage(QString text, const QString& code) {
+    if (!code.isEmpty() && text.endsWith(u'(' + code + u')'))
+        text.chop(code.size() + 2);
+    QStringList kept;
+    bool skipping = false;
+    for (const QString& raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        static const QStringList severities = {QStringLiteral("ERROR:"), QStringLiteral("FATAL:"),
+                                               QStringLiteral("PANIC:"), QStringLiteral("DETAIL:"),
+                                               QStringLiteral("HINT:")};
+        static const QStringList dropped = {QStringLiteral("CONTEXT:"), QStringLiteral("QUERY:"),
+                                            QStringLiteral("LOCATION:"),
+                                            QStringLiteral("STATEMENT:")};
+        if (std::any_of(dropped.begin(), dropped.end(),
+                        [&](const QString& p) { return line.startsWith(p); })) {
+            skipping = true;
+            continue;
+        }
+        bool labelled = false;
+        for (const QString& p : severities) {
+            if (line.startsWith(p)) {
+                kept << line.mid(p.size()).trimmed();
+                labelled = true;
+                break;
+            }
+        }
+        if (labelled) {
+            skipping = false;
+        } else if (!skipping) {
+            // An unlabelled line continues the one before (libpq indents those with a tab).
+            if (raw.startsWith(u'\t') && !kept.isEmpty())
+                kept.last() += u' ' + line;
+            else
+                kept << line;
+        }
+    }
+    return kept.join(u'\n');
 }
+
+// A libpq connection setting in key/value form; QPSQL passes these on as they
+// are, except that it turns ';' into a blank, so a value may not hold one.
+QString connectOptions(const QMap<QString, QString>& settings, const QString& alias) {
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        if (it.value().contains(u';'))
+            throw DatabaseError(
+                QStringLiteral("The alias %1: the setting %2 holds a ';', which the PostgreSQL "
+                               "driver of Qt SQL cannot pass on")
+                    .arg(alias, it.key()));
+    return ConnInfo::format(settings);
+}
+
+} // namespace
 
 QString engineMessage(const QSqlError& error) {
     const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
+    if (db.isEmpty())
+        return error.text().trimmed();
+    static const QStringList libpqStarts = {QStringLiteral("ERROR:"), QStringLiteral("FATAL:"),
+                                            QStringLiteral("PANIC:")};
+    const QString code = error.nativeErrorCode();
+    const bool postgres = std::any_of(libpqStarts.begin(), libpqStarts.end(),
+                                      [&](const QString& p) { return db.startsWith(p); }) ||
+                          (code.size() == 5 && db.endsWith(u'(' + code + u')'));
+    return postgres ? postgresMessage(db, code) : db;
 }
 
 Connection::Connection(QString objectName)
     : m_objectName(std::move(objectName)),
-      m_qtName(QStringLiteral("ombrix-%1-%2").arg(m_objectName).arg(g_serial.fetchAndAddRelaxed(1))) {}
+      m_qtBaseName(
+          QStringLiteral("ombrix-%1-%2").arg(m_objectName).arg(g_serial.fetchAndAddRelaxed(1))) {}
 
 Connection::~Connection() {
     Close();
-    if (QSqlDatabase::contains(m_qtName))
-        QSqlDatabase::removeDatabase(m_qtName);
+    removeQtConnection();
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_qtName, false); }
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(m_qtName, false);
+}
 
-bool Connection::IsConnected() const { return m_open; }
+bool Connection::IsConnected() const {
+    return m_open;
+}
+
+void Connection::removeQtConnection() {
+    if (!m_qtName.isEmpty() && QSqlDatabase::contains(m_qtName))
+        QSqlDatabase::removeDatabase(m_qtName);
+    m_qtName.clear();
+}
 
 void Connection::Open() {
     const auto alias = AliasConfig::find(AliasName);
     if (!alias)
-        throw Error(QStringLiteral("TAdsConnection.AliasName is not valid"), QStringLiteral("EADSDatabaseError"));
+        throw Error(QStringLiteral("TAdsConnection.AliasName is not valid"),
+                    QStringLiteral("EADSDatabaseError"));
     OpenDefinition(*alias);
 }
 
 void Connection::OpenDefinition(const AliasDefinition& alias, bool create) {
     Close();
-    if (QSqlDatabase::contains(m_qtName))
-        QSqlDatabase::removeDatabase(m_qtName);
+    removeQtConnection();
+    // Each session gets a Qt connection of its own name: statements prepared
+    // on an earlier session then never touch the new one.
+    m_qtName = QStringLiteral("%1-%2").arg(m_qtBaseName).arg(++m_sessions);
     if (alias.engine == u"sqlite" || alias.engine.isEmpty()) {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-            throw DatabaseError(QStringLiteral("The SQLite driver of Qt SQL is not installed"));
-        if (alias.database.isEmpty())
-            throw DatabaseError(QStringLiteral("The alias %1 names no database file").arg(alias.name));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtName);
-        // A URI with mode=rw opens an existing file only: the program never
-        // creates a database by opening it.
-        const QString path = QFileInfo(alias.database).absoluteFilePath();
-        if (create)
-            QDir().mkpath(QFileInfo(path).absolutePath());
-        const QString uri = QStringLiteral("file:%1?mode=%2")
-                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
-                                     create ? QStringLiteral("rwc") : QStringLiteral("rw"));
-        db.setDatabaseName(uri);
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-        if (!db.open())
-            throw DatabaseError(engineMessage(db.lastError()));
-        m_engine = Engine::SQLite;
-        m_open = true;
-        ++m_generation;
-        try {
-            // A posted row must survive a power cut; WAL lets another process
-            // read while a search writes.
-            execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
-            execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
-            // Fail now, with the engine's text, if the file is not a database.
-            execDirect(QStringLiteral("select count(*) from sqlite_master"));
-        } catch (...) {
-            Close();
-            throw;
-        }
-        return;
+        openSQLite(alias, create);
+    } else if (alias.engine == u"postgresql") {
+        openPostgreSQL(alias);
+    } else {
+        throw DatabaseError(QStringLiteral("The alias %1 names an unknown engine '%2'")
+                                .arg(alias.name, alias.engine));
     }
-    if (alias.engine == u"postgresql") {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-            throw DatabaseError(QStringLiteral("The PostgreSQL driver of Qt SQL is not installed"));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_qtName);
-        const auto& s = alias.settings;
-        if (s.contains(QStringLiteral("host")))
-            db.setHostName(s.value(QStringLiteral("host")));
-        if (s.contains(QStringLiteral("port")))
-            db.setPort(s.value(QStringLiteral("port")).toInt());
-        if (s.contains(QStringLiteral("dbname")))
-            db.setDatabaseName(s.value(QStringLiteral("dbname")));
-        if (s.contains(QStringLiteral("user")))
-            db.setUserName(s.value(QStringLiteral("user")));
-        if (s.contains(QStringLiteral("service")))
-            db.setConnectOptions(QStringLiteral("service=%1").arg(s.value(QStringLiteral("service"))));
-        if (!db.open())
-            throw DatabaseError(engineMessage(db.lastError()));
-        m_engine = Engine::PostgreSQL;
-        m_open = true;
-        ++m_generation;
-        return;
+    m_definition = alias;
+}
+
+void Connection::openSQLite(const AliasDefinition& alias, bool create) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        throw DatabaseError(QStringLiteral("The SQLite driver of Qt SQL is not installed"));
+    if (alias.database.isEmpty())
+        throw DatabaseError(QStringLiteral("The alias %1 names no database file").arg(alias.name));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtName);
+    // A URI with mode=rw opens an existing file only: the program never
+    // creates a database by opening it.
+    const QString path = QFileInfo(alias.database).absoluteFilePath();
+    if (create)
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString uri = QStringLiteral("file:%1?mode=%2")
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
+                                 create ? QStringLiteral("rwc") : QStringLiteral("rw"));
+    db.setDatabaseName(uri);
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!db.open())
+        throw DatabaseError(engineMessage(db.lastError()));
+    m_engine = Engine::SQLite;
+    m_open = true;
+    ++m_generation;
+    try {
+        // A posted row must survive a power cut; WAL lets another process
+        // read while a search writes.
+        execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
+        execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
+        // Fail now, with the engine's text, if the file is not a database.
+        execDirect(QStringLiteral("select count(*) from sqlite_master"));
+    } catch (...) {
+        Close();
+        throw;
     }
-    throw DatabaseError(QStringLiteral("The alias %1 names an unknown engine '%2'").arg(alias.name, alias.engine));
+}
+
+void Connection::openPostgreSQL(const AliasDefinition& alias) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw DatabaseError(QStringLiteral("The PostgreSQL driver of Qt SQL is not installed"));
+    if (!alias.database.isEmpty())
+        throw DatabaseError(
+            QStringLiteral("The alias %1 names a database file, which only a SQLite "
+                           "alias has; a PostgreSQL alias names its database with dbname")
+                .arg(alias.name));
+    try {
+        ConnInfo::check(alias.settings);
+    } catch (const Error& e) {
+        throw DatabaseError(QStringLiteral("The alias %1: %2").arg(alias.name, e.message()));
+    }
+    QMap<QString, QString> options = alias.settings;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_qtName);
+    // These three the driver quotes itself; everything else goes as options.
+    if (options.contains(QStringLiteral("host")))
+        db.setHostName(options.take(QStringLiteral("host")));
+    if (options.contains(QStringLiteral("dbname")))
+        db.setDatabaseName(options.take(QStringLiteral("dbname")));
+    if (options.contains(QStringLiteral("user")))
+        db.setUserName(options.take(QStringLiteral("user")));
+    db.setConnectOptions(connectOptions(options, alias.name));
+    // NUMERIC arrives as its decimal text, read exactly; a double would lose
+    // digits of a large NUMERIC(19,4).
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open())
+        throw DatabaseError(engineMessage(db.lastError()));
+    m_engine = Engine::PostgreSQL;
+    m_open = true;
+    ++m_generation;
+    try {
+        // A search waits for another one as long as SQLite's busy timeout
+        // would, then fails with the engine's message.
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select set_config('lock_timeout', ?, false)"));
+        q.addBindValue(QStringLiteral("%1ms").arg(busyTimeoutMs));
+        if (!q.exec())
+            throw DatabaseError(engineMessage(q.lastError()));
+        q.finish();
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
 void Connection::Close() {
+    m_inSearch = false;
     if (!m_open)
         return;
     m_open = false;
@@ -116,9 +232,19 @@ void Connection::Close() {
         db.close();
 }
 
-void Connection::execDirect(const QString& sql) {
+void Connection::beforeStatement() {
     if (!m_open)
         throw DatabaseError(QStringLiteral("The connection %1 is not open").arg(m_objectName));
+    if (database().isOpen())
+        return;
+    // The server dropped the session; the statement that met it has failed.
+    if (m_inSearch)
+        throw DatabaseError(QStringLiteral("The connection to the database server was lost"));
+    OpenDefinition(AliasDefinition(m_definition));
+}
+
+void Connection::execDirect(const QString& sql) {
+    beforeStatement();
     QSqlQuery q(database());
     if (!q.exec(sql))
         throw DatabaseError(engineMessage(q.lastError()));
@@ -128,17 +254,42 @@ void Connection::execDirect(const QString& sql) {
 }
 
 void Connection::beginSearchLock() {
-    if (m_engine == Engine::SQLite)
+    if (m_engine == Engine::SQLite) {
         execDirect(QStringLiteral("BEGIN IMMEDIATE"));
-    else
-        execDirect(QStringLiteral("select pg_advisory_lock(7236001)"));
+    } else {
+        beforeStatement();
+        QSqlQuery q(database());
+        q.prepare(QStringLiteral("select pg_advisory_lock(?)"));
+        q.addBindValue(kSearchLockKey);
+        if (!q.exec())
+            throw DatabaseError(engineMessage(q.lastError()));
+        q.finish();
+    }
+    m_inSearch = true;
 }
 
 void Connection::endSearchLock(bool commit) {
-    if (m_engine == Engine::SQLite)
+    if (!m_inSearch)
+        return;
+    if (m_engine == Engine::SQLite) {
+        m_inSearch = false;
         execDirect(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-    else
-        execDirect(QStringLiteral("select pg_advisory_unlock(7236001)"));
+        return;
+    }
+    // A lost session took its advisory lock with it: nothing to release.
+    const bool alive = m_open && database().isOpen();
+    m_inSearch = false;
+    if (!alive) {
+        if (commit)
+            throw DatabaseError(QStringLiteral("The connection to the database server was lost"));
+        return;
+    }
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("select pg_advisory_unlock(?)"));
+    q.addBindValue(kSearchLockKey);
+    if (!q.exec())
+        throw DatabaseError(engineMessage(q.lastError()));
+    q.finish();
 }
 
 } // namespace platform

@@ -7,6 +7,12 @@
 // Error contract: Open() throws Error("TAdsConnection.AliasName is not valid")
 // for an alias that is not defined, and DatabaseError with the engine's own
 // message when the database cannot be opened. Nothing is ever created by Open().
+//
+// A server can drop the session (it restarted, the network went away). The
+// statement that meets this fails with the engine's message like any other;
+// the next statement outside a search opens the session again. Inside a
+// search it never does: the search lock went with the old session, so a
+// search that went on would no longer exclude another one.
 #pragma once
 
 #include "aliases.h"
@@ -48,16 +54,32 @@ public:
     // Runs one statement that needs no parameters and returns no rows we keep.
     void execDirect(const QString& sql);
 
+    // Called before every statement: throws when the connection is not open,
+    // and opens again a session the server has dropped, unless a search holds
+    // the lock (then it throws, and the search ends with the error).
+    void beforeStatement();
+
     // The search lock: held from the first statement of a search to its end.
+    // On SQLite one BEGIN IMMEDIATE transaction, committed or rolled back; on
+    // PostgreSQL a session advisory lock with the statements in autocommit.
     void beginSearchLock();
     void endSearchLock(bool commit);
+    bool inSearch() const { return m_inSearch; }
 
 private:
+    void openSQLite(const AliasDefinition& alias, bool create);
+    void openPostgreSQL(const AliasDefinition& alias);
+    void removeQtConnection();
+
     QString m_objectName;
+    QString m_qtBaseName;
     QString m_qtName;
     Engine m_engine = Engine::SQLite;
+    AliasDefinition m_definition; // what was opened, to open it again
     std::uint64_t m_generation = 0;
+    std::uint64_t m_sessions = 0;
     bool m_open = false;
+    bool m_inSearch = false;
 };
 
 // Holds the search lock for a scope: committed by commit(), released with a
@@ -88,7 +110,9 @@ private:
     bool m_done = false;
 };
 
-// The engine's own text of the last error of a Qt SQL object.
+// The engine's own text of the last error of a Qt SQL object. Of a
+// PostgreSQL error it keeps the message with its detail and hint, without the
+// severity word, the error code or the server's context lines.
 QString engineMessage(const class QSqlError& error);
 
 } // namespace platform

@@ -162,8 +162,15 @@ Currency Query::readCurrency(const QVariant& v) {
     default:
         break;
     }
+    // PostgreSQL hands a NUMERIC as its text at the column's scale: zeros
+    // beyond the fourth decimal are not digits of the value.
+    QString text = v.toString().trimmed();
+    if (const qsizetype point = text.indexOf(u'.'); point >= 0) {
+        while (text.size() > point + 5 && text.endsWith(u'0'))
+            text.chop(1);
+    }
     QString why;
-    if (auto c = Currency::tryParse(v.toString(), &why))
+    if (auto c = Currency::tryParse(text, &why))
         return *c;
     throw ConvertError(why);
 }
@@ -280,6 +287,8 @@ const QVariant* Query::current(int column) const {
 void Query::run(bool keepRows) {
     if (!m_connection || !m_connection->IsConnected())
         throw DatabaseError(QStringLiteral("%1: the connection is not open").arg(m_name));
+    // A session the server dropped is opened again here, outside a search only.
+    m_connection->beforeStatement();
     for (const auto& p : m_params)
         if (!p->isSet())
             throw Error(QStringLiteral("%1: Parameter '%2' has no value").arg(m_name, p->name()));

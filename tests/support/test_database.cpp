@@ -6,56 +6,160 @@
 #include "inventory.h"
 #include "query.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSqlDatabase>
 #include <QtTest>
 
 namespace testing {
 
-QStringList engines() { return {QStringLiteral("sqlite"), QStringLiteral("postgresql")}; }
+namespace {
+
+int g_databases = 0;
+
+// A connection to the server's maintenance database, for creating and dropping.
+std::unique_ptr<platform::Connection> maintenance(const PostgresServer& server) {
+    platform::AliasDefinition alias;
+    alias.name = QStringLiteral("maintenance");
+    alias.engine = QStringLiteral("postgresql");
+    alias.settings = server.settings(QStringLiteral("postgres"));
+    auto c = std::make_unique<platform::Connection>(QStringLiteral("maintenance"));
+    c->OpenDefinition(alias);
+    return c;
+}
+
+} // namespace
+
+QStringList engines() {
+    return {QStringLiteral("sqlite"), QStringLiteral("postgresql")};
+}
+
+bool underCI() {
+    return qEnvironmentVariable("CI").compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<PostgresServer> PostgresServer::fromEnvironment() {
+    const QString dir = qEnvironmentVariable("OMBRIX_TEST_PG_SOCKET_DIR");
+    if (dir.isEmpty())
+        return std::nullopt;
+    PostgresServer server;
+    server.socketDir = dir;
+    server.port = qEnvironmentVariable("OMBRIX_TEST_PG_PORT", QStringLiteral("5432"));
+    server.user = qEnvironmentVariable("OMBRIX_TEST_PG_USER", QStringLiteral("ombrix"));
+    return server;
+}
+
+QMap<QString, QString> PostgresServer::settings(const QString& dbname) const {
+    return {{QStringLiteral("host"), socketDir},
+            {QStringLiteral("port"), port},
+            {QStringLiteral("user"), user},
+            {QStringLiteral("dbname"), dbname}};
+}
 
 QString engineUnavailable(const QString& engine) {
     if (engine == u"sqlite")
         return QString();
-    return QStringLiteral("no PostgreSQL test server in this build");
+    if (engine != u"postgresql")
+        return QStringLiteral("no engine '%1' here").arg(engine);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        return QStringLiteral("the PostgreSQL driver of Qt SQL (QPSQL) is not installed");
+    if (!PostgresServer::fromEnvironment()) {
+        const QString why = qEnvironmentVariable("OMBRIX_TEST_PG_UNAVAILABLE");
+        return why.isEmpty()
+                   ? QStringLiteral("no throwaway PostgreSQL server: scripts/test.sh starts "
+                                    "one and names it in OMBRIX_TEST_PG_SOCKET_DIR")
+                   : QStringLiteral("no throwaway PostgreSQL server: %1").arg(why);
+    }
+    return QString();
 }
 
-TestDatabase::TestDatabase(const QString& engine, bool withSchema, const QString& aliasName)
-    : m_engine(engine) {
+void TestDatabase::setUpFolders() {
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
     m_oldData = qgetenv("XDG_DATA_HOME");
+    m_oldConfigDirs = qgetenv("XDG_CONFIG_DIRS");
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     QDir(m_dir.path()).mkpath(QStringLiteral("data"));
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", (m_dir.path() + QStringLiteral("/no-system-config")).toLocal8Bit());
+}
 
-    platform::AliasDefinition alias;
-    alias.name = aliasName;
-    alias.engine = QStringLiteral("sqlite");
-    alias.database = databaseFile();
+TestDatabase::TestDatabase(const QString& engine, bool withSchema, const QString& aliasName)
+    : m_engine(engine) {
+    setUpFolders();
+    m_alias.name = aliasName;
+    if (engine == u"postgresql") {
+        const auto server = PostgresServer::fromEnvironment();
+        if (!server)
+            throw platform::Error(engineUnavailable(engine));
+        m_server = *server;
+    } else {
+        m_alias.engine = QStringLiteral("sqlite");
+        m_alias.database = databaseFile();
+    }
+    finish(withSchema);
+}
+
+TestDatabase::TestDatabase(const PostgresServer& server, bool withSchema, const QString& aliasName)
+    : m_engine(QStringLiteral("postgresql")), m_server(server) {
+    setUpFolders();
+    m_alias.name = aliasName;
+    finish(withSchema);
+}
+
+void TestDatabase::finish(bool withSchema) {
+    if (m_server) {
+        // A fresh database per fixture; the name is the test's own, never typed by a user.
+        m_pgDatabase = QStringLiteral("ombrix_t_%1_%2")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(++g_databases);
+        maintenance(*m_server)->execDirect(QStringLiteral("create database %1").arg(m_pgDatabase));
+        m_alias.engine = QStringLiteral("postgresql");
+        m_alias.settings = m_server->settings(m_pgDatabase);
+    }
     m_admin = std::make_unique<platform::Connection>(QStringLiteral("fixture"));
-    m_admin->OpenDefinition(alias, true);
+    m_admin->OpenDefinition(m_alias, true);
     if (withSchema)
         chooser::inventory::createSchema(*m_admin);
-    platform::AliasConfig::write(alias);
+    platform::AliasConfig::write(m_alias);
 }
 
 TestDatabase::~TestDatabase() {
     m_admin.reset();
+    if (m_server && !m_pgDatabase.isEmpty()) {
+        try {
+            // Sessions a test left open (a child process, say) go with the database.
+            maintenance(*m_server)->execDirect(
+                QStringLiteral("drop database if exists %1 with (force)").arg(m_pgDatabase));
+        } catch (const platform::Error& e) {
+            qWarning("could not drop the test database %s: %s", qPrintable(m_pgDatabase),
+                     qPrintable(e.message()));
+        }
+    }
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     qputenv("XDG_DATA_HOME", m_oldData);
+    qputenv("XDG_CONFIG_DIRS", m_oldConfigDirs);
 }
 
-void TestDatabase::exec(const QString& sql) { m_admin->execDirect(sql); }
+QString TestDatabase::connInfo() const {
+    return m_server ? platform::ConnInfo::format(m_alias.settings) : QString();
+}
+
+void TestDatabase::exec(const QString& sql) {
+    m_admin->execDirect(sql);
+}
 
 void TestDatabase::addStamp(const QString& country, bool deductible, const QString& denomination,
                             int onHand, const QString& comment) {
-    platform::Query q(QStringLiteral("addStamp"), m_admin.get(),
-                      {QStringLiteral("insert into Stamps (Country, Deductible, Denomination, OnHand, TheComment)"),
-                       QStringLiteral("values (:Country, :Deductible, :Denomination, :OnHand, :TheComment)")});
+    platform::Query q(
+        QStringLiteral("addStamp"), m_admin.get(),
+        {QStringLiteral(
+             "insert into Stamps (Country, Deductible, Denomination, OnHand, TheComment)"),
+         QStringLiteral("values (:Country, :Deductible, :Denomination, :OnHand, :TheComment)")});
     q.ParamByName(QStringLiteral("Country")).setAsString(country);
     q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(deductible);
-    q.ParamByName(QStringLiteral("Denomination")).setAsCurrency(platform::Currency::parse(denomination));
+    q.ParamByName(QStringLiteral("Denomination"))
+        .setAsCurrency(platform::Currency::parse(denomination));
     q.ParamByName(QStringLiteral("OnHand")).setAsInteger(onHand);
     if (comment.isNull())
         q.ParamByName(QStringLiteral("TheComment")).setNull();
@@ -64,11 +168,15 @@ void TestDatabase::addStamp(const QString& country, bool deductible, const QStri
     q.ExecSQL();
 }
 
-void TestDatabase::dropUniqueIndex() { exec(QStringLiteral("drop index StampsClassDenomination")); }
+void TestDatabase::dropUniqueIndex() {
+    exec(QStringLiteral("drop index StampsClassDenomination"));
+}
 
 QStringList TestDatabase::nUsed() {
-    platform::Query q(QStringLiteral("nUsed"), m_admin.get(),
-                      {QStringLiteral("select Country, Deductible, Denomination, NUsed from Stamps order by ID")});
+    platform::Query q(
+        QStringLiteral("nUsed"), m_admin.get(),
+        {QStringLiteral(
+            "select Country, Deductible, Denomination, NUsed from Stamps order by ID")});
     q.Open();
     QStringList out;
     while (!q.Eof()) {

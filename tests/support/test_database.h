@@ -1,7 +1,13 @@
 // A throwaway database per test case: a temporary folder that holds the
 // configuration and data folders, the alias "Household" and the table Stamps.
+//
+// On SQLite the database is a file in that folder. On PostgreSQL it is a new
+// database in the throwaway cluster that scripts/test.sh starts and names by
+// the environment (OMBRIX_TEST_PG_SOCKET_DIR, OMBRIX_TEST_PG_PORT,
+// OMBRIX_TEST_PG_USER); it is dropped again when the fixture goes.
 #pragma once
 
+#include "aliases.h"
 #include "connection.h"
 #include "currency.h"
 #include "stamp_store.h"
@@ -9,21 +15,37 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace testing {
 
-// The engines the store, search and CLI suites run on here: "sqlite" always,
-// "postgresql" when a throwaway server is available.
+// The engines the store, search and CLI suites run on: "sqlite" and "postgresql".
 QStringList engines();
 // Why an engine's rows cannot run here (empty when they can).
 QString engineUnavailable(const QString& engine);
-// Skips the current data row when its engine cannot run here.
+// Skips the current data row when its engine cannot run here; under CI
+// (CI=true) an engine that cannot run fails the row instead.
 #define SKIP_UNLESS_ENGINE(engine)                                                                 \
     do {                                                                                           \
         const QString why_ = testing::engineUnavailable(engine);                                   \
-        if (!why_.isEmpty())                                                                       \
+        if (!why_.isEmpty()) {                                                                     \
+            if (testing::underCI())                                                                \
+                QFAIL(qPrintable(why_));                                                           \
             QSKIP(qPrintable(why_));                                                               \
+        }                                                                                          \
     } while (false)
+bool underCI();
+
+// Where a throwaway PostgreSQL server listens.
+struct PostgresServer {
+    QString socketDir;
+    QString port;
+    QString user;
+    // The server scripts/test.sh started, if any.
+    static std::optional<PostgresServer> fromEnvironment();
+    // libpq settings for one of its databases.
+    QMap<QString, QString> settings(const QString& dbname) const;
+};
 
 class TestDatabase {
 public:
@@ -31,18 +53,26 @@ public:
     // false) and defines the alias `aliasName` for it.
     explicit TestDatabase(const QString& engine = QStringLiteral("sqlite"), bool withSchema = true,
                           const QString& aliasName = QStringLiteral("Household"));
+    // The same on a PostgreSQL server of the test's own.
+    explicit TestDatabase(const PostgresServer& server, bool withSchema = true,
+                          const QString& aliasName = QStringLiteral("Household"));
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
 
     const QString& engine() const { return m_engine; }
-    ~TestDatabase();
-
     QString folder() const { return m_dir.path(); }
     QString databaseFile() const { return m_dir.path() + QStringLiteral("/data/household.sqlite"); }
+    // The alias as the fixture defined it.
+    const platform::AliasDefinition& alias() const { return m_alias; }
+    // The PostgreSQL database as libpq connection text (empty on SQLite).
+    QString connInfo() const;
 
     // A connection of the fixture's own, for setting up and inspecting.
     platform::Connection& admin() { return *m_admin; }
     void exec(const QString& sql);
-    void addStamp(const QString& country, bool deductible, const QString& denomination,
-                  int onHand, const QString& comment = QString());
+    void addStamp(const QString& country, bool deductible, const QString& denomination, int onHand,
+                  const QString& comment = QString());
     // Removes the unique index, so that a class may hold a denomination twice.
     void dropUniqueIndex();
     // NUsed of every row, as "Country/deductible/denomination=n" sorted by ID.
@@ -50,9 +80,15 @@ public:
     int countRows(const QString& where = QString());
 
 private:
+    void setUpFolders();
+    void finish(bool withSchema);
+
     QString m_engine;
     QTemporaryDir m_dir;
-    QByteArray m_oldConfig, m_oldData;
+    QByteArray m_oldConfig, m_oldData, m_oldConfigDirs;
+    platform::AliasDefinition m_alias;
+    std::optional<PostgresServer> m_server;
+    QString m_pgDatabase;
     std::unique_ptr<platform::Connection> m_admin;
 };
 

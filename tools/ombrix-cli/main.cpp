@@ -7,6 +7,7 @@
 #include "format.h"
 #include "inventory.h"
 #include "postage_search.h"
+#include "query.h"
 #include "stamp_store.h"
 
 #include <QCommandLineParser>
@@ -49,6 +50,14 @@ const char* kUsage =
     "      (default alias Household, default file in the user's data folder).\n"
     "      --sample fills in a small Canadian and US stock; --force replaces an\n"
     "      existing database file and alias definition.\n"
+    "  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]\n"
+    "      Create the table Stamps in an existing PostgreSQL database and define\n"
+    "      the alias. CONNINFO is libpq's: \"host=H port=P dbname=D user=U\",\n"
+    "      \"service=S\" or a postgresql:// URI, never with a password (libpq reads\n"
+    "      that from ~/.pgpass, a service file or PGPASSWORD). --force replaces\n"
+    "      the alias definition; a table Stamps that exists is never replaced.\n"
+    "  alias NAME --sqlite FILE | --postgresql CONNINFO\n"
+    "      Define or replace the alias NAME without creating anything.\n"
     "  import FILE.csv [--alias NAME] [--replace]\n"
     "      Add the rows of a CSV file (header naming columns among Country,\n"
     "      Deductible, Denomination, OnHand, TheComment) in one transaction;\n"
@@ -93,17 +102,88 @@ void connectAlias(platform::Connection& connection, const QString& alias) {
     connection.Open();
 }
 
+// An alias name becomes an INI section name.
+void checkAliasName(const QString& command, const QString& aliasName) {
+    if (aliasName.trimmed().isEmpty() || aliasName.contains(u'/') || aliasName.contains(u'\\') ||
+        aliasName.contains(u'[') || aliasName.contains(u']'))
+        throw UsageError{
+            QStringLiteral("%1: '%2' is not a usable alias name").arg(command, aliasName)};
+}
+
+// libpq connection text for an alias; a password in it is a wrong command line.
+QMap<QString, QString> serverSettings(const QString& command, const QString& conninfo) {
+    try {
+        return platform::ConnInfo::parse(conninfo);
+    } catch (const platform::Error& e) {
+        throw UsageError{QStringLiteral("%1: %2").arg(command, e.message())};
+    }
+}
+
+QString describe(const AliasDefinition& alias) {
+    if (alias.engine == u"postgresql")
+        return QStringLiteral("the PostgreSQL database %1")
+            .arg(platform::ConnInfo::format(alias.settings));
+    return alias.database;
+}
+
+const QCommandLineOption postgresqlOption(QStringLiteral("postgresql"), QString(),
+                                          QStringLiteral("CONNINFO"));
+
+int initServer(const QCommandLineParser& parser, const QString& aliasName, bool withSample) {
+    AliasDefinition alias;
+    alias.name = aliasName;
+    alias.engine = QStringLiteral("postgresql");
+    alias.settings = serverSettings(QStringLiteral("init"), parser.value(postgresqlOption));
+    if (const auto existing = AliasConfig::find(aliasName);
+        existing && !parser.isSet(QStringLiteral("force")))
+        throw platform::Error(
+            QStringLiteral("the alias '%1' is already defined; give --force to replace it")
+                .arg(aliasName));
+    int rows = 0;
+    {
+        platform::Connection connection(QStringLiteral("init"));
+        connection.OpenDefinition(alias);
+        // A shared inventory is never replaced from here: that would take
+        // every other machine's stamps with it.
+        platform::Query exists(
+            QStringLiteral("init"), &connection,
+            {QStringLiteral("select count(*) as N from information_schema.tables"),
+             QStringLiteral("where table_schema = current_schema() and table_name = 'stamps'")});
+        exists.Open();
+        if (exists.FieldByName(QStringLiteral("N")).AsInteger() > 0)
+            throw platform::Error(
+                QStringLiteral(
+                    "the database already has a table Stamps, which init never replaces; "
+                    "'ombrix-cli alias %1 --postgresql CONNINFO' names it as it is")
+                    .arg(aliasName));
+        exists.Close();
+        chooser::inventory::createSchema(connection);
+        if (withSample)
+            rows =
+                chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
+    }
+    AliasConfig::write(alias);
+    out(QStringLiteral("Created the table Stamps%1 in %2.\nThe alias %3 now names it (%4).\n")
+            .arg(withSample ? QStringLiteral(" with %1 sample stamp kinds").arg(rows) : QString(),
+                 describe(alias), aliasName, AliasConfig::userFile()));
+    return 0;
+}
+
 int cmdInit(const QStringList& args) {
     QCommandLineParser parser;
     const QCommandLineOption database(QStringLiteral("database"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption sample(QStringLiteral("sample"));
     const QCommandLineOption force(QStringLiteral("force"));
-    parser.addOptions({aliasOption, database, sample, force});
+    parser.addOptions({aliasOption, database, postgresqlOption, sample, force});
     parse(parser, args, 0, 0);
     const QString aliasName = parser.value(aliasOption);
-    if (aliasName.trimmed().isEmpty() || aliasName.contains(u'/') || aliasName.contains(u'\\') ||
-        aliasName.contains(u'[') || aliasName.contains(u']'))
-        throw UsageError{QStringLiteral("init: '%1' is not a usable alias name").arg(aliasName)};
+    checkAliasName(QStringLiteral("init"), aliasName);
+    if (parser.isSet(postgresqlOption)) {
+        if (parser.isSet(database))
+            throw UsageError{QStringLiteral(
+                "init: --database names a SQLite file; it does not go with --postgresql")};
+        return initServer(parser, aliasName, parser.isSet(sample));
+    }
     const QString file = QFileInfo(parser.isSet(database) ? parser.value(database)
                                                           : defaultDatabaseFile())
                              .absoluteFilePath();
@@ -139,6 +219,31 @@ int cmdInit(const QStringList& args) {
                  parser.isSet(sample) ? QStringLiteral(" and %1 sample stamp kinds").arg(rows)
                                       : QString(),
                  aliasName, AliasConfig::userFile()));
+    return 0;
+}
+
+int cmdAlias(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption sqlite(QStringLiteral("sqlite"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({sqlite, postgresqlOption});
+    const QStringList positional = parse(parser, args, 1, 1);
+    const QString aliasName = positional[0];
+    checkAliasName(QStringLiteral("alias"), aliasName);
+    if (parser.isSet(sqlite) == parser.isSet(postgresqlOption))
+        throw UsageError{
+            QStringLiteral("alias: give either --sqlite FILE or --postgresql CONNINFO")};
+    AliasDefinition alias;
+    alias.name = aliasName;
+    if (parser.isSet(sqlite)) {
+        alias.engine = QStringLiteral("sqlite");
+        alias.database = QFileInfo(parser.value(sqlite)).absoluteFilePath();
+    } else {
+        alias.engine = QStringLiteral("postgresql");
+        alias.settings = serverSettings(QStringLiteral("alias"), parser.value(postgresqlOption));
+    }
+    AliasConfig::write(alias);
+    out(QStringLiteral("The alias %1 now names %2 (%3).\n")
+            .arg(aliasName, describe(alias), AliasConfig::userFile()));
     return 0;
 }
 
@@ -262,6 +367,8 @@ int main(int argc, char** argv) {
         }
         if (command == u"init")
             return cmdInit(args);
+        if (command == u"alias")
+            return cmdAlias(args);
         if (command == u"import")
             return cmdImport(args);
         if (command == u"export")
