@@ -1,0 +1,192 @@
+// The postage search in memory.
+#include "memory_search.h"
+
+#include "error.h"
+#include "postage_search.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace bench {
+
+using platform::Currency;
+
+namespace {
+
+// Plain 32-bit arithmetic that wraps around, as the program's search does.
+std::int32_t add32(std::int32_t a, std::int32_t b) {
+    return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
+}
+std::int32_t sub32(std::int32_t a, std::int32_t b) {
+    return std::int32_t(std::uint32_t(a) - std::uint32_t(b));
+}
+std::int32_t mul32(std::int32_t a, std::int32_t b) {
+    return std::int32_t(std::uint32_t(a) * std::uint32_t(b));
+}
+std::int32_t div32(std::int32_t a, std::int32_t b) {
+    if (b == 0)
+        throw platform::DivByZeroError();
+    if (b == -1 && a == INT32_MIN)
+        throw platform::IntOverflowError();
+    return a / b;
+}
+std::int32_t low32(std::int64_t v) {
+    return std::int32_t(std::uint32_t(std::uint64_t(v)));
+}
+
+// 100 * sum(NUsed * Denomination) read as an integer: the cents, halves to even.
+std::int32_t totalCents(std::int64_t sumRaw) {
+    std::int64_t q = sumRaw / 100;
+    std::int64_t r = sumRaw % 100;
+    if (r < 0) {
+        r += 100;
+        --q;
+    }
+    if (r > 50 || (r == 50 && (q & 1) != 0))
+        ++q;
+    return low32(q);
+}
+
+} // namespace
+
+MemorySearch::MemorySearch(const QList<StampRow>& table, const QString& country, bool deductible) {
+    for (const StampRow& r : table) {
+        if (r.country != country || r.deductible != deductible || !r.denomination ||
+            *r.denomination <= Currency())
+            continue;
+        auto it = std::find_if(m_kinds.begin(), m_kinds.end(),
+                               [&](const Kind& k) { return k.denomination == *r.denomination; });
+        if (it != m_kinds.end()) {
+            // A second row of one denomination: qSetNUsed writes both, and
+            // qGetSmallestStamp yields one of them (the first here).
+            ++it->rows;
+            continue;
+        }
+        Kind k;
+        k.denomination = *r.denomination;
+        k.onHand = r.onHand.value_or(0);
+        k.cents = k.denomination.cents();
+        m_kinds.push_back(k);
+    }
+    std::sort(m_kinds.begin(), m_kinds.end(),
+              [](const Kind& a, const Kind& b) { return a.denomination < b.denomination; });
+}
+
+void MemorySearch::statement(std::uint64_t& counter, bool budgeted) {
+    if (budgeted && budgetUsedUp(m_budget, m_run->counts.total()))
+        throw BudgetReached();
+    ++counter;
+}
+
+SearchRun MemorySearch::run(double postage, bool verbose, std::uint64_t statementBudget) {
+    SearchRun result;
+    m_run = &result;
+    m_verbose = verbose;
+    m_budget = statementBudget;
+    const auto started = std::chrono::steady_clock::now();
+
+    FewestStamps = FewestStampsTotal = LeastTotal = LeastTotalStamps = 2147483647;
+    PostageNeeded = chooser::PostageNeededCents(postage);
+    statement(result.counts.zeroStampsUsed, false);
+    for (Kind& k : m_kinds)
+        k.nUsed = 0;
+    m_sumRaw = 0;
+    m_sumNUsed = 0;
+    Found = false;
+    try {
+        if (PostageNeeded > 0)
+            tryStamps(0, 0, QStringLiteral("   "), 0);
+    } catch (const BudgetReached&) {
+        result.stoppedByBudget = true;
+    }
+    if (!Found && !result.stoppedByBudget) {
+        result.lines << QStringLiteral("(need more stamps)");
+        result.selected = int(result.lines.size()) - 1;
+    }
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    m_run = nullptr;
+    return result;
+}
+
+void MemorySearch::setNUsed(std::size_t level, std::int32_t n) {
+    statement(m_run->counts.setNUsed, true);
+    Kind& k = m_kinds[level];
+    const std::int64_t delta = std::int64_t(n) - k.nUsed;
+    m_sumRaw += delta * k.denomination.raw() * k.rows;
+    m_sumNUsed += delta * k.rows;
+    k.nUsed = n;
+}
+
+void MemorySearch::tryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar,
+                             const QString& Indent, std::size_t level) {
+    statement(m_run->counts.getSmallestStamp, true);
+    if (level >= m_kinds.size())
+        return; // no row: OnHand reads 0
+    const Kind& kind = m_kinds[level];
+    const std::int32_t OnHand = kind.onHand;
+    if (OnHand <= 0)
+        return;
+
+    const std::int32_t remaining = sub32(PostageNeeded, CentsSoFar);
+    const std::int32_t DenominationCents = kind.cents;
+    std::int32_t MaxUsed = div32(sub32(add32(DenominationCents, remaining), 1), DenominationCents);
+    if (OnHand < MaxUsed)
+        MaxUsed = OnHand;
+
+    // The indent text is needed only for trace lines.
+    const QString deeper = m_verbose ? Indent + QStringLiteral("   ") : QString();
+    for (std::int64_t pass = 0; pass <= MaxUsed; ++pass) {
+        const auto n = std::int32_t(pass);
+        if (m_verbose) {
+            m_run->lines << m_former.trace(Indent, n, DenominationCents, StampsSoFar, CentsSoFar);
+            m_run->selected = int(m_run->lines.size()) - 1;
+        }
+        const std::int32_t NewStamps = add32(StampsSoFar, n);
+        const std::int32_t NewCents = add32(CentsSoFar, mul32(n, DenominationCents));
+        if ((NewStamps > FewestStamps && NewCents > LeastTotal) ||
+            (LeastTotal == PostageNeeded && NewStamps >= LeastTotalStamps))
+            break;
+        setNUsed(level, n);
+        if (NewCents < PostageNeeded)
+            tryStamps(NewStamps, NewCents, deeper, level + 1);
+        else
+            considerSolution();
+    }
+    setNUsed(level, 0);
+}
+
+void MemorySearch::considerSolution() {
+    statement(m_run->counts.getTotalsUsed, false);
+    const std::int32_t NStamps = low32(m_sumNUsed);
+    const std::int32_t Total = totalCents(m_sumRaw);
+    if (Total < PostageNeeded)
+        return;
+
+    bool Improved = false;
+    if (NStamps < FewestStamps || (NStamps == FewestStamps && Total < FewestStampsTotal)) {
+        FewestStamps = NStamps;
+        FewestStampsTotal = Total;
+        Improved = true;
+    }
+    if (Total < LeastTotal || (Total == LeastTotal && NStamps < LeastTotalStamps)) {
+        LeastTotal = Total;
+        LeastTotalStamps = NStamps;
+        Improved = true;
+    }
+    if (!Improved)
+        return;
+
+    statement(m_run->counts.getSolution, false);
+    QString line = m_former.head(NStamps, Total);
+    for (auto k = m_kinds.rbegin(); k != m_kinds.rend(); ++k)
+        if (k->nUsed != 0)
+            for (std::int64_t i = 0; i < k->rows; ++i)
+                line = m_former.item(line, k->nUsed, k->denomination);
+    line.chop(1);
+    m_run->lines << line;
+    m_run->selected = int(m_run->lines.size()) - 1;
+    Found = true;
+}
+
+} // namespace bench

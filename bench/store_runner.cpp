@@ -1,0 +1,217 @@
+// The benchmark's databases and the program's own search over them.
+#include "store_runner.h"
+
+#include "connection.h"
+#include "error.h"
+#include "inventory.h"
+#include "query.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <algorithm>
+#include <chrono>
+
+namespace bench {
+
+using platform::AliasDefinition;
+using platform::Connection;
+using platform::Currency;
+
+QStringList proposedTotalsUsedText() {
+    return {QStringLiteral("select"),
+            QStringLiteral("  100 * sum(NUsed * Denomination) as Total,"),
+            QStringLiteral("  sum(NUsed) as NStamps"),
+            QStringLiteral("from"),
+            QStringLiteral("  Stamps"),
+            QStringLiteral("where"),
+            QStringLiteral("  NUsed <> 0")};
+}
+
+QString proposedIndexSql() {
+    return QStringLiteral(
+        "create index StampsInUse on Stamps (Denomination, NUsed) where NUsed <> 0");
+}
+
+AliasDefinition sqliteAlias(const QString& file) {
+    AliasDefinition alias;
+    alias.name = QStringLiteral("Household");
+    alias.engine = QStringLiteral("sqlite");
+    alias.database = file;
+    return alias;
+}
+
+AliasDefinition postgresAlias(const QString& aliasOrConninfo) {
+    if (!aliasOrConninfo.contains(u'=')) {
+        const auto found = platform::AliasConfig::find(aliasOrConninfo);
+        if (!found)
+            throw platform::Error(
+                QStringLiteral("OMBRIX_BENCH_POSTGRES: the alias '%1' is not defined")
+                    .arg(aliasOrConninfo));
+        if (found->engine != u"postgresql")
+            throw platform::Error(
+                QStringLiteral("OMBRIX_BENCH_POSTGRES: the alias '%1' is not a PostgreSQL one")
+                    .arg(aliasOrConninfo));
+        return *found;
+    }
+    AliasDefinition alias;
+    alias.name = QStringLiteral("bench");
+    alias.engine = QStringLiteral("postgresql");
+    for (const QString& pair : aliasOrConninfo.split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0).trimmed().toLower();
+        const QString value = pair.section(u'=', 1).trimmed();
+        if (key == u"password")
+            throw platform::Error(QStringLiteral("OMBRIX_BENCH_POSTGRES: give the password through "
+                                                 "~/.pgpass or PGPASSWORD, not here"));
+        alias.settings.insert(key, value);
+    }
+    return alias;
+}
+
+namespace {
+
+void fill(Connection& connection, const QList<StampRow>& rows, Schema schema) {
+    chooser::inventory::createSchema(connection);
+    chooser::inventory::importCsv(connection, toCsv(rows), true);
+    if (schema == Schema::Proposed)
+        connection.execDirect(proposedIndexSql());
+}
+
+int countOf(Connection& connection, const QString& sql) {
+    platform::Query q(QStringLiteral("bench"), &connection, {sql});
+    q.Open();
+    const int n = q.FieldByName(QStringLiteral("N")).AsInteger();
+    q.Close();
+    return n;
+}
+
+} // namespace
+
+void buildSqlite(const QString& file, const QList<StampRow>& rows, Schema schema) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
+            throw platform::Error(QStringLiteral("cannot remove %1").arg(file + suffix));
+    Connection connection(QStringLiteral("benchSetUp"));
+    connection.OpenDefinition(sqliteAlias(file), true);
+    fill(connection, rows, schema);
+    connection.Close();
+}
+
+void buildPostgres(const AliasDefinition& alias, const QList<StampRow>& rows, Schema schema) {
+    Connection connection(QStringLiteral("benchSetUp"));
+    connection.OpenDefinition(alias);
+    auto tableExists = [&](const char* name) {
+        return countOf(connection,
+                       QStringLiteral("select count(*) as N from information_schema.tables "
+                                      "where table_schema = current_schema() and table_name = '%1'")
+                           .arg(QString::fromLatin1(name))) > 0;
+    };
+    // The marker says the table Stamps here is the benchmark's to replace.
+    if (tableExists("stamps") && !tableExists("ombrix_bench_marker"))
+        throw platform::Error(QStringLiteral(
+            "OMBRIX_BENCH_POSTGRES names a database whose table Stamps the benchmark did not "
+            "make; give the benchmark a database of its own"));
+    connection.execDirect(
+        QStringLiteral("create table if not exists ombrix_bench_marker (note text)"));
+    connection.execDirect(QStringLiteral("drop table if exists Stamps"));
+    fill(connection, rows, schema);
+    // Fresh statistics, as a household's server has after its routine vacuum.
+    connection.execDirect(QStringLiteral("analyze Stamps"));
+    connection.Close();
+}
+
+QString qtSqliteVersion(const QString& scratchFile) {
+    Connection connection(QStringLiteral("benchVersion"));
+    connection.OpenDefinition(sqliteAlias(scratchFile), true);
+    platform::Query q(QStringLiteral("version"), &connection,
+                      {QStringLiteral("select sqlite_version() as V")});
+    q.Open();
+    const QString v = q.FieldByName(QStringLiteral("V")).AsString();
+    q.Close();
+    connection.Close();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(scratchFile + suffix);
+    return v;
+}
+
+StatementCounts countsOf(const chooser::StampStore& s) {
+    StatementCounts c;
+    c.zeroStampsUsed = s.qZeroStampsUsed.runCount();
+    c.getSmallestStamp = s.qGetSmallestStamp.runCount();
+    c.setNUsed = s.qSetNUsed.runCount();
+    c.getTotalsUsed = s.qGetTotalsUsed.runCount();
+    c.getSolution = s.qGetSolution.runCount();
+    c.getClassStock = s.qGetClassStock.runCount();
+    return c;
+}
+
+QString StoreRunner::BudgetHost::Country() const {
+    if (budgetUsedUp(budget, countsOf(*store).total()))
+        throw BudgetReached();
+    return country;
+}
+
+StoreRunner::StoreRunner(const AliasDefinition& alias, Schema schema) {
+    m_store.ConnectTo(alias);
+    if (schema == Schema::Proposed)
+        m_store.qGetTotalsUsed.setSQL(proposedTotalsUsedText());
+}
+
+SearchRun StoreRunner::run(const Workload& workload, bool verbose, bool cuts) {
+    for (platform::Query* q :
+         {&m_store.qZeroStampsUsed, &m_store.qSetNUsed, &m_store.qGetSmallestStamp,
+          &m_store.qGetTotalsUsed, &m_store.qGetSolution, &m_store.qGetClassStock})
+        q->resetRunCount();
+    BudgetHost host;
+    host.store = &m_store;
+    host.budget = workload.statementBudget;
+    host.postage = workload.postage();
+    host.country = workload.country;
+    host.deductible = workload.deductible;
+    host.verbose = verbose;
+    SearchRun result;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        chooser::SearchOptions options;
+        options.cuts = cuts;
+        chooser::FindSolutions(m_store, host, options);
+    } catch (const BudgetReached&) {
+        result.stoppedByBudget = true;
+    }
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    result.lines = host.lines;
+    result.selected = host.selected;
+    result.counts = countsOf(m_store);
+    return result;
+}
+
+long double fullTreeStatements(const QList<StampRow>& table, const QString& country,
+                               bool deductible) {
+    std::vector<std::pair<Currency, std::int32_t>> kinds;
+    for (const StampRow& r : table)
+        if (r.country == country && r.deductible == deductible && r.denomination &&
+            *r.denomination > Currency() &&
+            std::none_of(kinds.begin(), kinds.end(),
+                         [&](const auto& k) { return k.first == *r.denomination; }))
+            kinds.emplace_back(*r.denomination, r.onHand.value_or(0));
+    std::sort(kinds.begin(), kinds.end());
+    long double statements = 1; // qZeroStampsUsed
+    long double calls = 1;      // TryStamps calls at this level
+    for (const auto& kind : kinds) {
+        statements += calls; // each call's qGetSmallestStamp
+        if (kind.second <= 0)
+            return statements;
+        statements +=
+            calls * (static_cast<long double>(kind.second) + 2); // a qSetNUsed per count, one after
+        calls *= static_cast<long double>(kind.second) + 1;
+    }
+    return statements + calls; // the deepest calls find no larger stamp
+}
+
+QString describeFolder(const QString& path) {
+    const QStorageInfo info(path);
+    return QStringLiteral("a %1 file system").arg(QString::fromLatin1(info.fileSystemType()));
+}
+
+} // namespace bench
