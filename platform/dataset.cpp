@@ -465,48 +465,9 @@ void DataSet::setCurrent(int index) {
     emit currentChanged();
 }
 
-void DataSet::First() {
-    checkActive();
-    CheckBrowseMode();
-    setCurrent(0);
-    m_bof = true;
-    m_eof = m_rows.empty();
-}
-
-void DataSet::Last() {
-    checkActive();
-    CheckBrowseMode();
-    setCurrent(int(m_rows.size()) - 1);
-    m_eof = true;
-    m_bof = m_rows.empty();
-}
-
-void DataSet::Next() {
-    checkActive();
-    CheckBrowseMode();
-    if (m_current + 1 < int(m_rows.size())) {
-        setCurrent(m_current + 1);
-        m_bof = m_eof = false;
-    } else {
-        m_eof = true;
-    }
-}
-
-void DataSet::Prior() {
-    checkActive();
-    CheckBrowseMode();
-    if (m_current > 0 && !m_rows.empty()) {
-        setCurrent(m_current - 1);
-        m_bof = m_eof = false;
-    } else {
-        m_bof = true;
-    }
-}
-
-void DataSet::MoveTo(int index) {
-    checkActive();
-    if (m_rows.empty() || index == m_current)
-        return;
+// Every move first posts a modified row and drops an untouched new one; the
+// target is counted in the rows as they were, the new row included.
+void DataSet::moveToIndex(int index) {
     const bool newRow = m_state == DataSetState::Insert;
     const int newRowAt = m_current;
     const std::size_t before = m_rows.size();
@@ -515,6 +476,43 @@ void DataSet::MoveTo(int index) {
     if (newRow && m_rows.size() < before && index > newRowAt)
         --index;
     setCurrent(index);
+}
+
+void DataSet::First() {
+    checkActive();
+    moveToIndex(0);
+    m_bof = true;
+    m_eof = m_rows.empty();
+}
+
+void DataSet::Last() {
+    checkActive();
+    moveToIndex(int(m_rows.size()) - 1);
+    m_eof = true;
+    m_bof = m_rows.empty();
+}
+
+void DataSet::Next() {
+    checkActive();
+    const bool atEnd = m_current + 1 >= int(m_rows.size());
+    moveToIndex(m_current + 1);
+    m_bof = m_rows.empty();
+    m_eof = atEnd;
+}
+
+void DataSet::Prior() {
+    checkActive();
+    const bool atStart = m_current <= 0;
+    moveToIndex(m_current - 1);
+    m_bof = atStart;
+    m_eof = m_rows.empty();
+}
+
+void DataSet::MoveTo(int index) {
+    checkActive();
+    if (m_rows.empty() || index == m_current)
+        return;
+    moveToIndex(index);
     m_bof = m_eof = m_rows.empty();
 }
 

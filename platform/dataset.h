@@ -198,6 +198,7 @@ private:
     void postEdit();
     void postInsert();
     void setCurrent(int index);
+    void moveToIndex(int index);
     [[noreturn]] void fail(const QString& message) const;
 
     QString m_name;

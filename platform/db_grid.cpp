@@ -48,8 +48,25 @@ public:
     std::vector<ColumnSpec> columns;
     QPointer<DataSet> set;
     int rows = 0;
-    // Set when handing a cell's text to the row failed; the grid then keeps the row.
+    // Set when handing a cell's text to the row failed, for the rest of that
+    // event: the move it leads to is refused without a second message.
     bool commitFailed = false;
+    // Text a column refused, kept for the current row until it is corrected,
+    // the row's changes end, or the row is left: shown in its cell, and handed
+    // over again (failing again) when the row is posted.
+    int pendingColumn = -1;
+    QString pendingText;
+
+    void clearPending() {
+        if (pendingColumn < 0)
+            return;
+        const int column = pendingColumn;
+        pendingColumn = -1;
+        pendingText.clear();
+        const int row = set ? set->currentIndex() : -1;
+        if (row >= 0 && row < rows && column < int(columns.size()))
+            emit dataChanged(index(row, column), index(row, column));
+    }
 
     void bind(DataSet* s) {
         beginResetModel();
@@ -116,6 +133,8 @@ public:
         case Qt::DisplayRole:
         case Qt::EditRole:
         case Qt::AccessibleTextRole: {
+            if (index.column() == pendingColumn && set && index.row() == set->currentIndex())
+                return pendingText;
             const int f = field(index.column());
             return f < 0 ? QString() : set->displayText(index.row(), f);
         }
@@ -182,8 +201,14 @@ public:
             if (!source->Edit())
                 return;
             set->fieldAt(column).setAsString(value.toString());
+            if (index.column() == pendingColumn) {
+                pendingColumn = -1;
+                pendingText.clear();
+            }
         });
         if (!ok) {
+            pendingColumn = index.column();
+            pendingText = value.toString();
             // Good for the rest of this event only: a move it leads to (the
             // view taking the focus back from the editor, then the new current
             // cell) is refused; a later, separate move is not.
@@ -329,8 +354,13 @@ void DBGrid::attach() {
     connect(s, &DataSet::rowInserted, this, structural(&Model::rowInserted));
     connect(s, &DataSet::rowRemoved, this, structural(&Model::rowRemoved));
     connect(s, &DataSet::rowUpdated, this, [this](int at) { m_model->rowUpdated(at); });
-    connect(s, &DataSet::stateChanged, this, [this] { m_model->indicatorChanged(); });
+    connect(s, &DataSet::stateChanged, this, [this, s] {
+        if (!s->Editing())
+            m_model->clearPending();
+        m_model->indicatorChanged();
+    });
     connect(s, &DataSet::currentChanged, this, [this] {
+        m_model->clearPending();
         m_model->indicatorChanged();
         followDataSet();
     });
@@ -395,6 +425,18 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 }
 
 void DBGrid::handOverTypedText() {
+    handOverEditor();
+    DataSet* s = set();
+    if (!s || m_model->pendingColumn < 0 || !s->Editing())
+        return;
+    const int column = m_model->field(m_model->pendingColumn);
+    if (column < 0)
+        return;
+    s->fieldAt(column).setAsString(m_model->pendingText);
+    m_model->clearPending();
+}
+
+void DBGrid::handOverEditor() {
     DataSet* s = set();
     QLineEdit* e = m_delegate->editor;
     if (!s || !e || !m_delegate->typed || !s->Editing())
@@ -404,6 +446,8 @@ void DBGrid::handOverTypedText() {
         return;
     s->fieldAt(column).setAsString(e->text());
     m_delegate->typed = false;
+    if (m_delegate->editorIndex.column() == m_model->pendingColumn)
+        m_model->clearPending();
 }
 
 void DBGrid::onFocusChanged(QWidget* old, QWidget* now) {
@@ -419,8 +463,8 @@ void DBGrid::onFocusChanged(QWidget* old, QWidget* now) {
         DataSet* s = set();
         if (!s || !s->Active() || !s->Editing())
             return;
-        handOverTypedText();
-        if (s->State() == DataSetState::Insert && !s->Modified())
+        handOverEditor();
+        if (s->State() == DataSetState::Insert && !s->Modified() && m_model->pendingColumn < 0)
             s->Cancel();
     });
 }
@@ -428,6 +472,14 @@ void DBGrid::onFocusChanged(QWidget* old, QWidget* now) {
 void DBGrid::keyPressEvent(QKeyEvent* event) {
     DataSet* s = set();
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Tab moves between cells, so Ctrl+Tab is the way out to the next control.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (modifiers & Qt::ControlModifier)) {
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                                    !(modifiers & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     if (s && s->Active()) {
         bool handled = true;
         if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
@@ -444,6 +496,11 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
                 if (!(s->State() == DataSetState::Insert && !s->Modified()))
                     s->Append();
             });
+        } else if (event->key() == Qt::Key_Up && modifiers == Qt::NoModifier && s->Editing() &&
+                   s->currentIndex() == 0) {
+            // Up from the first row still leaves the row's changes: posted, or dropped when
+            // untouched.
+            guarded([s] { s->Prior(); });
         } else if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && s->Editing()) {
             guarded([s] { s->Cancel(); });
         } else {

@@ -2,11 +2,14 @@
 //
 // It shows only the columns it is given, edits cells in place and follows the
 // set's current row both ways: moving to another row posts the row being
-// edited. Keys: Insert starts a new row, Down on the last row appends one,
-// Ctrl+Delete deletes the current row after "Delete record?", Escape drops the
-// row's changes. When the grid loses the focus to another control of its
-// window, a new row nobody typed into is dropped; typed text is handed to the
-// row, not posted. The vertical header is the row indicator.
+// edited. Keys: Tab moves between cells and Ctrl+Tab to the next control,
+// Insert starts a new row, Down on the last row appends one, Ctrl+Delete
+// deletes the current row after "Delete record?", Escape drops the row's
+// changes. A value a column refuses stays in its cell and is refused again on
+// Post until it is corrected or the changes are cancelled. When the grid loses
+// the focus to another control of its window, a new row nobody typed into is
+// dropped; typed text is handed to the row, not posted. The vertical header is
+// the row indicator.
 #pragma once
 
 #include <QPointer>
@@ -44,6 +47,7 @@ private:
     void followDataSet();
     void onFocusChanged(QWidget* old, QWidget* now);
     void handOverTypedText();
+    void handOverEditor();
     DataSet* set() const;
 
     QPointer<DataSource> m_dataSource;

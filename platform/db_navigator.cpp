@@ -145,15 +145,12 @@ void DBNavigator::updateButtons() {
     const int count = active ? s->RecordCount() : 0;
     const int at = active ? s->currentIndex() : -1;
     const bool editing = active && s->Editing();
+    // From a new row every move applies: it leaves the row, posting or dropping it.
+    const bool leavesNewRow = active && s->State() == DataSetState::Insert && count > 1;
+    const bool back = (active && at > 0) || leavesNewRow;
+    const bool forward = (active && at >= 0 && at < count - 1) || leavesNewRow;
     const bool enabled[ButtonCount] = {
-        active && at > 0,
-        active && at > 0,
-        active && at >= 0 && at < count - 1,
-        active && at >= 0 && at < count - 1,
-        active,
-        active && count > 0,
-        editing,
-        editing,
+        back, back, forward, forward, active, active && count > 0, editing, editing,
     };
     for (int i = 0; i < ButtonCount; ++i)
         m_buttons[std::size_t(i)]->setEnabled(enabled[i]);

@@ -495,12 +495,20 @@ void TestDataControls::untouchedNewRowIsDropped_data() {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("leave");
     QTest::addColumn<int>("recNo");
-    for (const char* start : {"Insert key", "navigator insert", "Down on last row"}) {
-        const bool atEnd = QByteArray(start) == "Down on last row";
-        QTest::addRow("%s, Up key", start) << start << "up" << (atEnd ? 3 : 1);
-        QTest::addRow("%s, navigator first", start) << start << "first" << 1;
-        QTest::addRow("%s, focus to another control", start) << start << "focus" << (atEnd ? 3 : 2);
-        QTest::addRow("%s, Down key", start) << start << "down" << (atEnd ? 4 : 2);
+    // Where the new row starts: before the second row, before the first, after the last.
+    const struct {
+        const char* start;
+        int up, first, focus, down;
+    } cases[] = {
+        {"Insert key on the second row", 1, 1, 2, 2},
+        {"navigator insert on the first row", 1, 1, 1, 1},
+        {"Down on last row", 3, 1, 3, 3},
+    };
+    for (const auto& c : cases) {
+        QTest::addRow("%s, Up key", c.start) << c.start << "up" << c.up;
+        QTest::addRow("%s, navigator first", c.start) << c.start << "first" << c.first;
+        QTest::addRow("%s, focus to another control", c.start) << c.start << "focus" << c.focus;
+        QTest::addRow("%s, Down key", c.start) << c.start << "down" << c.down;
     }
 }
 
@@ -513,15 +521,14 @@ void TestDataControls::untouchedNewRowIsDropped() {
     w.open();
     const QStringList before = stored(w.db);
     w.grid->setFocus();
-    if (start == u"Down on last row") {
+    if (start.startsWith(u"Down")) {
         w.qStamps.Last();
         w.key(Qt::Key_Down);
-    } else {
+    } else if (start.startsWith(u"Insert")) {
         w.qStamps.Next();
-        if (start == u"Insert key")
-            w.key(Qt::Key_Insert);
-        else
-            w.click(Nav::Insert);
+        w.key(Qt::Key_Insert);
+    } else {
+        w.click(Nav::Insert);
     }
     QCOMPARE(w.qStamps.State(), DataSetState::Insert);
     QCOMPARE(w.grid->model()->rowCount(), 4);
@@ -535,12 +542,11 @@ void TestDataControls::untouchedNewRowIsDropped() {
         w.other->setFocus();
     else
         w.key(Qt::Key_Down);
-    if (leave == u"down" && start == u"Down on last row") {
+    if (leave == u"down" && start.startsWith(u"Down")) {
         // Down on a new row nobody typed into stays on it.
         QCOMPARE(w.qStamps.State(), DataSetState::Insert);
         QCOMPARE(w.qStamps.RecordCount(), 4);
         w.other->setFocus();
-        recNo = 3;
     }
     QCOMPARE(w.qStamps.State(), DataSetState::Browse);
     QCOMPARE(w.qStamps.RecordCount(), 3);
@@ -624,7 +630,9 @@ void TestDataControls::navigatorEnablesWhatApplies_data() {
     QTest::newRow("new row in an empty class") << "insert empty"
                                                << "----IDSC";
     QTest::newRow("new row appended") << "append"
-                                      << "FP--IDSC";
+                                      << "FPNLIDSC";
+    QTest::newRow("new row before the first") << "insert"
+                                              << "FPNLIDSC";
 }
 
 void TestDataControls::navigatorEnablesWhatApplies() {
@@ -642,7 +650,7 @@ void TestDataControls::navigatorEnablesWhatApplies() {
         w.open(QStringLiteral("USA"), false);
     else if (situation == u"edit")
         w.qStamps.Edit();
-    else if (situation == u"insert empty")
+    else if (situation.startsWith(u"insert"))
         w.qStamps.Insert();
     else if (situation == u"append")
         w.qStamps.Append();
@@ -740,14 +748,17 @@ void TestDataControls::refusedValueKeepsRowInEdit() {
     QCOMPARE(w.qStamps.currentIndex(), row);
     QCOMPARE(w.grid->currentIndex().row(), row);
     QCOMPARE(stored(w.db), before);
-    // The navigator's post fails the same way, and the row can still be fixed.
+    // A refused text stays in its cell; the navigator's post fails the same
+    // way, and the row can still be fixed.
+    if (!message.contains(u"constraint"))
+        QCOMPARE(w.grid->model()->index(row, column).data().toString(), text);
     w.errors.clear();
-    if (message.contains(u"constraint")) {
-        w.click(Nav::Post);
-        QCOMPARE(w.errors.size(), 1);
-        QCOMPARE(w.qStamps.State(), editing);
-        w.errors.clear();
-    }
+    w.click(Nav::Post);
+    QCOMPARE(w.errors.size(), 1);
+    QVERIFY2(w.errors[0].contains(message), qPrintable(w.errors[0]));
+    QCOMPARE(w.qStamps.State(), editing);
+    QCOMPARE(stored(w.db), before);
+    w.errors.clear();
     w.typeInCell(row, column, column == 0 ? QStringLiteral("0.75") : QStringLiteral("12"));
     w.click(Nav::Post);
     QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join(u'\n')));
@@ -804,6 +815,9 @@ void TestDataControls::tabMovesBetweenCells() {
     w.key(Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(w.grid->currentIndex(), w.grid->model()->index(0, 1));
     QCOMPARE(w.qStamps.RecNo(), 1);
+    // Ctrl+Tab leaves the grid for the next control.
+    w.key(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), w.comment);
 }
 
 void TestDataControls::handlerErrorIsReported_data() {
