@@ -14,9 +14,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using platform::Currency;
