@@ -4,5 +4,7 @@
 
 int main(int argc, char** argv) {
     platform::Application app(argc, argv);
+    // Ties the windows to the desktop entry, for the icon and name the desktop shows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ombrix"));
     return chooser::RunMainBlock();
 }

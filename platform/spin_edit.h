@@ -52,7 +52,7 @@ public:
     double MaxValue() const { return m_max; }
     void setMaxValue(double value) { m_max = value; }
 
-    QLabel* label() const { return m_label; }
+    QLabel* label() const { return m_label.data(); }
     QString LabelCaption() const;
     void setLabelCaption(const QString& caption);
     QFont LabelFont() const;

@@ -163,8 +163,14 @@ struct Fixture {
     QStringList gridRows() const {
         QStringList out;
         const QAbstractItemModel* m = fm->dbgridStamps->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->index(r, 0).data().toString() + u':' + m->index(r, 1).data().toString();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            // The amount as a number, whatever currency form the grid writes it in.
+            QString amount = m->index(r, 0).data().toString();
+            amount.remove(QRegularExpression(QStringLiteral("[^0-9.-]")));
+            const auto value = platform::Currency::tryParse(amount);
+            out << (value ? value->toString() : m->index(r, 0).data().toString()) + u':' +
+                       m->index(r, 1).data().toString();
+        }
         return out;
     }
     QStringList lines() const {
@@ -226,6 +232,7 @@ private slots:
 
     void classChangeShowsClass_data();
     void classChangeShowsClass();
+    void classChangeByKeyboard();
     void sameCountryAgainKeepsPendingEdit();
     void classChangeDropsUnpostedEdit();
     void postedEditSurvivesClassChange();
@@ -523,6 +530,20 @@ void TestMainWindow::classChangeShowsClass() {
     if (deductible)
         f.click(f.fm->ckbxDeductible);
     QCOMPARE(f.gridRows(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
+    QVERIFY(f.errors.messages.isEmpty());
+}
+
+void TestMainWindow::classChangeByKeyboard() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.fm->rgCountry->button(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(f.fm->rgCountry->ItemIndex(), 1);
+    QCOMPARE(f.fm->Country(), QStringLiteral("USA"));
+    QCOMPARE(f.gridRows(), QStringList{"0.73:3"});
+    f.fm->ckbxDeductible->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.fm->ckbxDeductible, Qt::Key_Space);
+    QCOMPARE(f.gridRows(), QStringList{"0.24:2"});
     QVERIFY(f.errors.messages.isEmpty());
 }
 
