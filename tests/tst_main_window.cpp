@@ -147,9 +147,9 @@ struct Fixture {
     ErrorTrap errors;
     std::unique_ptr<tfmOmbrix> fm;
 
-    explicit Fixture(bool withSchema = true, bool stock = true)
-        : db(QStringLiteral("sqlite"), withSchema) {
-        if (withSchema && stock)
+    explicit Fixture(bool withSchema = true, const QString& engine = QStringLiteral("sqlite"))
+        : db(engine, withSchema) {
+        if (withSchema)
             addStock(db);
     }
     // Creates the window, shows it and waits until it is active.
@@ -240,6 +240,7 @@ private slots:
     void editsReachTheTable();
     void untouchedNewRowIsDropped_data();
     void untouchedNewRowIsDropped();
+    void newRowTakesTheClassOnShow_data();
     void newRowTakesTheClassOnShow();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
@@ -659,8 +660,16 @@ void TestMainWindow::untouchedNewRowIsDropped() {
     QVERIFY(f.errors.messages.isEmpty());
 }
 
+void TestMainWindow::newRowTakesTheClassOnShow_data() {
+    QTest::addColumn<QString>("engine");
+    for (const QString& engine : testing::engines())
+        QTest::newRow(qPrintable(engine)) << engine;
+}
+
 void TestMainWindow::newRowTakesTheClassOnShow() {
-    Fixture f;
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    Fixture f(true, engine);
     QVERIFY(f.open());
     f.clickCountry(1);
     f.click(f.fm->ckbxDeductible);
@@ -754,16 +763,21 @@ void TestMainWindow::refusedValueKeepsRowInEdit() {
 // ---- the search -------------------------------------------------------------
 
 void TestMainWindow::goListsTheSearchLines_data() {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("verbose");
     QTest::addColumn<int>("count");
-    QTest::newRow("results only") << false << 2;
-    QTest::newRow("verbose") << true << 16;
+    for (const QString& engine : testing::engines()) {
+        QTest::addRow("%s, results only", qPrintable(engine)) << engine << false << 2;
+        QTest::addRow("%s, verbose", qPrintable(engine)) << engine << true << 16;
+    }
 }
 
 void TestMainWindow::goListsTheSearchLines() {
+    QFETCH(QString, engine);
     QFETCH(bool, verbose);
     QFETCH(int, count);
-    Fixture f;
+    SKIP_UNLESS_ENGINE(engine);
+    Fixture f(true, engine);
     QVERIFY(f.open());
     f.typeAmount(QStringLiteral("1"));
     if (verbose)
