@@ -6,10 +6,16 @@
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
 
 namespace platform {
 
@@ -24,7 +30,7 @@ constexpr qint64 kSearchLockKey = 0x4F6D627269780001; // "Ombrix", 1
 // libpq starts a message with its severity ("ERROR:  "), may add detail,
 // hint and context lines, and Qt appends the error code in brackets.
 QString postgresMessage(QString text, const QString& code) {
-    if (!code.isEmpty() && text.endsWith(u'(' + code + u')'))
+    if (text.endsWith(u'(' + code + u')'))
         text.chop(code.size() + 2);
     QStringList kept;
     bool skipping = false;
@@ -76,7 +82,114 @@ QString connectOptions(const QMap<QString, QString>& settings, const QString& al
     return ConnInfo::format(settings);
 }
 
+// The libpq calls that tell whether a session is still there. The driver's
+// isOpen() only says that it was opened; libpq learns that the server dropped
+// the session from what waits on its socket. The driver plugin has loaded
+// libpq already, so this finds the same library.
+struct LibPq {
+    using NoticeProcessor = void (*)(void*, const char*);
+    int (*status)(const void*) = nullptr;
+    int (*socket)(const void*) = nullptr;
+    int (*consumeInput)(void*) = nullptr;
+    const char* (*errorMessage)(const void*) = nullptr;
+    NoticeProcessor (*setNoticeProcessor)(void*, NoticeProcessor, void*) = nullptr;
+
+    bool complete() const {
+        return status && socket && consumeInput && errorMessage && setNoticeProcessor;
+    }
+
+    static const LibPq& get() {
+        static const LibPq pq = [] {
+            QLibrary library(QStringLiteral("pq"), 5);
+            if (!library.load()) {
+                library.setFileName(QStringLiteral("pq"));
+                if (!library.load())
+                    library.setFileName(QStringLiteral("libpq"));
+            }
+            LibPq p;
+            resolve(library, "PQstatus", p.status);
+            resolve(library, "PQsocket", p.socket);
+            resolve(library, "PQconsumeInput", p.consumeInput);
+            resolve(library, "PQerrorMessage", p.errorMessage);
+            resolve(library, "PQsetNoticeProcessor", p.setNoticeProcessor);
+            return p;
+        }();
+        return pq;
+    }
+
+private:
+    template <typename F> static void resolve(QLibrary& library, const char* name, F& function) {
+        function = reinterpret_cast<F>(library.resolve(name));
+    }
+};
+
+constexpr int kConnectionOk = 0; // libpq's CONNECTION_OK
+
+// The session's PGconn*, which QSqlDriver::handle() gives for this kind of use.
+void* pgConnection(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // Registered as PGconn*, which the metatype system spells as the struct it names.
+    const char* type = handle.typeName();
+    if (!handle.isValid() || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<void* const*>(handle.constData());
+}
+
+// The server's notices (a goodbye among them) are kept for the message of a
+// lost session instead of going to standard error.
+void collectNotice(void* notices, const char* message) {
+    if (auto* text = static_cast<QString*>(notices)) {
+        *text += QString::fromUtf8(message);
+        if (text->size() > 4096)
+            text->remove(0, text->size() - 4096);
+    }
+}
+
+bool readable(int socket) {
+#ifdef Q_OS_UNIX
+    pollfd fd{socket, POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0;
+#else
+    Q_UNUSED(socket);
+    return true;
+#endif
+}
+
 } // namespace
+
+// Whether the server still holds the session; when it does not, *lost gets
+// libpq's message (with the server's goodbye, when it sent one).
+bool Connection::sessionAlive(QString* lost) {
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        return false;
+    const LibPq& pq = LibPq::get();
+    void* connection = pgConnection(db);
+    if (!connection || !pq.complete())
+        return true; // nothing to ask: the next statement will tell
+    // Read what has arrived, without waiting. The server's goodbye to an idle
+    // session is a message and then the end of the stream, so it can take two reads.
+    for (int reads = 0;
+         reads < 8 && pq.status(connection) == kConnectionOk && readable(pq.socket(connection));
+         ++reads) {
+        if (!pq.consumeInput(connection))
+            break;
+    }
+    const QString notices = std::exchange(*m_notices, QString());
+    if (pq.status(connection) == kConnectionOk)
+        return true;
+    if (lost) {
+        QStringList goodbye;
+        for (const QString& line : notices.split(u'\n'))
+            if (line.startsWith(QStringLiteral("FATAL:")))
+                goodbye << line;
+        goodbye << QString::fromLocal8Bit(pq.errorMessage(connection));
+        *lost = postgresMessage(goodbye.join(u'\n'), QString());
+    }
+    return false;
+}
 
 QString engineMessage(const QSqlError& error) {
     const QString db = error.databaseText().trimmed();
@@ -110,8 +223,15 @@ bool Connection::IsConnected() const {
 }
 
 void Connection::removeQtConnection() {
-    if (!m_qtName.isEmpty() && QSqlDatabase::contains(m_qtName))
-        QSqlDatabase::removeDatabase(m_qtName);
+    if (m_qtName.isEmpty() || !QSqlDatabase::contains(m_qtName)) {
+        m_qtName.clear();
+        return;
+    }
+    // The driver may outlive this object in a copy held elsewhere: its
+    // notices must no longer come here.
+    if (void* connection = pgConnection(database()); connection && LibPq::get().complete())
+        LibPq::get().setNoticeProcessor(connection, &collectNotice, nullptr);
+    QSqlDatabase::removeDatabase(m_qtName);
     m_qtName.clear();
 }
 
@@ -206,6 +326,9 @@ void Connection::openPostgreSQL(const AliasDefinition& alias) {
     m_engine = Engine::PostgreSQL;
     m_open = true;
     ++m_generation;
+    m_notices->clear();
+    if (void* connection = pgConnection(db); connection && LibPq::get().complete())
+        LibPq::get().setNoticeProcessor(connection, &collectNotice, m_notices.get());
     try {
         // A search waits for another one as long as SQLite's busy timeout
         // would, then fails with the engine's message.
@@ -235,11 +358,16 @@ void Connection::Close() {
 void Connection::beforeStatement() {
     if (!m_open)
         throw DatabaseError(QStringLiteral("The connection %1 is not open").arg(m_objectName));
-    if (database().isOpen())
+    QString lost;
+    if (m_engine == Engine::SQLite || sessionAlive(&lost))
         return;
-    // The server dropped the session; the statement that met it has failed.
+    // The server dropped the session. Outside a search nothing depends on it
+    // (every statement is in autocommit), so a new one takes its place; a
+    // search ends here with the engine's message.
     if (m_inSearch)
-        throw DatabaseError(QStringLiteral("The connection to the database server was lost"));
+        throw DatabaseError(lost.isEmpty()
+                                ? QStringLiteral("The connection to the database server was lost")
+                                : lost);
     OpenDefinition(AliasDefinition(m_definition));
 }
 
@@ -257,13 +385,7 @@ void Connection::beginSearchLock() {
     if (m_engine == Engine::SQLite) {
         execDirect(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-        beforeStatement();
-        QSqlQuery q(database());
-        q.prepare(QStringLiteral("select pg_advisory_lock(?)"));
-        q.addBindValue(kSearchLockKey);
-        if (!q.exec())
-            throw DatabaseError(engineMessage(q.lastError()));
-        q.finish();
+        execDirect(QStringLiteral("select pg_advisory_lock(%1)").arg(kSearchLockKey));
     }
     m_inSearch = true;
 }
@@ -277,19 +399,17 @@ void Connection::endSearchLock(bool commit) {
         return;
     }
     // A lost session took its advisory lock with it: nothing to release.
-    const bool alive = m_open && database().isOpen();
+    QString lost;
+    const bool alive = m_open && sessionAlive(&lost);
     m_inSearch = false;
     if (!alive) {
         if (commit)
-            throw DatabaseError(QStringLiteral("The connection to the database server was lost"));
+            throw DatabaseError(
+                lost.isEmpty() ? QStringLiteral("The connection to the database server was lost")
+                               : lost);
         return;
     }
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("select pg_advisory_unlock(?)"));
-    q.addBindValue(kSearchLockKey);
-    if (!q.exec())
-        throw DatabaseError(engineMessage(q.lastError()));
-    q.finish();
+    execDirect(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSearchLockKey));
 }
 
 } // namespace platform

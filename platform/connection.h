@@ -20,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -70,6 +71,7 @@ private:
     void openSQLite(const AliasDefinition& alias, bool create);
     void openPostgreSQL(const AliasDefinition& alias);
     void removeQtConnection();
+    bool sessionAlive(QString* lost);
 
     QString m_objectName;
     QString m_qtBaseName;
@@ -80,6 +82,8 @@ private:
     std::uint64_t m_sessions = 0;
     bool m_open = false;
     bool m_inSearch = false;
+    std::unique_ptr<QString> m_notices =
+        std::make_unique<QString>(); // the server's, for a lost session
 };
 
 // Holds the search lock for a scope: committed by commit(), released with a

@@ -1,0 +1,580 @@
+// The server engine: libpq connection settings in an alias (and the password
+// that never goes there), setting up a shared inventory, the search lock
+// between two sessions, and a session the server drops.
+#include "aliases.h"
+#include "error.h"
+#include "postage_search.h"
+#include "query.h"
+#include "test_database.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+#include <functional>
+
+using chooser::HeadlessHost;
+using chooser::StampStore;
+using platform::AliasDefinition;
+using Settings = QMap<QString, QString>;
+
+namespace {
+
+const QString kSecret = QStringLiteral("hunter2");
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// ombrix-cli with the given folder as the user's configuration and data.
+Run cli(const QString& folder, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder + QStringLiteral("/no-system-config"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("OMBRIX_CLI"), args);
+    Run r;
+    if (!p.waitForFinished(300000))
+        p.kill();
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString aliasFile(const QString& folder) {
+    return folder + QStringLiteral("/config/ombrix/aliases.ini");
+}
+
+QString readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A host that runs a step of the test's own when the search adds a line.
+class SteppingHost : public HeadlessHost {
+public:
+    std::function<void(int line)> onLine;
+    int AddSolution(const QString& line) override {
+        const int index = HeadlessHost::AddSolution(line);
+        if (onLine)
+            onLine(index);
+        return index;
+    }
+};
+
+// A PostgreSQL cluster of the test's own, so that restarting it disturbs no other suite.
+class PrivateCluster {
+public:
+    PrivateCluster() {
+        const Run r = script({QStringLiteral("start")});
+        if (r.exitCode != 0) {
+            m_unavailable = r.exitCode == 3
+                                ? QStringLiteral("PostgreSQL is not installed here")
+                                : QStringLiteral("a private cluster did not start: ") + r.err;
+            return;
+        }
+        for (QString line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
+            line.remove(QStringLiteral("export "));
+            const qsizetype eq = line.indexOf(u'=');
+            const QString name = line.left(eq), value = line.mid(eq + 1).remove(u'\'');
+            if (name == u"OMBRIX_TEST_PG_DIR")
+                m_dir = value;
+            else if (name == u"OMBRIX_TEST_PG_SOCKET_DIR")
+                m_server.socketDir = value;
+            else if (name == u"OMBRIX_TEST_PG_PORT")
+                m_server.port = value;
+            else if (name == u"OMBRIX_TEST_PG_USER")
+                m_server.user = value;
+        }
+    }
+    ~PrivateCluster() {
+        if (!m_dir.isEmpty())
+            script({QStringLiteral("stop"), m_dir});
+    }
+    const QString& unavailable() const { return m_unavailable; }
+    const QString& directory() const { return m_dir; }
+    const testing::PostgresServer& server() const { return m_server; }
+    bool restart() const { return script({QStringLiteral("restart"), m_dir}).exitCode == 0; }
+
+private:
+    static Run script(const QStringList& args) {
+        const QString path = QFINDTESTDATA("../scripts/pg-test-cluster.sh");
+        QProcess p;
+        p.start(QStringLiteral("bash"), QStringList{path} + args);
+        Run r;
+        if (!p.waitForFinished(120000))
+            p.kill();
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    QString m_dir, m_unavailable;
+    testing::PostgresServer m_server;
+};
+
+#define SKIP_OR_FAIL(why)                                                                          \
+    do {                                                                                           \
+        if (testing::underCI())                                                                    \
+            QFAIL(qPrintable(why));                                                                \
+        QSKIP(qPrintable(why));                                                                    \
+    } while (false)
+
+// How many search locks are held on the fixture's database, as the server sees them.
+int advisoryLocks(testing::TestDatabase& db) {
+    platform::Query q(
+        QStringLiteral("locks"), &db.admin(),
+        {QStringLiteral("select count(*) as N from pg_locks"),
+         QStringLiteral("where locktype = 'advisory' and granted and database = "),
+         QStringLiteral("  (select oid from pg_database where datname = current_database())")});
+    q.Open();
+    return q.FieldByName(QStringLiteral("N")).AsInteger();
+}
+
+void addWorkedExample(testing::TestDatabase& db) {
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+}
+
+const QStringList kWorkedExample = {
+    QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50"),
+    QStringLiteral("2 stamps totalling $1.00: 2 x $0.50")};
+
+QStringList searchLines(StampStore& store, double postage = 1.00) {
+    HeadlessHost host;
+    host.postage = postage;
+    chooser::FindSolutions(store, host);
+    return host.lines;
+}
+
+} // namespace
+
+class TestServer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void connInfo_data();
+    void connInfo();
+    void connInfoRefused_data();
+    void connInfoRefused();
+    void aliasCommand();
+    void passwordNeverWritten_data();
+    void passwordNeverWritten();
+    void aliasFileWithPassword();
+    void initOnServer();
+    void searchLockExcludes_data();
+    void searchLockExcludes();
+    void lostSessionReconnects();
+    void sessionLostInsideSearch();
+};
+
+void TestServer::initTestCase() {
+    QVERIFY2(QFileInfo(qEnvironmentVariable("OMBRIX_CLI")).isExecutable(),
+             "OMBRIX_CLI must name the built ombrix-cli");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestServer::connInfo_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Settings>("settings");
+    QTest::newRow("key/value") << "host=/run/stamps port=5433 dbname=stamps user=anna"
+                               << Settings{{"host", "/run/stamps"},
+                                           {"port", "5433"},
+                                           {"dbname", "stamps"},
+                                           {"user", "anna"}};
+    QTest::newRow("quoted, blanks round '='")
+        << "dbname = 'our stamps'  user='o\\'brien' sslmode=require"
+        << Settings{{"dbname", "our stamps"}, {"user", "o'brien"}, {"sslmode", "require"}};
+    QTest::newRow("backslash in an unquoted value")
+        << "dbname=a\\ b" << Settings{{"dbname", "a b"}};
+    QTest::newRow("service only") << "service=household" << Settings{{"service", "household"}};
+    QTest::newRow("nothing: libpq's defaults") << "" << Settings{};
+    QTest::newRow("URI") << "postgresql://anna@stamps.home.arpa:5433/household"
+                         << Settings{{"host", "stamps.home.arpa"},
+                                     {"port", "5433"},
+                                     {"user", "anna"},
+                                     {"dbname", "household"}};
+    QTest::newRow("URI, socket folder percent-encoded")
+        << "postgres://%2Frun%2Fpostgresql/our%20stamps"
+        << Settings{{"host", "/run/postgresql"}, {"dbname", "our stamps"}};
+    QTest::newRow("URI, IPv6 and parameters")
+        << "postgresql://[::1]:5433/db?sslmode=verify-full&connect_timeout=5"
+        << Settings{{"host", "::1"},
+                    {"port", "5433"},
+                    {"dbname", "db"},
+                    {"sslmode", "verify-full"},
+                    {"connect_timeout", "5"}};
+    QTest::newRow("URI, host as a parameter")
+        << "postgresql:///household?host=/run/stamps"
+        << Settings{{"dbname", "household"}, {"host", "/run/stamps"}};
+    QTest::newRow("URI, two hosts")
+        << "postgresql://one:5432,two:5433/db"
+        << Settings{{"host", "one,two"}, {"port", "5432,5433"}, {"dbname", "db"}};
+}
+
+void TestServer::connInfo() {
+    QFETCH(QString, text);
+    QFETCH(Settings, settings);
+    QCOMPARE(platform::ConnInfo::parse(text), settings);
+    // What the alias shows reads back as the same settings.
+    QCOMPARE(platform::ConnInfo::parse(platform::ConnInfo::format(settings)), settings);
+}
+
+void TestServer::connInfoRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString pgpass = QStringLiteral("~/.pgpass");
+    QTest::newRow("password") << "host=h password=hunter2" << pgpass;
+    QTest::newRow("password quoted, first") << "password='hunter2 x' host=h" << pgpass;
+    QTest::newRow("password in capitals") << "PASSWORD=hunter2" << pgpass;
+    QTest::newRow("empty password") << "host=h password=" << pgpass;
+    QTest::newRow("password with an unclosed quote") << "password='hunter2" << pgpass;
+    QTest::newRow("SSL key password") << "sslpassword=hunter2" << pgpass;
+    QTest::newRow("URI user:password") << "postgresql://anna:hunter2@h/db" << pgpass;
+    QTest::newRow("URI parameter") << "postgresql://h/db?password=hunter2" << pgpass;
+    QTest::newRow("unknown setting") << "host=h colour=hunter2"
+                                     << "\"colour\" is not a connection setting";
+    QTest::newRow("port not a number") << "port=lots"
+                                       << "the port \"lots\" is not a number";
+    QTest::newRow("unclosed quote") << "host='h"
+                                    << "the quoted value of \"host\" is not closed";
+    QTest::newRow("no '='") << "host"
+                            << "missing \"=\" after \"host\"";
+}
+
+void TestServer::connInfoRefused() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    try {
+        platform::ConnInfo::parse(text);
+        QFAIL("the connection text was accepted");
+    } catch (const platform::Error& e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(kSecret), qPrintable(e.message()));
+    }
+}
+
+void TestServer::aliasCommand() {
+    QTemporaryDir dir;
+    const Run pg =
+        cli(dir.path(),
+            {QStringLiteral("alias"), QStringLiteral("Cottage"), QStringLiteral("--postgresql"),
+             QStringLiteral("host=/run/stamps dbname='our stamps' user=anna")});
+    QCOMPARE(pg.exitCode, 0);
+    QVERIFY2(
+        pg.out.startsWith(QStringLiteral("The alias Cottage now names the PostgreSQL database ")),
+        qPrintable(pg.out));
+    auto alias = platform::AliasConfig::findIn(QStringLiteral("Cottage"), aliasFile(dir.path()));
+    QVERIFY(alias);
+    QCOMPARE(alias->engine, QStringLiteral("postgresql"));
+    QCOMPARE(alias->settings,
+             Settings({{"host", "/run/stamps"}, {"dbname", "our stamps"}, {"user", "anna"}}));
+
+    // Replacing it leaves nothing of the server settings behind.
+    const QString file = dir.path() + QStringLiteral("/cottage.sqlite");
+    QCOMPARE(cli(dir.path(), {QStringLiteral("alias"), QStringLiteral("cottage"),
+                              QStringLiteral("--sqlite"), file})
+                 .exitCode,
+             0);
+    alias = platform::AliasConfig::findIn(QStringLiteral("Cottage"), aliasFile(dir.path()));
+    QVERIFY(alias);
+    QCOMPARE(alias->engine, QStringLiteral("sqlite"));
+    QCOMPARE(alias->database, file);
+    QCOMPARE(alias->settings, Settings());
+
+    for (const QStringList& wrong :
+         {QStringList{"alias", "Cottage"},
+          QStringList{"alias", "Cottage", "--sqlite", file, "--postgresql", "host=h"},
+          QStringList{"alias", "Bad]Name", "--sqlite", file},
+          QStringList{"alias", "Cottage", "--postgresql", "colour=red"}}) {
+        const Run r = cli(dir.path(), wrong);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: alias: ")), qPrintable(r.err));
+    }
+}
+
+void TestServer::passwordNeverWritten_data() {
+    QTest::addColumn<QStringList>("args");
+    const QString key = QStringLiteral("host=/run/stamps dbname=household password=") + kSecret;
+    QTest::newRow("alias, key/value") << QStringList{"alias", "Household", "--postgresql", key};
+    QTest::newRow("alias, URI") << QStringList{
+        "alias", "Household", "--postgresql", "postgresql://anna:" + kSecret + "@stamps/household"};
+    QTest::newRow("init") << QStringList{"init", "--postgresql", key, "--force"};
+    QTest::newRow("init, URI parameter")
+        << QStringList{"init", "--postgresql", "postgresql:///household?password=" + kSecret};
+}
+
+void TestServer::passwordNeverWritten() {
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/household.sqlite");
+    QCOMPARE(cli(dir.path(), {QStringLiteral("alias"), QStringLiteral("Household"),
+                              QStringLiteral("--sqlite"), file})
+                 .exitCode,
+             0);
+    const QString before = readAll(aliasFile(dir.path()));
+    const Run r = cli(dir.path(), args);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(QStringLiteral("~/.pgpass")) &&
+                 r.err.contains(QStringLiteral("PGPASSWORD")),
+             qPrintable(r.err));
+    QVERIFY2(!r.err.contains(kSecret), qPrintable(r.err));
+    // The alias file is as it was.
+    QCOMPARE(readAll(aliasFile(dir.path())), before);
+    QVERIFY(!before.contains(kSecret));
+}
+
+void TestServer::aliasFileWithPassword() {
+    // A password written into the file by hand is refused, and never repeated.
+    testing::TestDatabase db;
+    {
+        QSettings ini(aliasFile(db.folder()), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("Household"));
+        ini.remove(QString());
+        ini.setValue(QStringLiteral("engine"), QStringLiteral("postgresql"));
+        ini.setValue(QStringLiteral("host"), QStringLiteral("/run/stamps"));
+        ini.setValue(QStringLiteral("password"), kSecret);
+    }
+    StampStore store;
+    try {
+        store.Connect();
+        QFAIL("the alias with a password was used");
+    } catch (const platform::DatabaseError& e) {
+        QVERIFY2(e.message().startsWith(
+                     QStringLiteral("The alias Household: a password does not belong")),
+                 qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(kSecret), qPrintable(e.message()));
+    }
+    QVERIFY(!store.cnHousehold.IsConnected());
+}
+
+void TestServer::initOnServer() {
+    SKIP_UNLESS_ENGINE(QStringLiteral("postgresql"));
+    // An empty server database, made by its administrator; init adds the table.
+    testing::TestDatabase db(QStringLiteral("postgresql"), false, QStringLiteral("Unused"));
+    const QString folder = db.folder();
+    const Run init = cli(folder, {QStringLiteral("init"), QStringLiteral("--postgresql"),
+                                  db.connInfo(), QStringLiteral("--alias"),
+                                  QStringLiteral("Shared"), QStringLiteral("--sample")});
+    QCOMPARE(init.exitCode, 0);
+    QVERIFY2(init.out.contains(QStringLiteral("The alias Shared now names it")),
+             qPrintable(init.out));
+    // The same sample on the embedded engine.
+    const Run local =
+        cli(folder, {QStringLiteral("init"), QStringLiteral("--alias"), QStringLiteral("Local"),
+                     QStringLiteral("--database"), folder + QStringLiteral("/local.sqlite"),
+                     QStringLiteral("--sample")});
+    QCOMPARE(local.exitCode, 0);
+
+    // Search, export and check give the same text on both.
+    const QList<QStringList> commands = {{"search", "1.23"},
+                                         {"search", "--verbose", "0.37"},
+                                         {"search", "--country", "USA", "--deductible", "2.19"},
+                                         {"search", "--country", "USA", "5.07"},
+                                         {"export"},
+                                         {"check"}};
+    for (const QStringList& command : commands) {
+        const Run server = cli(folder, command + QStringList{"--alias", "Shared"});
+        const Run embedded = cli(folder, command + QStringList{"--alias", "Local"});
+        QCOMPARE(server.exitCode, 0);
+        QCOMPARE(server.err, QString());
+        QVERIFY(!server.out.isEmpty());
+        QCOMPARE(server.out, embedded.out);
+    }
+
+    // A table that is there is never replaced, not even with --force.
+    for (const QStringList& again :
+         {QStringList{"--alias", "Second"}, QStringList{"--alias", "Shared", "--force"}}) {
+        const Run r = cli(folder, QStringList{"init", "--postgresql", db.connInfo()} + again);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("already has a table Stamps")), qPrintable(r.err));
+    }
+    QVERIFY(db.countRows() > 0);
+    QCOMPARE(cli(folder, {"init", "--postgresql", db.connInfo(), "--alias", "Shared"}).exitCode, 1);
+    QCOMPARE(
+        cli(folder, {"init", "--postgresql", db.connInfo(), "--database", "x.sqlite"}).exitCode, 2);
+}
+
+void TestServer::searchLockExcludes_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("endsInError");
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s, normal end", qPrintable(e)) << e << false;
+        QTest::addRow("%s, ended by an error", qPrintable(e)) << e << true;
+    }
+}
+
+void TestServer::searchLockExcludes() {
+    QFETCH(QString, engine);
+    QFETCH(bool, endsInError);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase other(engine, true, QStringLiteral("Other"));
+    addWorkedExample(other);
+    testing::TestDatabase db(engine);
+    addWorkedExample(db);
+    if (endsInError) {
+        if (engine == u"sqlite") {
+            db.exec(
+                QStringLiteral("create trigger NoPair before update of NUsed on Stamps "
+                               "when new.NUsed = 2 begin select raise(abort, 'no pairs'); end"));
+        } else {
+            db.exec(
+                QStringLiteral("create function no_pair() returns trigger language plpgsql as $$ "
+                               "begin if new.NUsed = 2 then raise exception 'no pairs'; end if; "
+                               "return new; end $$"));
+            db.exec(QStringLiteral("create trigger NoPair before update on Stamps "
+                                   "for each row execute function no_pair()"));
+        }
+    }
+    StampStore first, second, elsewhere;
+    first.ConnectTo(db.alias());
+    second.cnHousehold.busyTimeoutMs = 300;
+    second.ConnectTo(db.alias());
+    elsewhere.cnHousehold.busyTimeoutMs = 300;
+    elsewhere.ConnectTo(other.alias());
+
+    // While the first search runs, a second search on the same database
+    // waits and gives up; one on another database runs.
+    int locksDuring = -1;
+    QString secondError;
+    QStringList elsewhereLines;
+    SteppingHost host;
+    host.postage = 1.00;
+    host.verbose = true;
+    host.onLine = [&](int line) {
+        if (line != 0)
+            return;
+        if (engine == u"postgresql")
+            locksDuring = advisoryLocks(db);
+        try {
+            searchLines(second);
+        } catch (const platform::Error& e) {
+            secondError = e.message();
+        }
+        try {
+            elsewhereLines = searchLines(elsewhere);
+        } catch (const platform::Error& e) {
+            elsewhereLines = QStringList{e.message()};
+        }
+    };
+    bool failed = false;
+    try {
+        chooser::FindSolutions(first, host);
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("no pairs"));
+        failed = true;
+    }
+    QCOMPARE(failed, endsInError);
+    QCOMPARE(secondError, engine == u"sqlite"
+                              ? QStringLiteral("database is locked")
+                              : QStringLiteral("canceling statement due to lock timeout"));
+    QCOMPARE(elsewhereLines, kWorkedExample);
+    if (engine == u"postgresql") {
+        QCOMPARE(locksDuring, 1);
+        QCOMPARE(advisoryLocks(db), 0);
+    }
+    // The lock is free again however the first search ended.
+    if (endsInError)
+        db.exec(QStringLiteral("drop trigger NoPair") +
+                (engine == u"sqlite" ? QString() : QStringLiteral(" on Stamps")));
+    QCOMPARE(searchLines(second), kWorkedExample);
+}
+
+void TestServer::lostSessionReconnects() {
+    const PrivateCluster cluster;
+    if (!cluster.unavailable().isEmpty())
+        SKIP_OR_FAIL(cluster.unavailable());
+    testing::TestDatabase db(cluster.server());
+    addWorkedExample(db);
+    StampStore store;
+    store.Connect();
+    QCOMPARE(searchLines(store), kWorkedExample);
+    platform::Query& stamps = store.qStamps;
+    auto openStamps = [&] {
+        stamps.Close();
+        stamps.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+        stamps.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("Canada"));
+        stamps.Open();
+        return stamps.RecordCount();
+    };
+    QCOMPARE(openStamps(), 3);
+    const std::uint64_t generation = store.cnHousehold.generation();
+
+    // The server restarts while the program is idle: the next statement runs
+    // on a new session, and so does the next search.
+    QVERIFY(cluster.restart());
+    QCOMPARE(openStamps(), 3);
+    QVERIFY(store.cnHousehold.generation() != generation);
+    QCOMPARE(searchLines(store), kWorkedExample);
+    QVERIFY(cluster.restart());
+    QCOMPARE(searchLines(store), kWorkedExample);
+
+    // The server restarts under a running statement: it fails with the
+    // engine's message, and the next one runs on a new session.
+    QProcess restart;
+    restart.start(QStringLiteral("bash"), {QFINDTESTDATA("../scripts/pg-test-cluster.sh"),
+                                           QStringLiteral("restart"), cluster.directory()});
+    platform::Query sleep(QStringLiteral("sleep"), &store.cnHousehold,
+                          {QStringLiteral("select pg_sleep(20)")});
+    try {
+        sleep.Open();
+        QFAIL("the statement outlived the server");
+    } catch (const platform::DatabaseError& e) {
+        QVERIFY2(e.message().startsWith(
+                     QStringLiteral("terminating connection due to administrator command")),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(restart.waitForFinished(120000));
+    QCOMPARE(restart.exitCode(), 0);
+    QCOMPARE(openStamps(), 3);
+    QCOMPARE(searchLines(store), kWorkedExample);
+}
+
+void TestServer::sessionLostInsideSearch() {
+    const PrivateCluster cluster;
+    if (!cluster.unavailable().isEmpty())
+        SKIP_OR_FAIL(cluster.unavailable());
+    testing::TestDatabase db(cluster.server());
+    addWorkedExample(db);
+    StampStore store;
+    store.Connect();
+    // The server restarts while the search runs: the search ends with the
+    // engine's message and does not go on over a new session, whose search
+    // lock it would not hold.
+    SteppingHost host;
+    host.postage = 1.00;
+    host.verbose = true;
+    bool restarted = false;
+    host.onLine = [&](int line) {
+        if (line == 4)
+            restarted = cluster.restart();
+    };
+    try {
+        chooser::FindSolutions(store, host);
+        QFAIL("the search went on over a dropped session");
+    } catch (const platform::DatabaseError& e) {
+        // libpq's words for it, with the server's goodbye when it was read first.
+        QVERIFY2(
+            e.message().contains(QStringLiteral("server closed the connection unexpectedly")) ||
+                e.message().startsWith(
+                    QStringLiteral("terminating connection due to administrator command")),
+            qPrintable(e.message()));
+    }
+    QVERIFY(restarted);
+    QCOMPARE(host.lines.size(), 5);
+    QVERIFY(!store.cnHousehold.inSearch());
+    // The next search opens a new session and runs from the start.
+    host.onLine = nullptr;
+    host.verbose = false;
+    chooser::FindSolutions(store, host);
+    QCOMPARE(host.lines, kWorkedExample);
+}
+
+QTEST_GUILESS_MAIN(TestServer)
+#include "tst_server.moc"
