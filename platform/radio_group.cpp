@@ -21,6 +21,11 @@ void RadioGroup::setItems(const QStringList& items) {
 }
 
 void RadioGroup::setItemIndex(int index) {
+    if (m_buttons.isEmpty()) {
+        // A stored layout may give the selection before the items; it applies once they come.
+        m_index = std::max(-1, index);
+        return;
+    }
     if (index < 0 || index >= int(m_buttons.size())) {
         index = -1;
         // An exclusive group keeps one button checked; lift that to clear them all.
