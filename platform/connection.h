@@ -8,11 +8,13 @@
 // for an alias that is not defined, and DatabaseError with the engine's own
 // message when the database cannot be opened. Nothing is ever created by Open().
 //
-// A server can drop the session (it restarted, the network went away). The
-// statement that meets this fails with the engine's message like any other;
-// the next statement outside a search opens the session again. Inside a
-// search it never does: the search lock went with the old session, so a
-// search that went on would no longer exclude another one.
+// A server can drop the session (it restarted, the network went away). A
+// statement that meets this fails with the engine's message like any other.
+// Before each statement outside a search, a session that libpq knows (or
+// learns from what has arrived) to be gone is opened again; the program goes
+// on without a restart. Inside a search it never is: the search lock went
+// with the old session, so a search that went on would no longer exclude
+// another one, and the search ends with the engine's message instead.
 #pragma once
 
 #include "aliases.h"
