@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct Options {
     bool tableSize = true;
     bool verboseCheck = true;
     QString postgres = qEnvironmentVariable("OMBRIX_BENCH_POSTGRES");
+    // The server engine runs a few thousand statements a second: larger
+    // searches are left out there.
+    std::uint64_t postgresMaxStatements = 50000;
 };
 
 void print(const QString& text) {
@@ -68,27 +72,46 @@ struct Measured {
     }
 };
 
-Measured measure(const Options& options, const std::function<SearchRun()>& once) {
-    Measured m;
-    m.ran = true;
-    m.check = once();
-    if (options.maxRuns == 0) {
-        m.seconds = m.check.seconds;
-        m.runs = 1;
-        return m;
-    }
+// One variant taking part in an interleaved measurement.
+struct Contender {
+    Measured* out;
+    std::function<SearchRun()> once;
     std::vector<double> times;
     double spent = 0;
-    // The first run also prepares the statements; the timed runs follow it.
-    while (times.empty() || (spent < options.minSeconds && int(times.size()) < options.maxRuns)) {
-        const SearchRun r = once();
-        times.push_back(r.seconds);
-        spent += r.seconds;
+};
+
+// Runs each variant once to check it, then takes turns: a noisy neighbour on
+// the machine slows every variant alike instead of one.
+void measureTogether(const Options& options, std::vector<Contender>& contenders) {
+    for (Contender& c : contenders) {
+        c.out->ran = true;
+        c.out->check = c.once(); // this run also prepares the statements
     }
-    std::sort(times.begin(), times.end());
-    m.seconds = times[times.size() / 2];
-    m.runs = int(times.size());
-    return m;
+    if (options.maxRuns == 0) {
+        for (Contender& c : contenders) {
+            c.out->seconds = c.out->check.seconds;
+            c.out->runs = 1;
+        }
+        return;
+    }
+    auto done = [&](const Contender& c) {
+        return !c.times.empty() &&
+               (c.spent >= options.minSeconds || int(c.times.size()) >= options.maxRuns);
+    };
+    while (!std::all_of(contenders.begin(), contenders.end(), done)) {
+        for (Contender& c : contenders) {
+            if (done(c))
+                continue;
+            const SearchRun r = c.once();
+            c.times.push_back(r.seconds);
+            c.spent += r.seconds;
+        }
+    }
+    for (Contender& c : contenders) {
+        std::sort(c.times.begin(), c.times.end());
+        c.out->seconds = c.times[c.times.size() / 2];
+        c.out->runs = int(c.times.size());
+    }
 }
 
 // Compares a variant with the reference; returns the differences, empty when none.
@@ -164,75 +187,121 @@ private:
     QString m_path;
 };
 
-struct Row {
-    Workload workload;
-    Measured store, raw, memory, postgres, quiet;
-};
-
-// The variants of one workload, on one table.
-struct Variants {
-    const Options& options;
-    const Folder& folder;
-
-    Measured store, raw, memory, postgres, quiet;
-    QStringList problems;
-
-    // `quietToo`: also the program's own quiet search, with its cuts.
-    void runAll(const Workload& w, const QList<StampRow>& table, bench::Schema schema,
-                bool withPostgres, bool verbose, bool quietToo = false) {
-        const double postage = w.postage();
-        const bool budgeted = w.statementBudget != 0;
-
-        bench::MemorySearch inMemory(table, w.country, w.deductible);
-        memory =
-            measure(options, [&] { return inMemory.run(postage, verbose, w.statementBudget); });
-
-        const QString file = folder.file(QStringLiteral("bench.sqlite"));
-        bench::buildSqlite(file, table, schema);
-        {
-            bench::StoreRunner runner(bench::sqliteAlias(file), schema);
-            store = measure(options, [&] { return runner.run(w, verbose, false); });
-            if (quietToo)
-                quiet = measure(options, [&] { return runner.run(w, verbose, true); });
-        }
-        problems << differences(QStringLiteral("(1) store"), memory.check, store.check, true);
-        if (quietToo) {
-            // The cuts leave out statements, never a line. A budgeted search
-            // is one the stock cannot pay: its answer is known.
-            SearchRun expected = memory.check;
-            if (budgeted) {
-                expected.lines = QStringList{QStringLiteral("(need more stamps)")};
-                expected.selected = 0;
-            }
-            problems << differences(QStringLiteral("quiet search"), expected, quiet.check, false);
-        }
+// One workload on one table under one schema: its databases, the variants
+// that run on it and their figures.
+class Trial {
+public:
+    Trial(const Options& options, const Folder& folder, const QString& fileName, Workload workload,
+          QList<StampRow> table, bench::Schema schema, bool verbose, bool quietToo)
+        : m_options(options), m_workload(std::move(workload)), m_table(std::move(table)),
+          m_schema(schema), m_verbose(verbose), m_quietToo(quietToo),
+          m_postage(m_workload.postage()),
+          m_memory(m_table, m_workload.country, m_workload.deductible) {
+        const QString file = folder.file(fileName);
+        bench::buildSqlite(file, m_table, schema);
+        m_store.emplace(bench::sqliteAlias(file), schema);
 #ifdef OMBRIX_BENCH_HAVE_SQLITE3
-        {
-            bench::RawSqliteSearch direct(file, bench::RawSqliteSearch::Texts::forSchema(schema));
-            raw = measure(options, [&] {
-                return direct.run(postage, w.country, w.deductible, verbose, w.statementBudget);
-            });
-        }
-        problems << differences(QStringLiteral("(2) raw sqlite3"), memory.check, raw.check, true);
+        m_raw.emplace(file, bench::RawSqliteSearch::Texts::forSchema(schema));
 #else
         raw.skipped = QStringLiteral("built without the sqlite3 development files");
 #endif
-        if (withPostgres) {
-            if (options.postgres.isEmpty()) {
-                postgres.skipped = QStringLiteral("OMBRIX_BENCH_POSTGRES is not set");
-            } else {
-                const auto alias = bench::postgresAlias(options.postgres);
-                bench::buildPostgres(alias, table, schema);
-                bench::StoreRunner runner(alias, schema);
-                postgres = measure(options, [&] { return runner.run(w, verbose, false); });
-                problems << differences(QStringLiteral("(4) postgresql"), memory.check,
-                                        postgres.check, true);
-            }
-        }
-        if (budgeted && !memory.check.stoppedByBudget)
-            problems << QStringLiteral("the budget of %1 statements was never reached")
-                            .arg(w.statementBudget);
     }
+    Trial(const Trial&) = delete;
+    Trial& operator=(const Trial&) = delete;
+
+    // The variants on SQLite and in memory, to be measured together.
+    void addContenders(std::vector<Contender>& contenders) {
+        const Workload& w = m_workload;
+        contenders.push_back(
+            {&memory,
+             [this] { return m_memory.run(m_postage, m_verbose, m_workload.statementBudget); },
+             {},
+             0});
+        contenders.push_back(
+            {&store, [this] { return m_store->run(m_workload, m_verbose, false); }, {}, 0});
+        if (m_quietToo)
+            contenders.push_back(
+                {&quiet, [this] { return m_store->run(m_workload, m_verbose, true); }, {}, 0});
+#ifdef OMBRIX_BENCH_HAVE_SQLITE3
+        contenders.push_back({&raw,
+                              [this, &w] {
+                                  return m_raw->run(m_postage, w.country, w.deductible, m_verbose,
+                                                    w.statementBudget);
+                              },
+                              {},
+                              0});
+#endif
+    }
+
+    // The server engine has one table Stamps at a time: its turn comes alone.
+    void measurePostgres() {
+        if (m_options.postgres.isEmpty()) {
+            postgres.skipped = QStringLiteral("OMBRIX_BENCH_POSTGRES is not set");
+            return;
+        }
+        if (memory.check.counts.total() > m_options.postgresMaxStatements) {
+            postgres.skipped =
+                QStringLiteral("more than %1 statements").arg(m_options.postgresMaxStatements);
+            return;
+        }
+        const auto alias = bench::postgresAlias(m_options.postgres);
+        bench::buildPostgres(alias, m_table, m_schema);
+        bench::StoreRunner server(alias, m_schema);
+        std::vector<Contender> one{
+            {&postgres, [&] { return server.run(m_workload, m_verbose, false); }, {}, 0}};
+        measureTogether(m_options, one);
+    }
+
+    // Every variant against the search in memory: the same lines, and the
+    // same statements for the full search.
+    QStringList problems() const {
+        QStringList out;
+        out << differences(QStringLiteral("(1) store"), memory.check, store.check, true);
+        if (raw.ran)
+            out << differences(QStringLiteral("(2) raw sqlite3"), memory.check, raw.check, true);
+        if (postgres.ran)
+            out << differences(QStringLiteral("(4) postgresql"), memory.check, postgres.check,
+                               true);
+        if (quiet.ran) {
+            // The cuts leave out statements, never a line. A budgeted search
+            // is one the stock cannot pay: its answer is known.
+            SearchRun expected = memory.check;
+            if (m_workload.statementBudget != 0) {
+                expected.lines = QStringList{QStringLiteral("(need more stamps)")};
+                expected.selected = 0;
+            }
+            out << differences(QStringLiteral("quiet search"), expected, quiet.check, false);
+        }
+        if (m_workload.statementBudget != 0 && !memory.check.stoppedByBudget)
+            out << QStringLiteral("the budget of %1 statements was never reached")
+                       .arg(m_workload.statementBudget);
+        return out;
+    }
+
+    const Workload& workload() const {
+        return m_workload;
+    }
+    const QList<StampRow>& table() const {
+        return m_table;
+    }
+    bench::Schema schema() const {
+        return m_schema;
+    }
+
+    Measured store, raw, memory, postgres, quiet;
+
+private:
+    const Options& m_options;
+    Workload m_workload;
+    QList<StampRow> m_table;
+    bench::Schema m_schema;
+    bool m_verbose, m_quietToo;
+    double m_postage;
+    bench::MemorySearch m_memory;
+    std::optional<bench::StoreRunner> m_store;
+#ifdef OMBRIX_BENCH_HAVE_SQLITE3
+    std::optional<bench::RawSqliteSearch> m_raw;
+#endif
 };
 
 QString machineLine(const QString& folder) {
@@ -242,10 +311,30 @@ QString machineLine(const QString& folder) {
              QString::fromLatin1(qVersion()), bench::describeFolder(folder));
 }
 
+QString cell(const Measured& m) {
+    if (!m.ran)
+        return m.skipped.startsWith(QStringLiteral("more than")) ? QStringLiteral("(too long)")
+                                                                 : QStringLiteral("skipped");
+    return QStringLiteral("%1 ms, %2/s").arg(ms(m.seconds), rate(m.statementsPerSecond()));
+}
+
+bool report(const QStringList& problems) {
+    if (problems.isEmpty())
+        return true;
+    print(QStringLiteral("\n    %1\n\n").arg(problems.join(QStringLiteral("\n    "))));
+    return false;
+}
+
 int run(const Options& options) {
     const Folder folder(options.folder);
     const QList<Workload> workloads = bench::manifestFromCsv(
         bench::readTextFile(options.fixtures + QStringLiteral("/workloads.csv")));
+    auto wanted = [&](const Workload& w) {
+        return options.only.isEmpty() || options.only.contains(w.name);
+    };
+    auto tableOf = [&](const Workload& w) {
+        return bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + w.fixture));
+    };
     bool failed = false;
 
     print(QStringLiteral("# Ombrix search benchmark\n\n%1\n\n").arg(machineLine(folder.path())));
@@ -258,26 +347,25 @@ int run(const Options& options) {
     // With the trace on, every variant must list the same lines and run the
     // same statements, count for count.
     if (options.verboseCheck) {
+        Options once = options;
+        once.maxRuns = 0;
         for (const Workload& w : workloads) {
-            if (!options.only.isEmpty() && !options.only.contains(w.name))
+            if (!wanted(w))
                 continue;
-            const auto table =
-                bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + w.fixture));
-            Options once = options;
-            once.maxRuns = 0;
-            Variants v{once, folder, {}, {}, {}, {}, {}, {}};
-            v.runAll(w, table, bench::Schema::Program, true, true);
-            if (v.problems.isEmpty()) {
-                print(QStringLiteral(
-                          "trace check, %1: %2 lines and %3 statements, alike in every variant\n")
-                          .arg(w.name)
-                          .arg(v.memory.check.lines.size())
-                          .arg(v.memory.check.counts.total()));
-            } else {
-                failed = true;
-                print(QStringLiteral("trace check, %1: DIFFERENT\n    %2\n")
-                          .arg(w.name, v.problems.join(QStringLiteral("\n    "))));
-            }
+            Trial t(once, folder, QStringLiteral("trace.sqlite"), w, tableOf(w),
+                    bench::Schema::Program, true, false);
+            std::vector<Contender> contenders;
+            t.addContenders(contenders);
+            measureTogether(once, contenders);
+            t.measurePostgres();
+            const QStringList problems = t.problems();
+            print(QStringLiteral("trace check, %1: %2 lines and %3 statements%4\n")
+                      .arg(w.name)
+                      .arg(t.memory.check.lines.size())
+                      .arg(t.memory.check.counts.total())
+                      .arg(problems.isEmpty() ? QStringLiteral(", alike in every variant")
+                                              : QStringLiteral(": DIFFERENT")));
+            failed |= !report(problems);
         }
         print(QStringLiteral("\n"));
     }
@@ -286,115 +374,112 @@ int run(const Options& options) {
         "## Search, side by side\n\n"
         "(1) to (4) run the full search, every count tried, with verbose clear: the same "
         "statements in the same order (checked). Time per search is the median of the timed "
-        "runs; statements per second count the search's statements. \"quiet\" is the "
-        "program's own search with verbose clear, which skips the counts that cannot change "
-        "the answer: same lines (checked), fewer statements.\n\n"
+        "runs, the variants taking turns; statements per second count the search's statements. "
+        "\"quiet\" is the program's own search with verbose clear, which skips the counts that "
+        "cannot change the answer: same lines (checked), fewer statements.\n\n"
         "| workload | statements | (1) store | (2) raw sqlite3 | (3) in memory | "
         "(4) PostgreSQL | (1)/(2) | (1)/(3) | quiet: statements, time | lines |\n"
         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n"));
-    QList<Row> rows;
+    std::vector<std::unique_ptr<Trial>> budgeted;
     for (const Workload& w : workloads) {
-        if (!options.only.isEmpty() && !options.only.contains(w.name))
+        if (!wanted(w))
             continue;
-        const auto table = bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + w.fixture));
-        Variants v{options, folder, {}, {}, {}, {}, {}, {}};
-        v.runAll(w, table, bench::Schema::Program, true, false, true);
-        auto cell = [](const Measured& m) {
-            if (!m.ran)
-                return QStringLiteral("skipped");
-            return QStringLiteral("%1 ms, %2/s").arg(ms(m.seconds), rate(m.statementsPerSecond()));
-        };
-        print(
-            QStringLiteral("| %1 | %2%3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 |\n")
-                .arg(w.name)
-                .arg(v.memory.check.counts.total())
-                .arg(v.memory.check.stoppedByBudget ? QStringLiteral(" (budget)") : QString())
-                .arg(cell(v.store), cell(v.raw), cell(v.memory), cell(v.postgres),
-                     ratio(v.store.seconds, v.raw.seconds),
-                     ratio(v.store.seconds, v.memory.seconds),
-                     QStringLiteral("%1, %2 ms")
-                         .arg(v.quiet.check.counts.total())
-                         .arg(ms(v.quiet.seconds)))
-                .arg(v.problems.isEmpty() ? QStringLiteral("same") : QStringLiteral("DIFFERENT")));
-        if (!v.problems.isEmpty()) {
-            failed = true;
-            print(QStringLiteral("\n    %1\n\n").arg(v.problems.join(QStringLiteral("\n    "))));
-        }
-        rows << Row{w, v.store, v.raw, v.memory, v.postgres, v.quiet};
+        auto t = std::make_unique<Trial>(options, folder, QStringLiteral("search.sqlite"), w,
+                                         tableOf(w), bench::Schema::Program, false, true);
+        std::vector<Contender> contenders;
+        t->addContenders(contenders);
+        measureTogether(options, contenders);
+        t->measurePostgres();
+        const QStringList problems = t->problems();
+        print(QStringLiteral("| %1 | %2%3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 |\n")
+                  .arg(w.name)
+                  .arg(t->memory.check.counts.total())
+                  .arg(t->memory.check.stoppedByBudget ? QStringLiteral(" (budget)") : QString())
+                  .arg(cell(t->store), cell(t->raw), cell(t->memory), cell(t->postgres),
+                       ratio(t->store.seconds, t->raw.seconds),
+                       ratio(t->store.seconds, t->memory.seconds),
+                       QStringLiteral("%1, %2 ms")
+                           .arg(t->quiet.check.counts.total())
+                           .arg(ms(t->quiet.seconds)))
+                  .arg(problems.isEmpty() ? QStringLiteral("same") : QStringLiteral("DIFFERENT")));
+        failed |= !report(problems);
+        if (w.statementBudget != 0)
+            budgeted.push_back(std::move(t));
     }
     print(QStringLiteral("\n"));
-    for (const Row& r : rows) {
-        if (r.workload.statementBudget == 0)
-            continue;
+    for (const auto& t : budgeted) {
         // No combination is ever complete, so nothing is cut: every count of
         // every kind is tried and the whole tree's size follows from the stock.
-        const auto table =
-            bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + r.workload.fixture));
         const long double whole =
-            bench::fullTreeStatements(table, r.workload.country, r.workload.deductible);
+            bench::fullTreeStatements(t->table(), t->workload().country, t->workload().deductible);
         const auto years = [&](const Measured& m) {
             const double perSecond = m.statementsPerSecond();
             return perSecond > 0 ? QString::number(double(whole / perSecond / 3.15576e7L), 'g', 3)
                                  : QStringLiteral("–");
         };
-        print(QStringLiteral("%1: the whole search would run %2 statements: %3 years through "
-                             "the store, %4 through raw sqlite3, %5 in memory.\n\n")
-                  .arg(r.workload.name, QString::number(double(whole), 'g', 3), years(r.store),
-                       years(r.raw), years(r.memory)));
+        print(QStringLiteral("%1: the whole full search would run %2 statements: %3 years "
+                             "through the store, %4 through raw sqlite3, %5 in memory. The "
+                             "program's quiet search answers it in %6 ms.\n\n")
+                  .arg(t->workload().name, QString::number(double(whole), 'g', 3), years(t->store),
+                       years(t->raw), years(t->memory), ms(t->quiet.seconds)));
     }
 
     if (options.tableSize) {
         print(QStringLiteral(
             "## Table size\n\n"
-            "The same class searched with the table holding 30 rows and with 10,000 rows of "
-            "other classes besides. Cost per statement is the search's time over its statements; "
-            "the ratio is that cost against the same schema's at 30 rows. \"program\" is the "
-            "statements and schema as they are; \"proposed\" adds the index StampsInUse and the "
-            "filter of qGetTotalsUsed.\n\n"
+            "The same class searched with the table holding 30 rows, and with 10,000 rows of "
+            "other classes besides. Cost per statement is the full search's time over its "
+            "statements; the ratio is that cost against the same schema's at 30 rows. "
+            "\"program\": the statements and schema as they are; \"index + totals\": the "
+            "index StampsInUse, and qGetTotalsUsed filtered to it; \"index + totals + zero\": "
+            "qZeroStampsUsed filtered to it as well. All six tables of a workload take turns.\n\n"
             "| workload | rows | schema | (1) store µs/statement | ratio | (2) raw µs/statement | "
-            "ratio | "
-            "(4) PostgreSQL µs/statement | ratio "
-            "|\n|---|---:|---|---:|---:|---:|---:|---:|---:|\n"));
+            "ratio | (4) PostgreSQL µs/statement | ratio |\n"
+            "|---|---:|---|---:|---:|---:|---:|---:|---:|\n"));
         for (const QString& name :
-             {QStringLiteral("medium household"), QStringLiteral("large household")}) {
+             {QStringLiteral("medium household"), QStringLiteral("no exact payment"),
+              QStringLiteral("large household")}) {
             const auto found = std::find_if(workloads.begin(), workloads.end(),
                                             [&](const Workload& w) { return w.name == name; });
-            if (found == workloads.end() ||
-                (!options.only.isEmpty() && !options.only.contains(name)))
+            if (found == workloads.end() || !wanted(*found))
                 continue;
-            const Workload& w = *found;
-            const auto own =
-                bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + w.fixture));
-            for (bench::Schema schema : {bench::Schema::Program, bench::Schema::Proposed}) {
-                double base[3] = {0, 0, 0};
+            const auto own = tableOf(*found);
+            std::vector<std::unique_ptr<Trial>> trials;
+            std::vector<Contender> contenders;
+            for (bench::Schema schema :
+                 {bench::Schema::Program, bench::Schema::TotalsIndex, bench::Schema::ZeroIndex}) {
                 for (int others : {std::max<int>(0, 30 - int(own.size())), 10000}) {
                     QList<StampRow> table = own;
-                    table += bench::otherClassRows(w.country, w.deductible, others);
-                    Variants v{options, folder, {}, {}, {}, {}, {}, {}};
-                    v.runAll(w, table, schema, true, false);
-                    const Measured* m[3] = {&v.store, &v.raw, &v.postgres};
-                    QString cells;
-                    for (int i = 0; i < 3; ++i) {
-                        const double cost = m[i]->secondsPerStatement();
-                        if (base[i] == 0)
-                            base[i] = cost;
-                        cells += QStringLiteral(" %1 | %2 |")
-                                     .arg(m[i]->ran ? QString::number(cost * 1e6, 'f', 2)
-                                                    : QStringLiteral("skipped"),
-                                          m[i]->ran ? ratio(cost, base[i]) : QStringLiteral("–"));
-                    }
-                    print(QStringLiteral("| %1 | %2 | %3 |%4\n")
-                              .arg(w.name)
-                              .arg(table.size())
-                              .arg(schema == bench::Schema::Program ? QStringLiteral("program")
-                                                                    : QStringLiteral("proposed"),
-                                   cells));
-                    if (!v.problems.isEmpty()) {
-                        failed = true;
-                        print(QStringLiteral("\n    %1\n\n")
-                                  .arg(v.problems.join(QStringLiteral("\n    "))));
-                    }
+                    table += bench::otherClassRows(found->country, found->deductible, others);
+                    trials.push_back(std::make_unique<Trial>(
+                        options, folder, QStringLiteral("size-%1.sqlite").arg(trials.size()),
+                        *found, table, schema, false, false));
+                    trials.back()->addContenders(contenders);
                 }
+            }
+            measureTogether(options, contenders);
+            const Trial* base = nullptr;
+            for (const auto& t : trials) {
+                t->measurePostgres();
+                if (!base || base->schema() != t->schema())
+                    base = t.get();
+                const Measured* m[3] = {&t->store, &t->raw, &t->postgres};
+                const Measured* b[3] = {&base->store, &base->raw, &base->postgres};
+                QString cells;
+                for (int i = 0; i < 3; ++i) {
+                    cells +=
+                        m[i]->ran
+                            ? QStringLiteral(" %1 | %2 |")
+                                  .arg(QString::number(m[i]->secondsPerStatement() * 1e6, 'f', 2),
+                                       ratio(m[i]->secondsPerStatement(),
+                                             b[i]->secondsPerStatement()))
+                            : QStringLiteral(" skipped | – |");
+                }
+                print(QStringLiteral("| %1 | %2 | %3 |%4\n")
+                          .arg(name)
+                          .arg(t->table().size())
+                          .arg(bench::schemaName(t->schema()), cells));
+                failed |= !report(t->problems());
             }
         }
         print(QStringLiteral("\n"));
@@ -433,6 +518,8 @@ int main(int argc, char** argv) {
             options.only << value();
         else if (a == u"--no-table-size")
             options.tableSize = false;
+        else if (a == u"--postgres-max-statements")
+            options.postgresMaxStatements = value().toULongLong();
         else if (a == u"--no-trace-check")
             options.verboseCheck = false;
         else {

@@ -178,6 +178,50 @@ int main(int argc, char** argv) {
             0,
             QStringLiteral("12 kinds, 2 to 9 of each, %1 statements").arg(largeCount)};
 
+        // A stock that cannot pay most amounts exactly (every kind a multiple
+        // of 5 cents, the amount not): the search then completes many more
+        // combinations, and each one totals the whole table.
+        QList<StampRow> overpay;
+        std::int64_t overpayCents = 0;
+        std::uint64_t overpayCount = 0, overpayTotals = 0;
+        for (int attempt = 0; overpayCount == 0; ++attempt) {
+            if (attempt == 50)
+                throw platform::Error(QStringLiteral("no overpaying household found"));
+            std::set<std::int64_t> fives;
+            for (std::int64_t c : spreadCents(random, 7, 1, 60))
+                fives.insert(c * 5);
+            if (fives.size() < 7)
+                continue;
+            QList<std::int32_t> onHand;
+            for (int i = 0; i < 7; ++i)
+                onHand << std::int32_t(random.between(4, 8));
+            const auto candidate = stock(canada, false, fives, onHand);
+            for (std::int64_t c = 203; c <= 2003; c += 10) {
+                bench::MemorySearch search(candidate, canada, false);
+                const auto run = search.run(double(c) / 100.0, false, 200000);
+                const auto n = run.counts.total();
+                if (!run.stoppedByBudget && n >= 40000 && n <= 60000 &&
+                    run.counts.getTotalsUsed * 100 >= n) {
+                    overpay = candidate;
+                    overpayCents = c;
+                    overpayCount = n;
+                    overpayTotals = run.counts.getTotalsUsed;
+                    break;
+                }
+            }
+        }
+        bench::writeTextFile(out + QStringLiteral("/household_overpay.csv"), bench::toCsv(overpay));
+        workloads << Workload{QStringLiteral("no exact payment"),
+                              QStringLiteral("household_overpay.csv"),
+                              canada,
+                              false,
+                              dollars(overpayCents),
+                              0,
+                              QStringLiteral("7 kinds of whole 5 cents, 4 to 8 of each, %1 "
+                                             "statements, %2 of them qGetTotalsUsed")
+                                  .arg(overpayCount)
+                                  .arg(overpayTotals)};
+
         // The calculators' heavy stock: 20 kinds from 0.01 to 1.50, 5 of each.
         const auto heavy =
             stock(QStringLiteral("USA"), false, distinctCents(random, 20, 2, 149, {1, 150}), {5});

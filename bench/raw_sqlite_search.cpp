@@ -83,8 +83,10 @@ RawSqliteSearch::Texts RawSqliteSearch::Texts::store() {
 
 RawSqliteSearch::Texts RawSqliteSearch::Texts::forSchema(Schema schema) {
     Texts texts = store();
-    if (schema == Schema::Proposed)
+    if (schema != Schema::Program)
         texts.getTotalsUsed = proposedTotalsUsedText();
+    if (schema == Schema::ZeroIndex)
+        texts.zeroStampsUsed = proposedZeroStampsUsedText();
     return texts;
 }
 

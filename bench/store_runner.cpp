@@ -28,9 +28,27 @@ QStringList proposedTotalsUsedText() {
             QStringLiteral("  NUsed <> 0")};
 }
 
+QStringList proposedZeroStampsUsedText() {
+    return {QStringLiteral("update"), QStringLiteral("  Stamps"),
+            QStringLiteral("set"),    QStringLiteral("  NUsed = 0"),
+            QStringLiteral("where"),  QStringLiteral("  NUsed <> 0 or NUsed is null")};
+}
+
 QString proposedIndexSql() {
-    return QStringLiteral(
-        "create index StampsInUse on Stamps (Denomination, NUsed) where NUsed <> 0");
+    return QStringLiteral("create index StampsInUse on Stamps (Denomination, NUsed)\n"
+                          "  where NUsed <> 0 or NUsed is null");
+}
+
+QString schemaName(Schema schema) {
+    switch (schema) {
+    case Schema::Program:
+        return QStringLiteral("program");
+    case Schema::TotalsIndex:
+        return QStringLiteral("index + totals");
+    case Schema::ZeroIndex:
+        return QStringLiteral("index + totals + zero");
+    }
+    return QString();
 }
 
 AliasDefinition sqliteAlias(const QString& file) {
@@ -42,7 +60,9 @@ AliasDefinition sqliteAlias(const QString& file) {
 }
 
 AliasDefinition postgresAlias(const QString& aliasOrConninfo) {
-    if (!aliasOrConninfo.contains(u'=')) {
+    const bool settings =
+        aliasOrConninfo.contains(u'=') || aliasOrConninfo.startsWith(QStringLiteral("postgres"));
+    if (!settings) {
         const auto found = platform::AliasConfig::find(aliasOrConninfo);
         if (!found)
             throw platform::Error(
@@ -57,13 +77,10 @@ AliasDefinition postgresAlias(const QString& aliasOrConninfo) {
     AliasDefinition alias;
     alias.name = QStringLiteral("bench");
     alias.engine = QStringLiteral("postgresql");
-    for (const QString& pair : aliasOrConninfo.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = pair.section(u'=', 0, 0).trimmed().toLower();
-        const QString value = pair.section(u'=', 1).trimmed();
-        if (key == u"password")
-            throw platform::Error(QStringLiteral("OMBRIX_BENCH_POSTGRES: give the password through "
-                                                 "~/.pgpass or PGPASSWORD, not here"));
-        alias.settings.insert(key, value);
+    try {
+        alias.settings = platform::ConnInfo::parse(aliasOrConninfo);
+    } catch (const platform::Error& e) {
+        throw platform::Error(QStringLiteral("OMBRIX_BENCH_POSTGRES: %1").arg(e.message()));
     }
     return alias;
 }
@@ -73,7 +90,7 @@ namespace {
 void fill(Connection& connection, const QList<StampRow>& rows, Schema schema) {
     chooser::inventory::createSchema(connection);
     chooser::inventory::importCsv(connection, toCsv(rows), true);
-    if (schema == Schema::Proposed)
+    if (schema != Schema::Program)
         connection.execDirect(proposedIndexSql());
 }
 
@@ -153,8 +170,10 @@ QString StoreRunner::BudgetHost::Country() const {
 
 StoreRunner::StoreRunner(const AliasDefinition& alias, Schema schema) {
     m_store.ConnectTo(alias);
-    if (schema == Schema::Proposed)
+    if (schema != Schema::Program)
         m_store.qGetTotalsUsed.setSQL(proposedTotalsUsedText());
+    if (schema == Schema::ZeroIndex)
+        m_store.qZeroStampsUsed.setSQL(proposedZeroStampsUsedText());
 }
 
 SearchRun StoreRunner::run(const Workload& workload, bool verbose, bool cuts) {
