@@ -3,6 +3,7 @@
 
 #include "error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -86,6 +87,17 @@ QString Currency::toFixed4() const {
 QString Currency::toString() const {
     QString s = toFixed4();
     while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
+}
+
+QString Currency::toString(int minDecimals) const {
+    QString s = toFixed4();
+    const qsizetype point = s.indexOf(u'.');
+    const qsizetype keep = point + 1 + std::clamp(minDecimals, 0, 4);
+    while (s.size() > keep && s.endsWith(QLatin1Char('0')))
         s.chop(1);
     if (s.endsWith(QLatin1Char('.')))
         s.chop(1);

@@ -37,6 +37,8 @@ public:
 
     // Shortest exact decimal form: "0.25", "-1.5", "3", "0.125".
     QString toString() const;
+    // Exact, with at least `minDecimals` decimals (at most four): "0.10", "1.30", "0.125".
+    QString toString(int minDecimals) const;
     // Always four decimals: "0.2500" (what a NUMERIC(19,4) column takes as text).
     QString toFixed4() const;
     double toDouble() const { return static_cast<double>(m_raw) / Scale; }

@@ -379,7 +379,11 @@ QString DataSet::displayText(int row, int column) const {
     if (!v)
         return QString();
     try {
-        return textOf(m_columns[std::size_t(column)].kind, *v);
+        const FieldKind kind = m_columns[std::size_t(column)].kind;
+        // Money reads best with its cents: 0.10, 1.30, and 0.125 kept exact.
+        if (kind == FieldKind::Currency && !v->isNull())
+            return Query::readCurrency(*v).toString(2);
+        return textOf(kind, *v);
     } catch (const Error&) {
         return v->toString(); // shown as the engine holds it, for the user to correct
     }

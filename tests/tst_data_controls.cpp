@@ -210,7 +210,7 @@ void TestDataControls::opensClassInDenominationOrder_data() {
     QTest::addColumn<QString>("country");
     QTest::addColumn<bool>("deductible");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("Canada") << "Canada" << false << QStringList{"0.01:40", "0.5:10", "1.25:"};
+    QTest::newRow("Canada") << "Canada" << false << QStringList{"0.01:40", "0.50:10", "1.25:"};
     QTest::newRow("Canada deductible") << "Canada" << true << QStringList{"0.92:7"};
     QTest::newRow("USA") << "USA" << false << QStringList{"0.68:20"};
     QTest::newRow("empty class") << "USA" << true << QStringList{};
@@ -349,7 +349,7 @@ void TestDataControls::gridShowsOnlyItsColumns() {
                      Qt::AlignHorizontal_Mask,
                  Qt::AlignHCenter);
     }
-    QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("0.5"));
+    QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("0.50"));
     QCOMPARE(m->index(1, 1).data().toString(), QStringLiteral("10"));
     QVERIFY(w.grid->showGrid());
     QVERIFY(!w.grid->horizontalHeader()->isHidden() && !w.grid->verticalHeader()->isHidden());
@@ -429,7 +429,7 @@ void TestDataControls::editsAndPostsThroughGrid() {
     QCOMPARE(w.grid->currentIndex().row(), w.qStamps.currentIndex());
     QVERIFY(stored(w.db).contains(QStringLiteral("Canada/0/0.5/17/half")));
     QCOMPARE(w.db.countRows(), 5);
-    QCOMPARE(listed(w.qStamps), (QStringList{"0.01:40", "0.5:17", "1.25:"}));
+    QCOMPARE(listed(w.qStamps), (QStringList{"0.01:40", "0.50:17", "1.25:"}));
 }
 
 void TestDataControls::commentEditStartsAndHandsOverEdit() {
@@ -606,7 +606,7 @@ void TestDataControls::newRowIsStoredInItsClass() {
              QStringLiteral("%1/%2/2.5/64/").arg(country).arg(deductible ? 1 : 0));
     // The row reads back in its class, in its place.
     w.open(country, deductible);
-    QVERIFY(listed(w.qStamps).contains(QStringLiteral("2.5:64")));
+    QVERIFY(listed(w.qStamps).contains(QStringLiteral("2.50:64")));
     QCOMPARE(listed(w.qStamps).size(), count + 1);
 }
 
@@ -795,7 +795,7 @@ void TestDataControls::closeDropsUnpostedRow() {
     QVERIFY(w.comment->isReadOnly());
     QCOMPARE(stored(w.db), before);
     w.open();
-    QCOMPARE(listed(w.qStamps), (QStringList{"0.01:40", "0.5:10", "1.25:"}));
+    QCOMPARE(listed(w.qStamps), (QStringList{"0.01:40", "0.50:10", "1.25:"}));
     QCOMPARE(w.comment->text(), QStringLiteral("cent"));
     QVERIFY(w.errors.isEmpty());
 }

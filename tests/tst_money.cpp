@@ -15,6 +15,7 @@ class TestMoney : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void displayForm();
     void parseRefuses_data();
     void parseRefuses();
     void cents_data();
@@ -34,6 +35,7 @@ void TestMoney::parse_data() {
     QTest::addColumn<QString>("shortest");
     QTest::addColumn<QString>("fixed");
     QTest::newRow("quarter") << "0.25" << qint64(2500) << "0.25" << "0.2500";
+    QTest::newRow("dime") << "0.10" << qint64(1000) << "0.1" << "0.1000";
     QTest::newRow("four places") << "0.1250" << qint64(1250) << "0.125" << "0.1250";
     QTest::newRow("whole") << "3" << qint64(30000) << "3" << "3.0000";
     QTest::newRow("leading point") << ".5" << qint64(5000) << "0.5" << "0.5000";
@@ -55,6 +57,16 @@ void TestMoney::parse() {
     QCOMPARE(c.toString(), shortest);
     QCOMPARE(c.toFixed4(), fixed);
     QCOMPARE(Currency::parse(c.toString()), c);
+    QCOMPARE(Currency::parse(c.toString(2)), c);
+}
+
+void TestMoney::displayForm() {
+    QCOMPARE(Currency::parse(QStringLiteral("0.1")).toString(2), QStringLiteral("0.10"));
+    QCOMPARE(Currency::parse(QStringLiteral("3")).toString(2), QStringLiteral("3.00"));
+    QCOMPARE(Currency::parse(QStringLiteral("0.125")).toString(2), QStringLiteral("0.125"));
+    QCOMPARE(Currency::parse(QStringLiteral("-1.3")).toString(2), QStringLiteral("-1.30"));
+    QCOMPARE(Currency::parse(QStringLiteral("0.1234")).toString(0), QStringLiteral("0.1234"));
+    QCOMPARE(Currency::parse(QStringLiteral("7")).toString(0), QStringLiteral("7"));
 }
 
 void TestMoney::parseRefuses_data() {
