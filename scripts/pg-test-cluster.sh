@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL cluster for the test suites.
 #
-#   pg-test-cluster.sh start          initdb into a new temporary folder and start the server;
-#                                     prints the settings as shell lines (export NAME='value')
+#   pg-test-cluster.sh start [--watch PID]
+#                                     initdb into a new temporary folder and start the server;
+#                                     prints the settings as shell lines (export NAME='value').
+#                                     With --watch, the cluster is stopped and removed once the
+#                                     process PID has ended, however it ended.
 #   pg-test-cluster.sh restart DIR    restart that server (fast shutdown: sessions are cut)
 #   pg-test-cluster.sh stop DIR       stop that server and remove its folder
 #
@@ -70,6 +73,13 @@ check_dir() {
 }
 
 cmd_start() {
+  local watch=""
+  if [ "${1:-}" = --watch ]; then
+    watch="${2:-}"
+    case "$watch" in
+    '' | *[!0-9]*) die "--watch needs a process id" ;;
+    esac
+  fi
   local bindir
   if ! bindir="$(find_bindir)"; then
     echo "pg-test-cluster: no PostgreSQL server programs (initdb, pg_ctl, postgres) found" >&2
@@ -113,6 +123,13 @@ EOF
     rm -rf "$dir"
     die "the server did not start"
   fi
+  if [ -n "$watch" ]; then
+    # Detached from the caller's pipes, so that it waits for nobody but PID.
+    (
+      while kill -0 "$watch" 2>/dev/null; do sleep 1; done
+      if [ -f "$dir/$marker" ]; then cmd_stop "$dir"; fi
+    ) </dev/null >/dev/null 2>&1 &
+  fi
   echo "export OMBRIX_TEST_PG_DIR='$dir'"
   echo "export OMBRIX_TEST_PG_SOCKET_DIR='$dir'"
   echo "export OMBRIX_TEST_PG_PORT='$port'"
@@ -137,11 +154,11 @@ cmd_stop() {
 }
 
 case "${1:-}" in
-start) cmd_start ;;
+start) cmd_start "${2:-}" "${3:-}" ;;
 restart) cmd_restart "${2:-}" ;;
 stop) cmd_stop "${2:-}" ;;
 *)
-  echo "usage: pg-test-cluster.sh start | restart DIR | stop DIR" >&2
+  echo "usage: pg-test-cluster.sh start [--watch PID] | restart DIR | stop DIR" >&2
   exit 1
   ;;
 esac

@@ -25,7 +25,7 @@ trap 'exit 130' INT TERM
 unset OMBRIX_TEST_PG_DIR OMBRIX_TEST_PG_SOCKET_DIR OMBRIX_TEST_PG_PORT OMBRIX_TEST_PG_USER \
   OMBRIX_TEST_PG_UNAVAILABLE
 status=0
-settings="$("$root/scripts/pg-test-cluster.sh" start)" || status=$?
+settings="$("$root/scripts/pg-test-cluster.sh" start --watch $$)" || status=$?
 if [ "$status" -eq 0 ]; then
   eval "$settings"
   pg_dir="$OMBRIX_TEST_PG_DIR"

@@ -70,7 +70,10 @@ public:
 class PrivateCluster {
 public:
     PrivateCluster() {
-        const Run r = script({QStringLiteral("start")});
+        // Stopped by the destructor, or by the script once this process has
+        // ended without running it.
+        const Run r = script({QStringLiteral("start"), QStringLiteral("--watch"),
+                              QString::number(QCoreApplication::applicationPid())});
         if (r.exitCode != 0) {
             m_unavailable = r.exitCode == 3
                                 ? QStringLiteral("PostgreSQL is not installed here")
