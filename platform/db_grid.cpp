@@ -472,11 +472,17 @@ void DBGrid::onFocusChanged(QWidget* old, QWidget* now) {
 void DBGrid::keyPressEvent(QKeyEvent* event) {
     DataSet* s = set();
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    // Tab moves between cells, so Ctrl+Tab is the way out to the next control.
-    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
-        (modifiers & Qt::ControlModifier)) {
-        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab &&
-                                    !(modifiers & Qt::ShiftModifier));
+    // Tab moves between cells; Ctrl+Tab, and Tab past the last cell (Shift+Tab
+    // before the first), are the ways out to the next control.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const bool backwards = event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+    const QModelIndex at = currentIndex();
+    const bool atEdge = model() && (!at.isValid() ||
+                                    (backwards ? at.row() == 0 && at.column() == 0
+                                               : at.row() == model()->rowCount() - 1 &&
+                                                     at.column() == model()->columnCount() - 1));
+    if (tab && ((modifiers & Qt::ControlModifier) || atEdge)) {
+        QWidget::focusNextPrevChild(!backwards);
         event->accept();
         return;
     }

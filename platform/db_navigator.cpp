@@ -96,7 +96,9 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
         b->setToolTip(QString::fromLatin1(kTexts[i].hint));
         b->setIcon(glyph(which));
         b->setIconSize(QSize(12, 12));
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reachable by Tab for keyboard users, but a click leaves the focus
+        // where it is, so a cell being edited keeps its text.
+        b->setFocusPolicy(Qt::TabFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         b->setMinimumSize(1, 1);
         connect(b, &QToolButton::clicked, this,

@@ -377,7 +377,8 @@ void TestDataControls::navigatorButtons() {
         QAbstractButton* b = w.nav->button(Nav(i));
         QCOMPARE(b->accessibleName(), names[i]);
         QVERIFY(!b->toolTip().isEmpty());
-        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        // Tab reaches the buttons; a click leaves the focus in the cell being edited.
+        QCOMPARE(b->focusPolicy(), Qt::TabFocus);
         QVERIFY(qAbs(b->width() - width) <= 1);
         if (i > 0)
             QVERIFY(b->x() > w.nav->button(Nav(i - 1))->x());
@@ -815,9 +816,20 @@ void TestDataControls::tabMovesBetweenCells() {
     w.key(Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(w.grid->currentIndex(), w.grid->model()->index(0, 1));
     QCOMPARE(w.qStamps.RecNo(), 1);
-    // Ctrl+Tab leaves the grid for the next control.
+    // Ctrl+Tab leaves the grid for the next control that takes the focus.
     w.key(Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), w.comment);
+    QVERIFY(!w.grid->hasFocus());
+    QVERIFY(QApplication::focusWidget() == w.comment || w.nav->isAncestorOf(QApplication::focusWidget()));
+    // Tab past the last cell leaves too, and Shift+Tab before the first.
+    const int rows = w.grid->model()->rowCount(), columns = w.grid->model()->columnCount();
+    w.grid->setFocus();
+    w.grid->setCurrentIndex(w.grid->model()->index(rows - 1, columns - 1));
+    w.key(Qt::Key_Tab);
+    QVERIFY(!w.grid->hasFocus());
+    w.grid->setFocus();
+    w.grid->setCurrentIndex(w.grid->model()->index(0, 0));
+    w.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(!w.grid->hasFocus());
 }
 
 void TestDataControls::handlerErrorIsReported_data() {

@@ -1113,28 +1113,20 @@ void TestMainWindow::tabReachesTheControlsInOrder() {
     QList<QWidget*> reached{QApplication::focusWidget()};
     for (int i = 0; i < 50; ++i) {
         QWidget* focus = QApplication::focusWidget();
-        if (controlOf(focus) == f.fm->dbgridStamps) {
-            // The grid keeps Tab for moving between its cells; the focus goes
-            // on from it as the tab order has it.
-            QWidget* next = f.fm->dbgridStamps->nextInFocusChain();
-            while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(f.fm.get()) ||
-                   !next->isEnabled() || f.fm->dbgridStamps->isAncestorOf(next))
-                next = next->nextInFocusChain();
-            next->setFocus(Qt::TabFocusReason);
-        } else {
-            QTest::keyClick(focus, Qt::Key_Tab);
-        }
+        // The grid keeps Tab for moving between its cells; Ctrl+Tab leaves it.
+        QTest::keyClick(focus, Qt::Key_Tab,
+                        controlOf(focus) == f.fm->dbgridStamps ? Qt::ControlModifier : Qt::NoModifier);
         QWidget* now = controlOf(QApplication::focusWidget());
         if (now == f.fm->btnClose)
             break;
         if (reached.last() != now)
             reached << now;
     }
-    // The navigator's buttons take no focus, so that a cell being edited keeps its text.
     const QList<QWidget*> expected = {
-        f.fm->btnClose,          f.fm->btnGo,          f.fm->lbxSolutions,
-        f.fm->dbgridStamps,      f.fm->ckbxDeductible, f.fm->dbeditComment,
-        f.fm->spinPostageNeeded, f.fm->rgCountry,      f.fm->ckbxVerbose};
+        f.fm->btnClose,       f.fm->btnGo,         f.fm->lbxSolutions,
+        f.fm->dbgridStamps,   f.fm->ckbxDeductible, f.fm->dbeditComment,
+        f.fm->navStamps,      f.fm->spinPostageNeeded, f.fm->rgCountry,
+        f.fm->ckbxVerbose};
     QCOMPARE(reached, expected);
 }
 
