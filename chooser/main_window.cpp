@@ -28,6 +28,8 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
                                                     QStringLiteral("Stamps"), QStringLiteral("ID"));
     m_dataStamps->setDataSet(m_qStamps.get());
     m_qStamps->OnNewRecord = [this](platform::DataSet& d) { qStampsNewRecord(d); };
+    // A count on hand is never below 0.
+    m_qStamps->setMinValue(QStringLiteral("OnHand"), 0);
     addComponent(QStringLiteral("dataStamps"), m_dataStamps.get());
     addHandler(QStringLiteral("FormShow"), [this](QObject* s) { FormShow(s); });
     addHandler(QStringLiteral("UIChanged"), [this](QObject* s) { UIChanged(s); });

@@ -204,9 +204,11 @@ void DataField::setAsString(const QString& value) {
         break;
     }
     case FieldKind::Integer:
-        if (!t.isEmpty())
-            v = int(parseWhole(t, std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()));
+        if (!t.isEmpty()) {
+            const std::int64_t low =
+                m_set->minValue(name()).value_or(std::numeric_limits<std::int32_t>::min());
+            v = int(parseWhole(t, low, std::numeric_limits<std::int32_t>::max()));
+        }
         break;
     case FieldKind::LargeInt:
         if (!t.isEmpty())
@@ -267,6 +269,8 @@ void DataField::setAsCurrency(Currency value) {
 void DataField::setAsInteger(std::int32_t value) {
     switch (kind()) {
     case FieldKind::Integer:
+        if (const auto low = m_set->minValue(name()); low && value < *low)
+            parseWhole(QString::number(value), *low, std::numeric_limits<std::int32_t>::max());
         m_set->setValue(m_column, int(value));
         break;
     case FieldKind::LargeInt:
@@ -372,6 +376,17 @@ const QVariant* DataSet::valueAt(int row, int column) const {
         return nullptr;
     const Row& source = Editing() && r == m_current ? m_buffer : m_rows[std::size_t(r)];
     return &source.values[std::size_t(column)];
+}
+
+void DataSet::setMinValue(const QString& field, std::int64_t minimum) {
+    m_minValues.insert(field.toLower(), minimum);
+}
+
+std::optional<std::int64_t> DataSet::minValue(const QString& field) const {
+    const auto it = m_minValues.constFind(field.toLower());
+    if (it == m_minValues.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 QString DataSet::displayText(int row, int column) const {

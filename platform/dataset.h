@@ -30,6 +30,7 @@
 #include "currency.h"
 #include "query.h"
 
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -155,6 +157,11 @@ public:
     // Runs when a new row has been started; its values do not count as a change.
     std::function<void(DataSet&)> OnNewRecord;
 
+    // The smallest value a whole-number column takes from the user (a count on
+    // hand is never below 0); a smaller one is refused with a clear message.
+    void setMinValue(const QString& field, std::int64_t minimum);
+    std::optional<std::int64_t> minValue(const QString& field) const;
+
     // A control that keeps typed text of its own registers a hook that hands it
     // to the row; UpdateRecord (and so Post and every move) calls the hooks.
     void addUpdateRecordHook(const QObject* owner, std::function<void()> hook);
@@ -221,6 +228,7 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     std::vector<Hook> m_hooks;
+    QMap<QString, std::int64_t> m_minValues; // by lower-case field name
 };
 
 } // namespace platform

@@ -730,7 +730,8 @@ void TestMainWindow::refusedValueKeepsRowInEdit_data() {
                                              << "'many' is not a valid integer value";
     QTest::newRow("count beyond 32 bits")
         << 1 << "4294967296"
-        << "'4294967296' is outside the range -2147483648 to 2147483647";
+        << "'4294967296' is outside the range 0 to 2147483647";
+    QTest::newRow("negative count") << 1 << "-3" << "'-3' is outside the range 0 to 2147483647";
     // The engine's own message: the unique index on the class and denomination.
     QTest::newRow("denomination the class holds already") << 0 << "0.85"
                                                           << "UNIQUE constraint failed";
