@@ -233,9 +233,9 @@ QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
         if (!userInfo.isEmpty())
             settings.insert(QStringLiteral("user"), percentDecoded(userInfo, "user name"));
     }
-    QStringList hosts, ports;
-    bool anyPort = false;
     if (!rest.isEmpty()) {
+        QStringList hosts, ports;
+        bool anyPort = false;
         for (const QString& spec : rest.split(u',')) {
             QString host = spec, port;
             if (spec.startsWith(u'[')) {
