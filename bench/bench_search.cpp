@@ -528,6 +528,7 @@ int main(int argc, char** argv) {
                 "Usage: ombrix-bench-search [--fixtures DIR] [--dir DIR] [--min-time SECONDS]\n"
                 "         [--max-runs N] [--only WORKLOAD]... [--no-table-size] "
                 "[--no-trace-check]\n"
+                "         [--postgres-max-statements N]\n"
                 "Set OMBRIX_BENCH_POSTGRES to a PostgreSQL alias or conninfo (a database of\n"
                 "the benchmark's own: it replaces the table Stamps there) for column (4).\n");
             return 2;

@@ -1,0 +1,307 @@
+// ombrix-bench-window: the program itself, started as a user starts it (on
+// the offscreen platform): the time from process start to the main window
+// shown and painted, its peak resident memory, and the trace lines per second
+// that a verbose search puts into the solutions list. A probe loaded into the
+// program (window_probe.cpp) reports the moments and presses Go.
+#include "store_runner.h"
+#include "workloads.h"
+
+#include "aliases.h"
+#include "error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using bench::Workload;
+
+long long monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+void print(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+struct Options {
+    QString ombrix = QStringLiteral(OMBRIX_BENCH_OMBRIX);
+    QString probe = QStringLiteral(OMBRIX_BENCH_PROBE);
+    QString fixtures = QStringLiteral(OMBRIX_BENCH_FIXTURES);
+    int runs = 15;
+    int searchRuns = 3;
+    int searchTimeoutMs = 1800000;
+    QString searchWorkload = QStringLiteral("medium household");
+    QString runtimeDir; // the program's XDG_RUNTIME_DIR when the caller has none
+};
+
+// What one start of the program left.
+struct Start {
+    bool ok = false;
+    QString failure;
+    int exitCode = -1;
+    double exposedMs = 0, paintedMs = 0;
+    long peakKb = 0;
+    int lines = -1;
+    double searchSeconds = 0;
+};
+
+// Starts the program with the probe and reads its reports until it ends.
+Start startOnce(const Options& options, const QStringList& extraEnvironment, int timeoutMs) {
+    Start result;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw platform::Error(QStringLiteral("cannot make a pipe"));
+    std::vector<QByteArray> env;
+    for (char** e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (!entry.startsWith("LD_PRELOAD=") && !entry.startsWith("OMBRIX_PROBE_") &&
+            !entry.startsWith("QT_QPA_PLATFORM="))
+            env.push_back(entry);
+    }
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        env.push_back("XDG_RUNTIME_DIR=" + QFile::encodeName(options.runtimeDir));
+    env.push_back("LD_PRELOAD=" + QFile::encodeName(options.probe));
+    env.push_back("OMBRIX_PROBE_FD=3");
+    for (const QString& e : extraEnvironment)
+        env.push_back(e.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    QByteArray program = QFile::encodeName(options.ombrix);
+    char* argv[] = {program.data(), nullptr};
+
+    const long long started = monotonicNs();
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw platform::Error(QStringLiteral("cannot start %1").arg(options.ombrix));
+    if (pid == 0) {
+        // The probe's reports go to descriptor 3; stdin, stdout and stderr stay.
+        if (dup2(pipeFds[1], 3) < 0)
+            _exit(127);
+        execve(program.constData(), argv, envp.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    QByteArray text;
+    const long long deadline = started + static_cast<long long>(timeoutMs) * 1000000LL;
+    bool killed = false;
+    for (;;) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        const long long left = (deadline - monotonicNs()) / 1000000LL;
+        if (left <= 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        const int r = poll(&p, 1, int(left));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            continue;
+        char buffer[512];
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break; // the program has ended (or closed the descriptor)
+        text.append(buffer, n);
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    result.peakKb = usage.ru_maxrss;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.value(0) == "exposed")
+            result.exposedMs = double(f.value(1).toLongLong() - started) / 1e6;
+        else if (f.value(0) == "painted")
+            result.paintedMs = double(f.value(1).toLongLong() - started) / 1e6;
+        else if (f.value(0) == "search") {
+            result.lines = f.value(1).toInt();
+            result.searchSeconds = double(f.value(3).toLongLong() - f.value(2).toLongLong()) / 1e9;
+        } else if (f.value(0) == "error")
+            result.failure = QString::fromUtf8(line.mid(6));
+    }
+    if (killed)
+        result.failure =
+            QStringLiteral("the window did not show within %1 s").arg(timeoutMs / 1000);
+    else if (result.exitCode != 0 && result.failure.isEmpty())
+        result.failure = QStringLiteral("the program ended with exit code %1").arg(result.exitCode);
+    else if (result.paintedMs <= 0 && result.failure.isEmpty())
+        result.failure = QStringLiteral("the probe reported no window (is it the ombrix program?)");
+    result.ok = result.failure.isEmpty();
+    return result;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int run(const Options& options) {
+    if (options.ombrix.isEmpty() || !QFileInfo(options.ombrix).isExecutable()) {
+        print(
+            QStringLiteral("## Start-up and the trace in the window\n\npending: no ombrix program "
+                           "to start (give --ombrix PATH)\n"));
+        return 0;
+    }
+    if (!QFileInfo::exists(options.probe))
+        throw platform::Error(QStringLiteral("the window probe %1 is missing").arg(options.probe));
+
+    // The program finds its database through the alias in its own XDG folders.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ombrix-bench-window-XXXXXX"));
+    if (!home.isValid())
+        throw platform::Error(QStringLiteral("cannot make a temporary folder"));
+    const QString config = home.filePath(QStringLiteral("config"));
+    const QString data = home.filePath(QStringLiteral("data"));
+    QDir().mkpath(config);
+    QDir().mkpath(data);
+    Options opts = options;
+    opts.runtimeDir = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(opts.runtimeDir);
+    QFile::setPermissions(opts.runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QList<Workload> workloads = bench::manifestFromCsv(
+        bench::readTextFile(options.fixtures + QStringLiteral("/workloads.csv")));
+    const auto found = std::find_if(workloads.begin(), workloads.end(), [&](const Workload& w) {
+        return w.name == options.searchWorkload;
+    });
+    if (found == workloads.end())
+        throw platform::Error(QStringLiteral("no workload '%1'").arg(options.searchWorkload));
+    if (found->country != u"Canada" || found->deductible)
+        throw platform::Error(QStringLiteral("the window starts on Canada, not deductible: "
+                                             "workload '%1' is of another class")
+                                  .arg(found->name));
+    const QString file = data + QStringLiteral("/household.sqlite");
+    bench::buildSqlite(
+        file, bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + found->fixture)),
+        bench::Schema::Program);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home.filePath(QStringLiteral("none"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    platform::AliasDefinition alias = bench::sqliteAlias(file);
+    platform::AliasConfig::write(alias, config + QStringLiteral("/ombrix/aliases.ini"));
+
+    print(QStringLiteral("## Start-up and the trace in the window\n\n%1 logical cores; the "
+                         "ombrix program on the offscreen platform, its database the %2 (%3 "
+                         "kinds), started %4 times after one warm-up start.\n\n")
+              .arg(QThread::idealThreadCount())
+              .arg(found->name)
+              .arg(bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + found->fixture))
+                       .size())
+              .arg(options.runs));
+
+    std::vector<double> exposed, painted, peak;
+    startOnce(opts, {}, 20000); // the files the program reads are in the page cache after this
+    for (int i = 0; i < options.runs; ++i) {
+        const Start s = startOnce(opts, {}, 20000);
+        if (!s.ok)
+            throw platform::Error(QStringLiteral("start-up: %1").arg(s.failure));
+        exposed.push_back(s.exposedMs);
+        painted.push_back(s.paintedMs);
+        peak.push_back(double(s.peakKb) / 1024.0);
+    }
+    print(QStringLiteral("| measurement | median | slowest | target |\n|---|---:|---:|---:|\n"
+                         "| process start to window exposed | %1 ms | %2 ms | |\n"
+                         "| process start to window painted | %3 ms | %4 ms | 300 ms |\n"
+                         "| peak resident memory, start and close | %5 MB | %6 MB | 80 MB |\n")
+              .arg(median(exposed), 0, 'f', 1)
+              .arg(*std::max_element(exposed.begin(), exposed.end()), 0, 'f', 1)
+              .arg(median(painted), 0, 'f', 1)
+              .arg(*std::max_element(painted.begin(), painted.end()), 0, 'f', 1)
+              .arg(median(peak), 0, 'f', 1)
+              .arg(*std::max_element(peak.begin(), peak.end()), 0, 'f', 1));
+
+    // Go with verbose ticked: every count tried becomes a line of the list,
+    // appended, selected and painted at once.
+    std::vector<double> perSecond, quietSeconds, searchPeak;
+    int lines = 0;
+    for (int i = 0; i < options.searchRuns; ++i) {
+        const QString amount = QStringLiteral("OMBRIX_PROBE_SEARCH=") + found->amount;
+        const Start verbose = startOnce(opts, {amount}, options.searchTimeoutMs);
+        if (!verbose.ok)
+            throw platform::Error(QStringLiteral("verbose search: %1").arg(verbose.failure));
+        lines = verbose.lines;
+        perSecond.push_back(double(verbose.lines) / verbose.searchSeconds);
+        searchPeak.push_back(double(verbose.peakKb) / 1024.0);
+        const Start quiet = startOnce(opts, {amount, QStringLiteral("OMBRIX_PROBE_VERBOSE=0")},
+                                      options.searchTimeoutMs);
+        if (!quiet.ok)
+            throw platform::Error(QStringLiteral("quiet search: %1").arg(quiet.failure));
+        quietSeconds.push_back(quiet.searchSeconds);
+    }
+    print(QStringLiteral("| the %1 (%2) with verbose: lines into the list per second | %3 | "
+                         "%4 | 20,000 |\n"
+                         "| the same search with verbose clear, in the window | %5 ms | | |\n"
+                         "| peak resident memory after the verbose search | %6 MB | | |\n\n"
+                         "The verbose search lists %7 lines (result and trace lines).\n")
+              .arg(found->name, found->amount)
+              .arg(median(perSecond), 0, 'f', 0)
+              .arg(*std::min_element(perSecond.begin(), perSecond.end()), 0, 'f', 0)
+              .arg(median(quietSeconds) * 1000, 0, 'f', 1)
+              .arg(median(searchPeak), 0, 'f', 1)
+              .arg(lines));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Options options;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--ombrix" && hasValue)
+            options.ombrix = args[++i];
+        else if (a == u"--probe" && hasValue)
+            options.probe = args[++i];
+        else if (a == u"--fixtures" && hasValue)
+            options.fixtures = args[++i];
+        else if (a == u"--runs" && hasValue)
+            options.runs = std::max(1, args[++i].toInt());
+        else if (a == u"--search-runs" && hasValue)
+            options.searchRuns = std::max(1, args[++i].toInt());
+        else if (a == u"--workload" && hasValue)
+            options.searchWorkload = args[++i];
+        else {
+            std::fprintf(stderr,
+                         "Usage: ombrix-bench-window [--ombrix PATH] [--probe PATH] "
+                         "[--fixtures DIR] [--runs N] [--search-runs N] [--workload NAME]\n");
+            return 2;
+        }
+    }
+    try {
+        return run(options);
+    } catch (const platform::Error& e) {
+        std::fprintf(stderr, "ombrix-bench-window: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
