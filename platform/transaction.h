@@ -12,7 +12,9 @@ namespace platform {
 
 class Transaction {
 public:
-    explicit Transaction(Connection& connection) : m_db(connection.database()) {
+    // The connection is asked first, so a session the server dropped is opened again.
+    explicit Transaction(Connection& connection)
+        : m_db((connection.beforeStatement(), connection.database())) {
         if (!m_db.transaction())
             throw DatabaseError(engineMessage(m_db.lastError()));
     }

@@ -359,9 +359,13 @@ void TestCli::twoProcessesSearchOneDatabase() {
         db.addStamp(QStringLiteral("USA"), false, QString::fromLatin1(d), 12);
     }
     Cli cli(db.folder());
-    const QStringList a = {QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("9.00")};
+    // The server runs each statement as a commit of its own, some 20 times
+    // slower than the embedded engine: smaller searches still overlap there.
+    const bool server = engine == u"postgresql";
+    const QStringList a = {QStringLiteral("search"), QStringLiteral("--verbose"),
+                           server ? QStringLiteral("3.17") : QStringLiteral("9.00")};
     const QStringList b = {QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("--country"),
-                           QStringLiteral("USA"), QStringLiteral("8.50")};
+                           QStringLiteral("USA"), server ? QStringLiteral("2.89") : QStringLiteral("8.50")};
     const Run aloneA = cli(a), aloneB = cli(b);
     QCOMPARE(aloneA.exitCode, 0);
     QCOMPARE(aloneB.exitCode, 0);
