@@ -247,9 +247,23 @@ public:
         const auto alias = bench::postgresAlias(m_options.postgres);
         bench::buildPostgres(alias, m_table, m_schema);
         bench::StoreRunner server(alias, m_schema);
-        std::vector<Contender> one{
+        std::vector<Contender> turns{
             {&postgres, [&] { return server.run(m_workload, m_verbose, false); }, {}, 0}};
-        measureTogether(m_options, one);
+        // The same with the server not waiting for its log at every commit:
+        // what autocommit costs there (a setting of this session only).
+        std::optional<bench::StoreRunner> relaxed;
+        if (m_postgresRelaxed) {
+            relaxed.emplace(alias, m_schema);
+            relaxed->store().cnHousehold.execDirect(QStringLiteral("set synchronous_commit = off"));
+            turns.push_back({&postgresRelaxed,
+                             [&] { return relaxed->run(m_workload, m_verbose, false); },
+                             {},
+                             0});
+        }
+        measureTogether(m_options, turns);
+    }
+    void alsoRelaxedPostgres() {
+        m_postgresRelaxed = true;
     }
 
     // Every variant against the search in memory: the same lines, and the
@@ -288,7 +302,7 @@ public:
         return m_schema;
     }
 
-    Measured store, raw, memory, postgres, quiet;
+    Measured store, raw, memory, postgres, quiet, postgresRelaxed;
 
 private:
     const Options& m_options;
@@ -296,6 +310,7 @@ private:
     QList<StampRow> m_table;
     bench::Schema m_schema;
     bool m_verbose, m_quietToo;
+    bool m_postgresRelaxed = false;
     double m_postage;
     bench::MemorySearch m_memory;
     std::optional<bench::StoreRunner> m_store;
@@ -381,6 +396,7 @@ int run(const Options& options) {
         "(4) PostgreSQL | (1)/(2) | (1)/(3) | quiet: statements, time | lines |\n"
         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n"));
     std::vector<std::unique_ptr<Trial>> budgeted;
+    QStringList relaxedNotes;
     for (const Workload& w : workloads) {
         if (!wanted(w))
             continue;
@@ -389,7 +405,11 @@ int run(const Options& options) {
         std::vector<Contender> contenders;
         t->addContenders(contenders);
         measureTogether(options, contenders);
+        t->alsoRelaxedPostgres();
         t->measurePostgres();
+        if (t->postgresRelaxed.ran)
+            relaxedNotes << QStringLiteral("%1: %2 (against %3)")
+                                .arg(w.name, cell(t->postgresRelaxed), cell(t->postgres));
         const QStringList problems = t->problems();
         print(QStringLiteral("| %1 | %2%3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 |\n")
                   .arg(w.name)
@@ -407,6 +427,11 @@ int run(const Options& options) {
             budgeted.push_back(std::move(t));
     }
     print(QStringLiteral("\n"));
+    if (!relaxedNotes.isEmpty())
+        print(QStringLiteral("PostgreSQL with synchronous_commit off for the search's session "
+                             "(the server no longer waits for its log at each autocommitted "
+                             "statement):\n\n- %1\n\n")
+                  .arg(relaxedNotes.join(QStringLiteral("\n- "))));
     for (const auto& t : budgeted) {
         // No combination is ever complete, so nothing is cut: every count of
         // every kind is tried and the whole tree's size follows from the stock.
