@@ -211,7 +211,6 @@ public:
 
     // The variants on SQLite and in memory, to be measured together.
     void addContenders(std::vector<Contender>& contenders) {
-        const Workload& w = m_workload;
         contenders.push_back(
             {&memory,
              [this] { return m_memory.run(m_postage, m_verbose, m_workload.statementBudget); },
@@ -224,7 +223,8 @@ public:
                 {&quiet, [this] { return m_store->run(m_workload, m_verbose, true); }, {}, 0});
 #ifdef OMBRIX_BENCH_HAVE_SQLITE3
         contenders.push_back({&raw,
-                              [this, &w] {
+                              [this] {
+                                  const Workload& w = m_workload;
                                   return m_raw->run(m_postage, w.country, w.deductible, m_verbose,
                                                     w.statementBudget);
                               },
