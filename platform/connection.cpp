@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
+#include <sqlite3.h>
 #include <utility>
 #ifdef Q_OS_UNIX
 #include <poll.h>
@@ -283,6 +284,18 @@ void Connection::openSQLite(const AliasDefinition& alias, bool create) {
     m_open = true;
     ++m_generation;
     try {
+        // The statements go to the engine directly (Query): the driver's own
+        // work at every statement costs more than the statement itself. Only
+        // the handle of the very library linked here may be used so.
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            sqlite3* access = *static_cast<sqlite3* const*>(handle.constData());
+            QSqlQuery q(db);
+            if (access && q.exec(QStringLiteral("select sqlite_source_id()")) && q.next() &&
+                q.value(0).toString() == QString::fromLatin1(sqlite3_sourceid()))
+                m_sqlite = access;
+            q.finish();
+        }
         // A posted row must survive a power cut; WAL lets another process
         // read while a search writes.
         execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -344,8 +357,25 @@ void Connection::openPostgreSQL(const AliasDefinition& alias) {
     }
 }
 
+void Connection::adoptStatement(sqlite3_stmt* statement) {
+    m_statements.push_back(statement);
+}
+
+void Connection::releaseStatement(sqlite3_stmt* statement) {
+    const auto it = std::find(m_statements.begin(), m_statements.end(), statement);
+    if (it != m_statements.end()) {
+        m_statements.erase(it);
+        sqlite3_finalize(statement);
+    }
+}
+
 void Connection::Close() {
     m_inSearch = false;
+    // The statements go first: SQLite does not close under unfinalized ones.
+    for (sqlite3_stmt* statement : m_statements)
+        sqlite3_finalize(statement);
+    m_statements.clear();
+    m_sqlite = nullptr;
     if (!m_open)
         return;
     m_open = false;

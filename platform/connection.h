@@ -23,6 +23,10 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -57,6 +61,14 @@ public:
     // Runs one statement that needs no parameters and returns no rows we keep.
     void execDirect(const QString& sql);
 
+    // On SQLite, the engine's own handle of the open session, for statements
+    // run through the sqlite3 API (nullptr on another engine, or closed).
+    sqlite3* sqliteHandle() const { return m_sqlite; }
+    // Statements prepared on that handle are finalized by the connection
+    // before the session closes, since SQLite cannot close under them.
+    void adoptStatement(sqlite3_stmt* statement);
+    void releaseStatement(sqlite3_stmt* statement);
+
     // Called before every statement: throws when the connection is not open,
     // and opens again a session the server has dropped, unless a search holds
     // the lock (then it throws, and the search ends with the error).
@@ -84,6 +96,8 @@ private:
     std::uint64_t m_sessions = 0;
     bool m_open = false;
     bool m_inSearch = false;
+    sqlite3* m_sqlite = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
     std::unique_ptr<QString> m_notices =
         std::make_unique<QString>(); // the server's, for a lost session
 };

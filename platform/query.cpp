@@ -9,12 +9,15 @@
 #include <QSqlRecord>
 #include <cmath>
 #include <limits>
+#include <sqlite3.h>
 
 namespace platform {
 
 namespace {
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 std::int32_t low32(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
@@ -148,7 +151,8 @@ Currency Query::readCurrency(const QVariant& v) {
         const qlonglong n = v.toLongLong(&ok);
         if (!ok || n > std::numeric_limits<std::int64_t>::max() / Currency::Scale ||
             n < std::numeric_limits<std::int64_t>::min() / Currency::Scale)
-            throw ConvertError(QStringLiteral("'%1' is not a valid currency value").arg(v.toString()));
+            throw ConvertError(
+                QStringLiteral("'%1' is not a valid currency value").arg(v.toString()));
         return Currency::fromRaw(n * Currency::Scale);
     }
     case QMetaType::Double:
@@ -190,7 +194,8 @@ std::int32_t Query::readInteger(const QVariant& v) {
     case QMetaType::Float: {
         const double d = v.toDouble();
         if (!std::isfinite(d))
-            throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+            throw ConvertError(
+                QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
         // nearbyint under the default rounding mode rounds halves to even.
         return low32(static_cast<std::int64_t>(std::nearbyint(d)));
     }
@@ -206,13 +211,23 @@ Query::Query(QString name, Connection* connection, QStringList lines)
     setSQL(std::move(lines));
 }
 
-Query::~Query() = default;
+Query::~Query() {
+    releaseSQLite();
+}
 
 void Query::setSQL(QStringList lines) {
     Close();
     m_lines = std::move(lines);
     m_prepared.reset();
+    releaseSQLite();
     parseText();
+}
+
+void Query::releaseSQLite() {
+    // A statement of an earlier session was finalized when that session closed.
+    if (m_sqlite && m_connection && m_sqliteGeneration == m_connection->generation())
+        m_connection->releaseStatement(m_sqlite);
+    m_sqlite = nullptr;
 }
 
 void Query::parseText() {
@@ -264,6 +279,10 @@ void Query::parseText() {
 }
 
 Param& Query::ParamByName(const QString& name) {
+    // The name as written in the text is the common case, and the cheap one.
+    for (auto& p : m_params)
+        if (p->name() == name)
+            return *p;
     for (auto& p : m_params)
         if (p->name().compare(name, Qt::CaseInsensitive) == 0)
             return *p;
@@ -271,6 +290,9 @@ Param& Query::ParamByName(const QString& name) {
 }
 
 Field Query::FieldByName(const QString& name) const {
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] == name)
+            return Field(this, i);
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
             return Field(this, i);
@@ -292,6 +314,10 @@ void Query::run(bool keepRows) {
     for (const auto& p : m_params)
         if (!p->isSet())
             throw Error(QStringLiteral("%1: Parameter '%2' has no value").arg(m_name, p->name()));
+    if (m_connection->sqliteHandle()) {
+        runSQLite(keepRows);
+        return;
+    }
     if (!m_prepared || m_preparedGeneration != m_connection->generation()) {
         m_prepared = std::make_unique<QSqlQuery>(m_connection->database());
         m_prepared->setForwardOnly(true);
@@ -341,6 +367,122 @@ void Query::run(bool keepRows) {
     q.finish();
 }
 
+namespace {
+
+// A value as Qt's SQLite driver delivers it, so that reading stays the same.
+QVariant sqliteValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
+int bindSQLite(sqlite3_stmt* stmt, int position, const QVariant& v, QString& text,
+               QByteArray& utf8) {
+    if (v.isNull())
+        return sqlite3_bind_null(stmt, position);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, position, v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+        return sqlite3_bind_int(stmt, position, v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(stmt, position, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, position, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(stmt, position, bytes.constData(), int(bytes.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    default: {
+        // The search binds the same text over and over: it is converted once,
+        // and the engine reads it where it is until the parameter is bound again.
+        const QString value = v.toString();
+        if (value != text || utf8.isNull()) {
+            text = value;
+            utf8 = value.toUtf8();
+        }
+        return sqlite3_bind_text(stmt, position, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    }
+    }
+}
+
+} // namespace
+
+void Query::runSQLite(bool keepRows) {
+    sqlite3* db = m_connection->sqliteHandle();
+    if (!m_sqlite || m_sqliteGeneration != m_connection->generation()) {
+        m_sqlite = nullptr; // an earlier session's, finalized with it
+        const QByteArray sql = m_engineText.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(stmt);
+            throw DatabaseError(message);
+        }
+        if (!stmt) // the text holds no statement
+            throw DatabaseError(QStringLiteral("%1: the statement is empty").arg(m_name));
+        m_connection->adoptStatement(stmt);
+        m_sqlite = stmt;
+        m_sqliteGeneration = m_connection->generation();
+        const int n = sqlite3_column_count(stmt);
+        m_columns.clear();
+        for (int i = 0; i < n; ++i)
+            m_columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    }
+    sqlite3_stmt* stmt = m_sqlite;
+    m_boundText.resize(m_bindOrder.size());
+    m_boundUtf8.resize(m_bindOrder.size());
+    for (std::size_t i = 0; i < m_bindOrder.size(); ++i) {
+        const int rc = bindSQLite(
+            stmt, int(i) + 1, m_params[std::size_t(m_bindOrder[i])]->engineValue(Engine::SQLite),
+            m_boundText[i], m_boundUtf8[i]);
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(stmt);
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+    }
+    ++m_runs;
+    const int n = sqlite3_column_count(stmt);
+    if (keepRows)
+        m_rows.clear();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!keepRows)
+            continue;
+        std::vector<QVariant> row;
+        row.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            row.push_back(sqliteValue(stmt, i));
+        m_rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_reset(stmt);
+        m_rows.clear();
+        throw DatabaseError(message);
+    }
+    m_rowsAffected = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes(db);
+    // Reset at once: an unreset statement keeps a read snapshot open and the
+    // WAL file grows without bound.
+    sqlite3_reset(stmt);
+}
+
 void Query::Open() {
     Close();
     run(true);
@@ -364,6 +506,8 @@ void Query::Next() {
         ++m_pos;
 }
 
-bool Query::Eof() const { return !m_active || m_pos >= m_rows.size(); }
+bool Query::Eof() const {
+    return !m_active || m_pos >= m_rows.size();
+}
 
 } // namespace platform

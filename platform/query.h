@@ -26,6 +26,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -118,6 +119,10 @@ private:
     friend class Param;
     void parseText();
     void run(bool keepRows);
+    // The same on SQLite, through the engine's own API: prepared once per
+    // session, bound by position, rows read and the statement reset at once.
+    void runSQLite(bool keepRows);
+    void releaseSQLite();
     const QVariant* current(int column) const;
 
     QString m_name;
@@ -129,6 +134,11 @@ private:
 
     std::unique_ptr<QSqlQuery> m_prepared;
     std::uint64_t m_preparedGeneration = 0;
+    sqlite3_stmt* m_sqlite = nullptr;
+    std::uint64_t m_sqliteGeneration = 0;
+    // Text bound to each position, kept alive while the engine refers to it.
+    std::vector<QString> m_boundText;
+    std::vector<QByteArray> m_boundUtf8;
 
     QStringList m_columns;
     std::vector<std::vector<QVariant>> m_rows;

@@ -363,9 +363,9 @@ void TestCli::twoProcessesSearchOneDatabase() {
     // slower than the embedded engine: smaller searches still overlap there.
     const bool server = engine == u"postgresql";
     const QStringList a = {QStringLiteral("search"), QStringLiteral("--verbose"),
-                           server ? QStringLiteral("3.17") : QStringLiteral("9.00")};
+                           server ? QStringLiteral("3.17") : QStringLiteral("12.00")};
     const QStringList b = {QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("--country"),
-                           QStringLiteral("USA"), server ? QStringLiteral("2.89") : QStringLiteral("8.50")};
+                           QStringLiteral("USA"), server ? QStringLiteral("2.89") : QStringLiteral("10.00")};
     const Run aloneA = cli(a), aloneB = cli(b);
     QCOMPARE(aloneA.exitCode, 0);
     QCOMPARE(aloneB.exitCode, 0);
