@@ -3,6 +3,7 @@
 // shown and painted, its peak resident memory, and the trace lines per second
 // that a verbose search puts into the solutions list. A probe loaded into the
 // program (window_probe.cpp) reports the moments and presses Go.
+#include "memory_search.h"
 #include "store_runner.h"
 #include "workloads.h"
 
@@ -60,6 +61,7 @@ struct Options {
 // What one start of the program left.
 struct Start {
     bool ok = false;
+    bool timedOut = false;
     QString failure;
     int exitCode = -1;
     double exposedMs = 0, paintedMs = 0;
@@ -148,6 +150,7 @@ Start startOnce(const Options& options, const QStringList& extraEnvironment, int
         } else if (f.value(0) == "error")
             result.failure = QString::fromUtf8(line.mid(6));
     }
+    result.timedOut = killed;
     if (killed)
         result.failure =
             QStringLiteral("the window did not show within %1 s").arg(timeoutMs / 1000);
@@ -240,29 +243,53 @@ int run(const Options& options) {
     // Go with verbose ticked: every count tried becomes a line of the list,
     // appended, selected and painted at once.
     std::vector<double> perSecond, quietSeconds, searchPeak;
-    int lines = 0;
+    const auto table =
+        bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + found->fixture));
+    // What the list will hold: the same search in memory says.
+    const auto expected =
+        bench::MemorySearch(table, found->country, found->deductible).run(found->postage(), true);
+    const auto lines = expected.lines.size();
+    QString slowest;
     for (int i = 0; i < options.searchRuns; ++i) {
         const QString amount = QStringLiteral("OMBRIX_PROBE_SEARCH=") + found->amount;
         const Start verbose = startOnce(opts, {amount}, options.searchTimeoutMs);
+        searchPeak.push_back(double(verbose.peakKb) / 1024.0);
+        if (verbose.timedOut) {
+            // Killed on the way: a bound is all there is.
+            slowest = QStringLiteral("under %1 (the search did not end within %2 s)")
+                          .arg(double(lines) * 1000.0 / options.searchTimeoutMs, 0, 'f', 0)
+                          .arg(options.searchTimeoutMs / 1000);
+            break;
+        }
         if (!verbose.ok)
             throw platform::Error(QStringLiteral("verbose search: %1").arg(verbose.failure));
-        lines = verbose.lines;
+        if (verbose.lines != int(lines))
+            throw platform::Error(
+                QStringLiteral("verbose search: %1 lines in the list, %2 expected")
+                    .arg(verbose.lines)
+                    .arg(lines));
         perSecond.push_back(double(verbose.lines) / verbose.searchSeconds);
-        searchPeak.push_back(double(verbose.peakKb) / 1024.0);
+    }
+    for (int i = 0; i < std::max(1, options.searchRuns); ++i) {
+        const QString amount = QStringLiteral("OMBRIX_PROBE_SEARCH=") + found->amount;
         const Start quiet = startOnce(opts, {amount, QStringLiteral("OMBRIX_PROBE_VERBOSE=0")},
                                       options.searchTimeoutMs);
         if (!quiet.ok)
             throw platform::Error(QStringLiteral("quiet search: %1").arg(quiet.failure));
         quietSeconds.push_back(quiet.searchSeconds);
     }
+    const QString rateCells =
+        slowest.isEmpty()
+            ? QStringLiteral("%1 | %2")
+                  .arg(median(perSecond), 0, 'f', 0)
+                  .arg(*std::min_element(perSecond.begin(), perSecond.end()), 0, 'f', 0)
+            : slowest + QStringLiteral(" | ");
     print(QStringLiteral("| the %1 (%2) with verbose: lines into the list per second | %3 | "
-                         "%4 | 20,000 |\n"
-                         "| the same search with verbose clear, in the window | %5 ms | | |\n"
-                         "| peak resident memory after the verbose search | %6 MB | | |\n\n"
-                         "The verbose search lists %7 lines (result and trace lines).\n")
-              .arg(found->name, found->amount)
-              .arg(median(perSecond), 0, 'f', 0)
-              .arg(*std::min_element(perSecond.begin(), perSecond.end()), 0, 'f', 0)
+                         "20,000 |\n"
+                         "| the same search with verbose clear, in the window | %4 ms | | |\n"
+                         "| peak resident memory during the verbose search | %5 MB | | 80 MB |\n\n"
+                         "The verbose search lists %6 lines (result and trace lines).\n")
+              .arg(found->name, found->amount, rateCells)
               .arg(median(quietSeconds) * 1000, 0, 'f', 1)
               .arg(median(searchPeak), 0, 'f', 1)
               .arg(lines));
@@ -287,14 +314,16 @@ int main(int argc, char** argv) {
             options.fixtures = args[++i];
         else if (a == u"--runs" && hasValue)
             options.runs = std::max(1, args[++i].toInt());
+        else if (a == u"--search-timeout" && hasValue)
+            options.searchTimeoutMs = std::max(1, args[++i].toInt()) * 1000;
         else if (a == u"--search-runs" && hasValue)
             options.searchRuns = std::max(1, args[++i].toInt());
         else if (a == u"--workload" && hasValue)
             options.searchWorkload = args[++i];
         else {
-            std::fprintf(stderr,
-                         "Usage: ombrix-bench-window [--ombrix PATH] [--probe PATH] "
-                         "[--fixtures DIR] [--runs N] [--search-runs N] [--workload NAME]\n");
+            std::fprintf(stderr, "Usage: ombrix-bench-window [--ombrix PATH] [--probe PATH] "
+                                 "[--fixtures DIR] [--runs N] [--search-runs N]\n"
+                                 "         [--search-timeout SECONDS] [--workload NAME]\n");
             return 2;
         }
     }
