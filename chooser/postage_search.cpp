@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace chooser {
@@ -114,6 +115,16 @@ private:
     void TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const QString& Indent,
                    Currency BiggestStampUsed);
     void ConsiderSolution();
+    void SetNUsed(std::int32_t NUsed, Currency Denomination);
+
+    // The parameters and fields of the statements run at every node, found
+    // by name once per search instead of at every run.
+    struct Bound {
+        platform::Param *smallestBiggest, *smallestCountry, *smallestDeductible;
+        platform::Param *setCountry, *setDeductible, *setDenomination, *setNUsed;
+    };
+    std::optional<Bound> m_bound;
+    std::optional<platform::Field> m_denomination, m_onHand;
 
     StampStore& m_store;
     SearchHost& m_host;
@@ -146,17 +157,39 @@ void Search::FindSolutions() {
         m_host.SelectSolution(m_host.AddSolution(QStringLiteral("(need more stamps)")));
 }
 
+void Search::SetNUsed(std::int32_t NUsed, Currency Denomination) {
+    m_bound->setCountry->setAsString(m_host.Country());
+    m_bound->setDeductible->setAsBoolean(m_host.Deductible());
+    m_bound->setDenomination->setAsCurrency(Denomination);
+    m_bound->setNUsed->setAsInteger(NUsed);
+    m_store.qSetNUsed.ExecSQL();
+}
+
 void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const QString& Indent,
                        Currency BiggestStampUsed) {
     SearchState& s = m_state;
     platform::Query& q = m_store.qGetSmallestStamp;
+    if (!m_bound) {
+        platform::Query& set = m_store.qSetNUsed;
+        m_bound = Bound{&q.ParamByName(QStringLiteral("BiggestStampUsed")),
+                        &q.ParamByName(QStringLiteral("Country")),
+                        &q.ParamByName(QStringLiteral("Deductible")),
+                        &set.ParamByName(QStringLiteral("Country")),
+                        &set.ParamByName(QStringLiteral("Deductible")),
+                        &set.ParamByName(QStringLiteral("Denomination")),
+                        &set.ParamByName(QStringLiteral("NUsed"))};
+    }
     q.Close();
-    q.ParamByName(QStringLiteral("BiggestStampUsed")).setAsCurrency(BiggestStampUsed);
-    q.ParamByName(QStringLiteral("Country")).setAsString(m_host.Country());
-    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(m_host.Deductible());
+    m_bound->smallestBiggest->setAsCurrency(BiggestStampUsed);
+    m_bound->smallestCountry->setAsString(m_host.Country());
+    m_bound->smallestDeductible->setAsBoolean(m_host.Deductible());
     q.Open();
-    const Currency Denomination = q.FieldByName(QStringLiteral("Denomination")).AsCurrency();
-    const std::int32_t OnHand = q.FieldByName(QStringLiteral("OnHand")).AsInteger();
+    if (!m_denomination) {
+        m_denomination = q.FieldByName(QStringLiteral("Denomination"));
+        m_onHand = q.FieldByName(QStringLiteral("OnHand"));
+    }
+    const Currency Denomination = m_denomination->AsCurrency();
+    const std::int32_t OnHand = m_onHand->AsInteger();
     if (OnHand <= 0)
         return;
 
@@ -171,7 +204,8 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
     std::int32_t largestCents = 0;
     const bool cutHere = m_cuts && m_stock.below(Denomination, OnHand, reach, largestCents);
 
-    const QString deeper = Indent + QStringLiteral("   ");
+    // The deeper indent is text for trace lines only.
+    const QString deeper = m_host.Verbose() ? Indent + QStringLiteral("   ") : QString();
     // A 64-bit counter: MaxUsed may be the largest 32-bit value.
     for (std::int64_t pass = 0; pass <= MaxUsed; ++pass) {
         const auto n = std::int32_t(pass);
@@ -198,13 +232,13 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
             if (s.LeastTotal == s.PostageNeeded && NewStamps + fewestMore >= s.LeastTotalStamps)
                 continue;
         }
-        SetNUsed(m_store, m_host, n, Denomination);
+        SetNUsed(n, Denomination);
         if (NewCents < s.PostageNeeded)
             TryStamps(NewStamps, NewCents, deeper, Denomination);
         else
             ConsiderSolution();
     }
-    SetNUsed(m_store, m_host, 0, Denomination);
+    SetNUsed(0, Denomination);
 }
 
 void Search::ConsiderSolution() {
