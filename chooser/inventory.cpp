@@ -99,6 +99,10 @@ void createSchema(Connection& connection) {
     }
     statements << QStringLiteral(
         "create unique index StampsClassDenomination on Stamps (Country, Deductible, Denomination)");
+    // Only the rows of the trial combination are in it, so totalling the
+    // combination costs the same whatever else the table holds.
+    statements << QStringLiteral("create index StampsInUse on Stamps (Denomination, NUsed)\n"
+                                 "  where NUsed <> 0 or NUsed is null");
     platform::Transaction t(connection);
     for (const QString& sql : statements)
         connection.execDirect(sql);

@@ -39,9 +39,16 @@ QStringList StampStore::getSmallestStampText(Engine) {
 }
 
 QStringList StampStore::getTotalsUsedText() {
-    return {QStringLiteral("select"), QStringLiteral("  100 * sum(NUsed * Denomination) as Total,"),
-            QStringLiteral("  sum(NUsed) as NStamps"), QStringLiteral("from"),
-            QStringLiteral("  Stamps")};
+    // Summed over the rows whose NUsed is not 0: the same sums as over the
+    // whole table (the others add nothing), but an index of those rows serves
+    // it, so rows that take no part in the search cost nothing.
+    return {QStringLiteral("select"),
+            QStringLiteral("  100 * sum(NUsed * Denomination) as Total,"),
+            QStringLiteral("  sum(NUsed) as NStamps"),
+            QStringLiteral("from"),
+            QStringLiteral("  Stamps"),
+            QStringLiteral("where"),
+            QStringLiteral("  NUsed <> 0")};
 }
 
 QStringList StampStore::getSolutionText() {
