@@ -83,10 +83,12 @@ RawSqliteSearch::Texts RawSqliteSearch::Texts::store() {
 
 RawSqliteSearch::Texts RawSqliteSearch::Texts::forSchema(Schema schema) {
     Texts texts = store();
-    if (schema != Schema::Program)
-        texts.getTotalsUsed = proposedTotalsUsedText();
-    if (schema == Schema::ZeroIndex)
+    if (schema == Schema::WholeTable)
+        texts.getTotalsUsed = wholeTableTotalsUsedText();
+    if (schema == Schema::ZeroFilter) {
+        texts.getTotalsUsed = filteredTotalsUsedText();
         texts.zeroStampsUsed = proposedZeroStampsUsedText();
+    }
     return texts;
 }
 

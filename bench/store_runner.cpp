@@ -18,14 +18,14 @@ using platform::AliasDefinition;
 using platform::Connection;
 using platform::Currency;
 
-QStringList proposedTotalsUsedText() {
-    return {QStringLiteral("select"),
-            QStringLiteral("  100 * sum(NUsed * Denomination) as Total,"),
-            QStringLiteral("  sum(NUsed) as NStamps"),
-            QStringLiteral("from"),
-            QStringLiteral("  Stamps"),
-            QStringLiteral("where"),
-            QStringLiteral("  NUsed <> 0")};
+QStringList wholeTableTotalsUsedText() {
+    return {QStringLiteral("select"), QStringLiteral("  100 * sum(NUsed * Denomination) as Total,"),
+            QStringLiteral("  sum(NUsed) as NStamps"), QStringLiteral("from"),
+            QStringLiteral("  Stamps")};
+}
+
+QStringList filteredTotalsUsedText() {
+    return wholeTableTotalsUsedText() << QStringLiteral("where") << QStringLiteral("  NUsed <> 0");
 }
 
 QStringList proposedZeroStampsUsedText() {
@@ -34,19 +34,19 @@ QStringList proposedZeroStampsUsedText() {
             QStringLiteral("where"),  QStringLiteral("  NUsed <> 0 or NUsed is null")};
 }
 
-QString proposedIndexSql() {
-    return QStringLiteral("create index StampsInUse on Stamps (Denomination, NUsed)\n"
+QString inUseIndexSql() {
+    return QStringLiteral("create index if not exists StampsInUse on Stamps (Denomination, NUsed)\n"
                           "  where NUsed <> 0 or NUsed is null");
 }
 
 QString schemaName(Schema schema) {
     switch (schema) {
+    case Schema::WholeTable:
+        return QStringLiteral("whole table");
     case Schema::Program:
         return QStringLiteral("program");
-    case Schema::TotalsIndex:
-        return QStringLiteral("index + totals");
-    case Schema::ZeroIndex:
-        return QStringLiteral("index + totals + zero");
+    case Schema::ZeroFilter:
+        return QStringLiteral("program + zero filter");
     }
     return QString();
 }
@@ -90,8 +90,10 @@ namespace {
 void fill(Connection& connection, const QList<StampRow>& rows, Schema schema) {
     chooser::inventory::createSchema(connection);
     chooser::inventory::importCsv(connection, toCsv(rows), true);
-    if (schema != Schema::Program)
-        connection.execDirect(proposedIndexSql());
+    if (schema == Schema::WholeTable)
+        connection.execDirect(QStringLiteral("drop index if exists StampsInUse"));
+    if (schema == Schema::ZeroFilter)
+        connection.execDirect(inUseIndexSql());
 }
 
 int countOf(Connection& connection, const QString& sql) {
@@ -170,10 +172,12 @@ QString StoreRunner::BudgetHost::Country() const {
 
 StoreRunner::StoreRunner(const AliasDefinition& alias, Schema schema) {
     m_store.ConnectTo(alias);
-    if (schema != Schema::Program)
-        m_store.qGetTotalsUsed.setSQL(proposedTotalsUsedText());
-    if (schema == Schema::ZeroIndex)
+    if (schema == Schema::WholeTable)
+        m_store.qGetTotalsUsed.setSQL(wholeTableTotalsUsedText());
+    if (schema == Schema::ZeroFilter) {
+        m_store.qGetTotalsUsed.setSQL(filteredTotalsUsedText());
         m_store.qZeroStampsUsed.setSQL(proposedZeroStampsUsedText());
+    }
 }
 
 SearchRun StoreRunner::run(const Workload& workload, bool verbose, bool cuts) {
