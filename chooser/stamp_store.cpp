@@ -6,8 +6,12 @@ namespace chooser {
 using platform::Engine;
 
 QStringList StampStore::zeroStampsUsedText() {
+    // Every row ends with NUsed 0; only those not 0 already are written, so a
+    // search does not rewrite the rows of every other class (the index of the
+    // rows in use serves the filter).
     return {QStringLiteral("update"), QStringLiteral("  Stamps"), QStringLiteral("set"),
-            QStringLiteral("  NUsed = 0")};
+            QStringLiteral("  NUsed = 0"), QStringLiteral("where"),
+            QStringLiteral("  NUsed <> 0 or NUsed is null")};
 }
 
 QStringList StampStore::setNUsedText() {

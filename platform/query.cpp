@@ -318,7 +318,8 @@ void Query::run(bool keepRows) {
         runSQLite(keepRows);
         return;
     }
-    if (!m_prepared || m_preparedGeneration != m_connection->generation()) {
+    const bool fresh = !m_prepared || m_preparedGeneration != m_connection->generation();
+    if (fresh) {
         m_prepared = std::make_unique<QSqlQuery>(m_connection->database());
         m_prepared->setForwardOnly(true);
         if (!m_prepared->prepare(m_engineText)) {
@@ -342,7 +343,9 @@ void Query::run(bool keepRows) {
     if (keepRows) {
         const QSqlRecord record = q.record();
         const int n = record.count();
-        if (m_columns.size() != n) {
+        // The names are read again with every new preparation (a new text may
+        // have as many columns under other names).
+        if (fresh || m_columns.size() != n) {
             m_columns.clear();
             for (int i = 0; i < n; ++i)
                 m_columns << record.fieldName(i);
