@@ -2,6 +2,7 @@
 #include "memory_search.h"
 
 #include "error.h"
+#include "wrap32.h"
 #include "postage_search.h"
 
 #include <algorithm>
@@ -13,26 +14,11 @@ using platform::Currency;
 
 namespace {
 
-// Plain 32-bit arithmetic that wraps around, as the program's search does.
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-    return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
-}
-std::int32_t sub32(std::int32_t a, std::int32_t b) {
-    return std::int32_t(std::uint32_t(a) - std::uint32_t(b));
-}
-std::int32_t mul32(std::int32_t a, std::int32_t b) {
-    return std::int32_t(std::uint32_t(a) * std::uint32_t(b));
-}
-std::int32_t div32(std::int32_t a, std::int32_t b) {
-    if (b == 0)
-        throw platform::DivByZeroError();
-    if (b == -1 && a == INT32_MIN)
-        throw platform::IntOverflowError();
-    return a / b;
-}
-std::int32_t low32(std::int64_t v) {
-    return std::int32_t(std::uint32_t(std::uint64_t(v)));
-}
+using chooser::wrap32::add;
+using chooser::wrap32::div;
+using chooser::wrap32::low;
+using chooser::wrap32::mul;
+using chooser::wrap32::sub;
 
 // 100 * sum(NUsed * Denomination) read as an integer: the cents, halves to even.
 std::int32_t totalCents(std::int64_t sumRaw) {
@@ -44,7 +30,7 @@ std::int32_t totalCents(std::int64_t sumRaw) {
     }
     if (r > 50 || (r == 50 && (q & 1) != 0))
         ++q;
-    return low32(q);
+    return low(q);
 }
 
 } // namespace
@@ -128,9 +114,9 @@ void MemorySearch::tryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar,
     if (OnHand <= 0)
         return;
 
-    const std::int32_t remaining = sub32(PostageNeeded, CentsSoFar);
+    const std::int32_t remaining = sub(PostageNeeded, CentsSoFar);
     const std::int32_t DenominationCents = kind.cents;
-    std::int32_t MaxUsed = div32(sub32(add32(DenominationCents, remaining), 1), DenominationCents);
+    std::int32_t MaxUsed = div(sub(add(DenominationCents, remaining), 1), DenominationCents);
     if (OnHand < MaxUsed)
         MaxUsed = OnHand;
 
@@ -142,8 +128,8 @@ void MemorySearch::tryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar,
             m_run->lines << m_former.trace(Indent, n, DenominationCents, StampsSoFar, CentsSoFar);
             m_run->selected = int(m_run->lines.size()) - 1;
         }
-        const std::int32_t NewStamps = add32(StampsSoFar, n);
-        const std::int32_t NewCents = add32(CentsSoFar, mul32(n, DenominationCents));
+        const std::int32_t NewStamps = add(StampsSoFar, n);
+        const std::int32_t NewCents = add(CentsSoFar, mul(n, DenominationCents));
         if ((NewStamps > FewestStamps && NewCents > LeastTotal) ||
             (LeastTotal == PostageNeeded && NewStamps >= LeastTotalStamps))
             break;
@@ -158,7 +144,7 @@ void MemorySearch::tryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar,
 
 void MemorySearch::considerSolution() {
     statement(m_run->counts.getTotalsUsed, false);
-    const std::int32_t NStamps = low32(m_sumNUsed);
+    const std::int32_t NStamps = low(m_sumNUsed);
     const std::int32_t Total = totalCents(m_sumRaw);
     if (Total < PostageNeeded)
         return;

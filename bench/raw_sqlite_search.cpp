@@ -2,6 +2,7 @@
 #include "raw_sqlite_search.h"
 
 #include "error.h"
+#include "wrap32.h"
 #include "postage_search.h"
 #include "stamp_store.h"
 
@@ -17,25 +18,11 @@ using platform::Currency;
 
 namespace {
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-    return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
-}
-std::int32_t sub32(std::int32_t a, std::int32_t b) {
-    return std::int32_t(std::uint32_t(a) - std::uint32_t(b));
-}
-std::int32_t mul32(std::int32_t a, std::int32_t b) {
-    return std::int32_t(std::uint32_t(a) * std::uint32_t(b));
-}
-std::int32_t div32(std::int32_t a, std::int32_t b) {
-    if (b == 0)
-        throw platform::DivByZeroError();
-    if (b == -1 && a == INT32_MIN)
-        throw platform::IntOverflowError();
-    return a / b;
-}
-std::int32_t low32(std::int64_t v) {
-    return std::int32_t(std::uint32_t(std::uint64_t(v)));
-}
+using chooser::wrap32::add;
+using chooser::wrap32::div;
+using chooser::wrap32::low;
+using chooser::wrap32::mul;
+using chooser::wrap32::sub;
 
 // The store's reading rules, on a column of the current row.
 Currency readCurrency(sqlite3_stmt* stmt, int column) {
@@ -59,9 +46,9 @@ std::int32_t readInteger(sqlite3_stmt* stmt, int column) {
     case SQLITE_NULL:
         return 0;
     case SQLITE_INTEGER:
-        return low32(sqlite3_column_int64(stmt, column));
+        return low(sqlite3_column_int64(stmt, column));
     default:
-        return low32(std::int64_t(std::nearbyint(sqlite3_column_double(stmt, column))));
+        return low(std::int64_t(std::nearbyint(sqlite3_column_double(stmt, column))));
     }
 }
 
@@ -261,10 +248,10 @@ private:
         if (OnHand <= 0)
             return;
 
-        const std::int32_t remaining = sub32(PostageNeeded, CentsSoFar);
+        const std::int32_t remaining = sub(PostageNeeded, CentsSoFar);
         const std::int32_t DenominationCents = Denomination.cents();
         std::int32_t MaxUsed =
-            div32(sub32(add32(DenominationCents, remaining), 1), DenominationCents);
+            div(sub(add(DenominationCents, remaining), 1), DenominationCents);
         if (OnHand < MaxUsed)
             MaxUsed = OnHand;
 
@@ -275,8 +262,8 @@ private:
                 r.lines << m_former.trace(Indent, n, DenominationCents, StampsSoFar, CentsSoFar);
                 r.selected = int(r.lines.size()) - 1;
             }
-            const std::int32_t NewStamps = add32(StampsSoFar, n);
-            const std::int32_t NewCents = add32(CentsSoFar, mul32(n, DenominationCents));
+            const std::int32_t NewStamps = add(StampsSoFar, n);
+            const std::int32_t NewCents = add(CentsSoFar, mul(n, DenominationCents));
             if ((NewStamps > FewestStamps && NewCents > LeastTotal) ||
                 (LeastTotal == PostageNeeded && NewStamps >= LeastTotalStamps))
                 break;

@@ -4,6 +4,7 @@
 #include "error.h"
 #include "format.h"
 #include "pluralize.h"
+#include "wrap32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,23 +18,6 @@ using platform::Format;
 
 namespace {
 
-// Plain 32-bit arithmetic that wraps around instead of being undefined.
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-    return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
-}
-std::int32_t sub32(std::int32_t a, std::int32_t b) {
-    return std::int32_t(std::uint32_t(a) - std::uint32_t(b));
-}
-std::int32_t mul32(std::int32_t a, std::int32_t b) {
-    return std::int32_t(std::uint32_t(a) * std::uint32_t(b));
-}
-std::int32_t div32(std::int32_t a, std::int32_t b) {
-    if (b == 0)
-        throw platform::DivByZeroError();
-    if (b == -1 && a == INT32_MIN)
-        throw platform::IntOverflowError();
-    return a / b;
-}
 
 // What the levels below a given kind can still add: read once per search.
 class ClassStock {
@@ -193,9 +177,9 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
     if (OnHand <= 0)
         return;
 
-    const std::int32_t remaining = sub32(s.PostageNeeded, CentsSoFar);
+    const std::int32_t remaining = wrap32::sub(s.PostageNeeded, CentsSoFar);
     const std::int32_t DenominationCents = Denomination.cents();
-    std::int32_t MaxUsed = div32(sub32(add32(DenominationCents, remaining), 1), DenominationCents);
+    std::int32_t MaxUsed = wrap32::div(wrap32::sub(wrap32::add(DenominationCents, remaining), 1), DenominationCents);
     if (OnHand < MaxUsed)
         MaxUsed = OnHand;
 
@@ -217,8 +201,8 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
             m_host.SelectSolution(m_host.AddSolution(line));
             m_host.RepaintSolutions();
         }
-        const std::int32_t NewStamps = add32(StampsSoFar, n);
-        const std::int32_t NewCents = add32(CentsSoFar, mul32(n, DenominationCents));
+        const std::int32_t NewStamps = wrap32::add(StampsSoFar, n);
+        const std::int32_t NewCents = wrap32::add(CentsSoFar, wrap32::mul(n, DenominationCents));
         if ((NewStamps > s.FewestStamps && NewCents > s.LeastTotal) ||
             (s.LeastTotal == s.PostageNeeded && NewStamps >= s.LeastTotalStamps))
             break;
