@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -77,7 +76,8 @@ private:
         if (!amount.isEmpty()) {
             auto* verbose = main->findChild<QCheckBox*>(QStringLiteral("ckbxVerbose"));
             auto* go = main->findChild<QAbstractButton*>(QStringLiteral("btnGo"));
-            auto* list = main->findChild<QListWidget*>(QStringLiteral("lbxSolutions"));
+            // Any list with a "count" property: the probe links no class of the program.
+            auto* list = main->findChild<QWidget*>(QStringLiteral("lbxSolutions"));
             QObject* spin = main->findChild<QObject*>(QStringLiteral("spinPostageNeeded"));
             if (!verbose || !go || !list || !spin) {
                 say("error the window lacks ckbxVerbose, btnGo, lbxSolutions or spinPostageNeeded");
@@ -87,7 +87,7 @@ private:
                 const long long begin = monotonicNs();
                 go->click(); // the search runs inside the click, as the user's would
                 const long long end = monotonicNs();
-                say("search " + QByteArray::number(list->count()) + ' ' +
+                say("search " + QByteArray::number(list->property("count").toInt()) + ' ' +
                     QByteArray::number(begin) + ' ' + QByteArray::number(end));
             }
         }

@@ -98,20 +98,16 @@ void tfmOmbrix::ClearSolutions() {
 }
 
 int tfmOmbrix::AddSolution(const QString& line) {
-    lbxSolutions->addItem(line);
-    return lbxSolutions->count() - 1;
+    return lbxSolutions->add(line);
 }
 
 void tfmOmbrix::SelectSolution(int index) {
-    lbxSolutions->setCurrentRow(index);
-    if (QListWidgetItem* item = lbxSolutions->item(index))
-        lbxSolutions->scrollToItem(item);
+    lbxSolutions->setItemIndex(index);
 }
 
 void tfmOmbrix::RepaintSolutions() {
-    // At once, also while the search runs: lay out the lines added so far and paint.
-    lbxSolutions->doItemsLayout();
-    lbxSolutions->viewport()->repaint();
+    // At once, also while the search runs.
+    lbxSolutions->repaint();
 }
 
 } // namespace chooser

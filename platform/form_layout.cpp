@@ -1,6 +1,8 @@
 // Loading a stored window layout: scaling it to the screen and placing it.
 #include "form_layout.h"
 
+#include "list_box.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
@@ -42,11 +44,14 @@ void applyStoredFont(QWidget* w) {
 }
 
 void applyItemHeight(QWidget* w, double factor) {
-    auto* view = qobject_cast<QAbstractItemView*>(w);
     const QVariant height = w->property("itemHeight");
-    if (!view || !height.isValid())
+    if (!height.isValid())
         return;
-    view->setItemDelegate(new FixedRowDelegate(std::max(1, scaled(height.toInt(), factor)), view));
+    const int pixels = std::max(1, scaled(height.toInt(), factor));
+    if (auto* box = qobject_cast<ListBox*>(w))
+        box->setItemHeight(pixels);
+    else if (auto* view = qobject_cast<QAbstractItemView*>(w))
+        view->setItemDelegate(new FixedRowDelegate(pixels, view));
 }
 
 } // namespace

@@ -176,7 +176,7 @@ struct Fixture {
     QStringList lines() const {
         QStringList out;
         for (int i = 0; i < fm->lbxSolutions->count(); ++i)
-            out << fm->lbxSolutions->item(i)->text();
+            out << fm->lbxSolutions->item(i);
         return out;
     }
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
@@ -443,9 +443,10 @@ void TestMainWindow::layoutAsStored() {
                      Qt::AlignHorizontal_Mask,
                  Qt::AlignHCenter);
     }
-    QCOMPARE(fm.lbxSolutions->sizeHintForRow(0), -1); // no lines yet
+    QCOMPARE(fm.lbxSolutions->itemHeight(), scaled(16));
+    QVERIFY(fm.lbxSolutions->itemRect(0).isEmpty()); // no lines yet
     fm.AddSolution(QStringLiteral("a line"));
-    QCOMPARE(fm.lbxSolutions->sizeHintForRow(0), scaled(16));
+    QCOMPARE(fm.lbxSolutions->itemRect(0).height(), scaled(16));
 }
 
 void TestMainWindow::firstShowingOpensFirstClass() {
@@ -788,8 +789,13 @@ void TestMainWindow::goListsTheSearchLines() {
     QCOMPARE(lines.size(), count);
     QVERIFY(lines.contains(QStringLiteral("2 stamps totalling $1.00: 2 x $0.50")));
     QCOMPARE(lines, searchLines(1.0, QStringLiteral("Canada"), false, verbose));
-    QCOMPARE(f.fm->lbxSolutions->currentRow(), count - 1);
-    QCOMPARE(f.fm->lbxSolutions->selectedItems().size(), 1);
+    QCOMPARE(f.fm->lbxSolutions->itemIndex(), count - 1);
+    // One line selected, as a screen reader sees the list.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.fm->lbxSolutions);
+    int selected = 0;
+    for (int i = 0; i < list->childCount(); ++i)
+        selected += list->child(i)->state().selected ? 1 : 0;
+    QCOMPARE(selected, 1);
     QCOMPARE(f.db.nUsed().filter(QStringLiteral("=0")).size(), 6);
     // A second Go runs the search again into a cleared list.
     f.click(f.fm->btnGo);

@@ -1,0 +1,88 @@
+// ListBox: a list of text lines of one fixed height, one of them selectable.
+//
+// Made for a list that grows a line at a time while its owner is busy: an
+// append costs the same however many lines there are (no relayout of the
+// others), selecting a line scrolls it into view by moving the pixels already
+// painted, and `repaint` paints at once only what changed since the last
+// paint, without handling any other event. Selecting a line does nothing else.
+// The lines are readable through Qt's accessibility interface as a list of
+// items.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QRegion>
+#include <QStringList>
+
+namespace platform {
+
+class ListBox : public QAbstractScrollArea {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count)
+    Q_PROPERTY(int itemIndex READ itemIndex WRITE setItemIndex)
+
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+
+    // Removes every line; nothing is selected afterwards.
+    void clear();
+    // Appends a line and returns its index.
+    int add(const QString& line);
+    int count() const { return int(m_lines.size()); }
+    // The line at `index`; an empty text outside 0..count()-1.
+    QString item(int index) const;
+
+    // The selected line, -1 when none is.
+    int itemIndex() const { return m_current; }
+    // Selects the line and scrolls it into view; an index outside the lines
+    // selects none.
+    void setItemIndex(int index);
+
+    // The height of every line in pixels (at least 1).
+    int itemHeight() const { return m_itemHeight; }
+    void setItemHeight(int height);
+
+    // Where the line is in the viewport's coordinates (it may lie outside the
+    // viewport when scrolled away); an empty rectangle outside the lines.
+    QRect itemRect(int index) const;
+    // The line at a point of the viewport, -1 where there is none.
+    int itemAt(const QPoint& point) const;
+
+    // Paints at once what changed since the last paint.
+    void repaint();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Lines that fit the viewport in full (at least 1).
+    int pageLines() const;
+    int textWidth(const QString& line) const;
+    void updateScrollBars();
+    // Shows or hides a scroll bar at once when its need changed (Qt would
+    // wait for the event loop, which a busy owner does not run).
+    void settleScrollBars();
+    void ensureVisible(int index);
+    void invalidate(const QRect& rect);
+    void invalidateAll();
+    void remeasure();
+    void notifyAccessibility(int event, int child);
+
+    QStringList m_lines;
+    int m_current = -1;
+    int m_itemHeight;
+    int m_widest = 0;
+    // In the viewport's coordinates: what changed and waits for `repaint`.
+    QRegion m_dirty;
+    bool m_barsChanged = false;
+    bool m_settling = false;
+};
+
+} // namespace platform
