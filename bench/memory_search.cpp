@@ -2,8 +2,8 @@
 #include "memory_search.h"
 
 #include "error.h"
-#include "wrap32.h"
 #include "postage_search.h"
+#include "wrap32.h"
 
 #include <algorithm>
 #include <chrono>

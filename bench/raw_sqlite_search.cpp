@@ -2,9 +2,9 @@
 #include "raw_sqlite_search.h"
 
 #include "error.h"
-#include "wrap32.h"
 #include "postage_search.h"
 #include "stamp_store.h"
+#include "wrap32.h"
 
 #include <sqlite3.h>
 
@@ -250,8 +250,7 @@ private:
 
         const std::int32_t remaining = sub(PostageNeeded, CentsSoFar);
         const std::int32_t DenominationCents = Denomination.cents();
-        std::int32_t MaxUsed =
-            div(sub(add(DenominationCents, remaining), 1), DenominationCents);
+        std::int32_t MaxUsed = div(sub(add(DenominationCents, remaining), 1), DenominationCents);
         if (OnHand < MaxUsed)
             MaxUsed = OnHand;
 

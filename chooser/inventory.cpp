@@ -97,8 +97,8 @@ void createSchema(Connection& connection) {
             "  TheComment text\n"
             ")");
     }
-    statements << QStringLiteral(
-        "create unique index StampsClassDenomination on Stamps (Country, Deductible, Denomination)");
+    statements << QStringLiteral("create unique index StampsClassDenomination on Stamps (Country, "
+                                 "Deductible, Denomination)");
     // Only the rows of the trial combination are in it, so totalling the
     // combination costs the same whatever else the table holds.
     statements << QStringLiteral("create index StampsInUse on Stamps (Denomination, NUsed)\n"
@@ -110,26 +110,25 @@ void createSchema(Connection& connection) {
 }
 
 QString sampleCsv() {
-    return QStringLiteral(
-        "Country,Deductible,Denomination,OnHand,TheComment\n"
-        "Canada,false,0.01,40,Maple leaf low value\n"
-        "Canada,false,0.05,25,Beaver\n"
-        "Canada,false,0.10,20,\n"
-        "Canada,false,0.25,12,Caribou\n"
-        "Canada,false,0.50,8,\n"
-        "Canada,false,0.92,20,Domestic Permanent rate\n"
-        "Canada,false,1.30,6,US rate\n"
-        "Canada,false,2.71,4,International rate\n"
-        "Canada,true,0.92,50,Business stock\n"
-        "Canada,true,1.30,10,Business stock\n"
-        "Canada,true,0.10,30,\n"
-        "USA,false,0.01,30,\n"
-        "USA,false,0.05,20,\n"
-        "USA,false,0.10,15,\n"
-        "USA,false,0.24,10,Postcard\n"
-        "USA,false,0.73,20,Forever stamp\n"
-        "USA,false,1.55,5,Global Forever\n"
-        "USA,true,0.73,40,Office supply\n");
+    return QStringLiteral("Country,Deductible,Denomination,OnHand,TheComment\n"
+                          "Canada,false,0.01,40,Maple leaf low value\n"
+                          "Canada,false,0.05,25,Beaver\n"
+                          "Canada,false,0.10,20,\n"
+                          "Canada,false,0.25,12,Caribou\n"
+                          "Canada,false,0.50,8,\n"
+                          "Canada,false,0.92,20,Domestic Permanent rate\n"
+                          "Canada,false,1.30,6,US rate\n"
+                          "Canada,false,2.71,4,International rate\n"
+                          "Canada,true,0.92,50,Business stock\n"
+                          "Canada,true,1.30,10,Business stock\n"
+                          "Canada,true,0.10,30,\n"
+                          "USA,false,0.01,30,\n"
+                          "USA,false,0.05,20,\n"
+                          "USA,false,0.10,15,\n"
+                          "USA,false,0.24,10,Postcard\n"
+                          "USA,false,0.73,20,Forever stamp\n"
+                          "USA,false,1.55,5,Global Forever\n"
+                          "USA,true,0.73,40,Office supply\n");
 }
 
 QList<CsvRow> parseCsv(const QString& csv) {
@@ -248,7 +247,8 @@ int importCsv(Connection& connection, const QString& csv, bool replace) {
             if (column == u"Deductible") {
                 const auto b = readBoolean(cell.text);
                 if (!b)
-                    throw fail(QStringLiteral("Deductible '%1' is not true/false, 1/0 or yes/no").arg(cell.text));
+                    throw fail(QStringLiteral("Deductible '%1' is not true/false, 1/0 or yes/no")
+                                   .arg(cell.text));
                 p.setAsBoolean(*b);
             } else if (column == u"Denomination") {
                 QString why;
@@ -260,8 +260,10 @@ int importCsv(Connection& connection, const QString& csv, bool replace) {
                 bool ok = false;
                 const int n = cell.text.trimmed().toInt(&ok);
                 if (!ok)
-                    throw fail(QStringLiteral("OnHand '%1' is not a whole number from -2147483648 to 2147483647")
-                                   .arg(cell.text));
+                    throw fail(
+                        QStringLiteral(
+                            "OnHand '%1' is not a whole number from -2147483648 to 2147483647")
+                            .arg(cell.text));
                 p.setAsInteger(n);
             } else {
                 // A quoted empty cell is an empty text, not a null.
@@ -293,9 +295,9 @@ QString exportCsv(Connection& connection) {
         };
         cells << text("Country");
         const auto deductible = q.FieldByName(QStringLiteral("Deductible"));
-        cells << (deductible.IsNull() ? QString()
-                                      : deductible.AsBoolean() ? QStringLiteral("true")
-                                                               : QStringLiteral("false"));
+        cells << (deductible.IsNull()      ? QString()
+                  : deductible.AsBoolean() ? QStringLiteral("true")
+                                           : QStringLiteral("false"));
         const auto denomination = q.FieldByName(QStringLiteral("Denomination"));
         cells << (denomination.IsNull() ? QString() : denomination.AsCurrency().toString());
         const auto onHand = q.FieldByName(QStringLiteral("OnHand"));
@@ -326,7 +328,8 @@ QStringList check(Connection& connection) {
             country, deductible ? QStringLiteral("deductible") : QStringLiteral("not deductible"));
         const QString where = QStringLiteral("row %1 (%2)").arg(id, klass);
         if (country != u"Canada" && country != u"USA")
-            problems << QStringLiteral("%1: country '%2' is neither Canada nor USA").arg(where, country);
+            problems
+                << QStringLiteral("%1: country '%2' is neither Canada nor USA").arg(where, country);
         if (raw.isNull()) {
             problems << QStringLiteral("%1: the denomination is empty").arg(where);
         } else {
@@ -349,12 +352,14 @@ QStringList check(Connection& connection) {
                                            "most four decimals)")
                                 .arg(where, shownNumber(raw));
             else if (*value < Currency::fromRaw(10))
-                problems << QStringLiteral("%1: denomination %2 is below 0.0010 and counts as no cents")
+                problems << QStringLiteral(
+                                "%1: denomination %2 is below 0.0010 and counts as no cents")
                                 .arg(where, value->toString());
             if (value) {
                 const QString key = klass + u'|' + value->toString();
                 if (++perClass[key] == 2)
-                    problems << QStringLiteral("%1: denomination %2 appears more than once in its class (also row %3)")
+                    problems << QStringLiteral("%1: denomination %2 appears more than once in its "
+                                               "class (also row %3)")
                                     .arg(where, value->toString(), firstOfKey.value(key));
                 else if (perClass[key] == 1)
                     firstOfKey[key] = id;
@@ -362,7 +367,9 @@ QStringList check(Connection& connection) {
         }
         const std::int32_t nUsed = q.FieldByName(QStringLiteral("NUsed")).AsInteger();
         if (nUsed != 0)
-            problems << QStringLiteral("%1: NUsed is %2, not 0 (a search was cut short)").arg(where).arg(nUsed);
+            problems << QStringLiteral("%1: NUsed is %2, not 0 (a search was cut short)")
+                            .arg(where)
+                            .arg(nUsed);
         q.Next();
     }
     q.Close();

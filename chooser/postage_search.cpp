@@ -18,7 +18,6 @@ using platform::Format;
 
 namespace {
 
-
 // What the levels below a given kind can still add: read once per search.
 class ClassStock {
 public:
@@ -36,8 +35,8 @@ public:
 private:
     std::vector<Currency> m_denominations;
     std::vector<std::int32_t> m_onHand;
-    std::vector<std::int64_t> m_reachFrom;     // value of the usable run starting at i
-    std::vector<std::int32_t> m_largestFrom;   // largest cents in that run
+    std::vector<std::int64_t> m_reachFrom;   // value of the usable run starting at i
+    std::vector<std::int32_t> m_largestFrom; // largest cents in that run
 };
 
 bool ClassStock::read(platform::Query& q, const QString& country, bool deductible,
@@ -179,7 +178,8 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
 
     const std::int32_t remaining = wrap32::sub(s.PostageNeeded, CentsSoFar);
     const std::int32_t DenominationCents = Denomination.cents();
-    std::int32_t MaxUsed = wrap32::div(wrap32::sub(wrap32::add(DenominationCents, remaining), 1), DenominationCents);
+    std::int32_t MaxUsed =
+        wrap32::div(wrap32::sub(wrap32::add(DenominationCents, remaining), 1), DenominationCents);
     if (OnHand < MaxUsed)
         MaxUsed = OnHand;
 
@@ -259,7 +259,8 @@ void Search::ConsiderSolution() {
     solution.Close();
     solution.Open();
     while (!solution.Eof()) {
-        const Currency Denomination = solution.FieldByName(QStringLiteral("Denomination")).AsCurrency();
+        const Currency Denomination =
+            solution.FieldByName(QStringLiteral("Denomination")).AsCurrency();
         const std::int32_t NUsed = solution.FieldByName(QStringLiteral("NUsed")).AsInteger();
         line = Format(QStringLiteral("%s %d x %.2m,"), {line, std::int64_t(NUsed), Denomination},
                       regional);
@@ -288,7 +289,8 @@ std::int32_t PostageNeededCents(double dollars) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
 }
 
-void SetNUsed(StampStore& store, const SearchHost& host, std::int32_t NUsed, Currency Denomination) {
+void SetNUsed(StampStore& store, const SearchHost& host, std::int32_t NUsed,
+              Currency Denomination) {
     platform::Query& q = store.qSetNUsed;
     q.ParamByName(QStringLiteral("Country")).setAsString(host.Country());
     q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(host.Deductible());

@@ -9,9 +9,9 @@ QStringList StampStore::zeroStampsUsedText() {
     // Every row ends with NUsed 0; only those not 0 already are written, so a
     // search does not rewrite the rows of every other class (the index of the
     // rows in use serves the filter).
-    return {QStringLiteral("update"), QStringLiteral("  Stamps"), QStringLiteral("set"),
-            QStringLiteral("  NUsed = 0"), QStringLiteral("where"),
-            QStringLiteral("  NUsed <> 0 or NUsed is null")};
+    return {QStringLiteral("update"), QStringLiteral("  Stamps"),
+            QStringLiteral("set"),    QStringLiteral("  NUsed = 0"),
+            QStringLiteral("where"),  QStringLiteral("  NUsed <> 0 or NUsed is null")};
 }
 
 QStringList StampStore::setNUsedText() {
@@ -56,20 +56,30 @@ QStringList StampStore::getTotalsUsedText() {
 }
 
 QStringList StampStore::getSolutionText() {
-    return {QStringLiteral("select"),  QStringLiteral("  Denomination,"),
-            QStringLiteral("  NUsed"), QStringLiteral("from"),
-            QStringLiteral("  Stamps"), QStringLiteral("where"),
-            QStringLiteral("  NUsed <> 0"), QStringLiteral("order by"),
+    return {QStringLiteral("select"),
+            QStringLiteral("  Denomination,"),
+            QStringLiteral("  NUsed"),
+            QStringLiteral("from"),
+            QStringLiteral("  Stamps"),
+            QStringLiteral("where"),
+            QStringLiteral("  NUsed <> 0"),
+            QStringLiteral("order by"),
             QStringLiteral("  Denomination desc")};
 }
 
 QStringList StampStore::stampsText() {
-    return {QStringLiteral("select"),        QStringLiteral("  Country,"),
-            QStringLiteral("  Deductible,"), QStringLiteral("  Denomination,"),
-            QStringLiteral("  OnHand,"),     QStringLiteral("  TheComment"),
-            QStringLiteral("from"),          QStringLiteral("  Stamps"),
-            QStringLiteral("where"),         QStringLiteral("  Deductible = :Deductible and"),
-            QStringLiteral("  Country = :Country"), QStringLiteral("order by"),
+    return {QStringLiteral("select"),
+            QStringLiteral("  Country,"),
+            QStringLiteral("  Deductible,"),
+            QStringLiteral("  Denomination,"),
+            QStringLiteral("  OnHand,"),
+            QStringLiteral("  TheComment"),
+            QStringLiteral("from"),
+            QStringLiteral("  Stamps"),
+            QStringLiteral("where"),
+            QStringLiteral("  Deductible = :Deductible and"),
+            QStringLiteral("  Country = :Country"),
+            QStringLiteral("order by"),
             QStringLiteral("  Denomination")};
 }
 

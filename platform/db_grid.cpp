@@ -491,10 +491,10 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     const bool backwards = event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
     const QModelIndex at = currentIndex();
-    const bool atEdge = model() && (!at.isValid() ||
-                                    (backwards ? at.row() == 0 && at.column() == 0
-                                               : at.row() == model()->rowCount() - 1 &&
-                                                     at.column() == model()->columnCount() - 1));
+    const bool atEdge =
+        model() && (!at.isValid() || (backwards ? at.row() == 0 && at.column() == 0
+                                                : at.row() == model()->rowCount() - 1 &&
+                                                      at.column() == model()->columnCount() - 1));
     if (tab && ((modifiers & Qt::ControlModifier) || atEdge)) {
         QWidget::focusNextPrevChild(!backwards);
         event->accept();

@@ -28,7 +28,8 @@ private:
 // A failure reported by the database engine, carrying the engine's own text.
 class DatabaseError : public Error {
 public:
-    explicit DatabaseError(QString message) : Error(std::move(message), QStringLiteral("EDatabaseError")) {}
+    explicit DatabaseError(QString message)
+        : Error(std::move(message), QStringLiteral("EDatabaseError")) {}
 };
 
 // Integer division by zero, raised instead of letting the process die.
@@ -39,24 +40,28 @@ public:
 
 class IntOverflowError : public Error {
 public:
-    IntOverflowError() : Error(QStringLiteral("Integer overflow"), QStringLiteral("EIntOverflow")) {}
+    IntOverflowError()
+        : Error(QStringLiteral("Integer overflow"), QStringLiteral("EIntOverflow")) {}
 };
 
 class InvalidCastError : public Error {
 public:
-    InvalidCastError() : Error(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast")) {}
+    InvalidCastError()
+        : Error(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast")) {}
 };
 
 class ResourceNotFoundError : public Error {
 public:
     explicit ResourceNotFoundError(const QString& name)
-        : Error(QStringLiteral("Resource %1 not found").arg(name), QStringLiteral("EResNotFound")) {}
+        : Error(QStringLiteral("Resource %1 not found").arg(name), QStringLiteral("EResNotFound")) {
+    }
 };
 
 // Text that is not what a value of its kind must look like (a money amount, a count).
 class ConvertError : public Error {
 public:
-    explicit ConvertError(QString message) : Error(std::move(message), QStringLiteral("EConvertError")) {}
+    explicit ConvertError(QString message)
+        : Error(std::move(message), QStringLiteral("EConvertError")) {}
 };
 
 // The message as the error box shows it: a full stop is added when the text is

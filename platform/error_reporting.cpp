@@ -24,7 +24,9 @@ QString applicationTitleFor(const QString& fileName) {
     return name;
 }
 
-QString applicationTitle() { return applicationTitleFor(QCoreApplication::applicationFilePath()); }
+QString applicationTitle() {
+    return applicationTitleFor(QCoreApplication::applicationFilePath());
+}
 
 ErrorHandler setErrorHandler(ErrorHandler h) {
     ErrorHandler old = std::move(handler());

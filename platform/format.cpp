@@ -59,9 +59,9 @@ Decimal fromCurrency(Currency c, int places) {
     const std::int64_t raw = c.raw();
     const bool negative = raw < 0;
     const std::uint64_t magnitude = negative ? 0 - std::uint64_t(raw) : std::uint64_t(raw);
-    return roundDigits(negative, QString::number(magnitude / Currency::Scale),
-                       QStringLiteral("%1").arg(magnitude % Currency::Scale, 4, 10, QLatin1Char('0')),
-                       places);
+    return roundDigits(
+        negative, QString::number(magnitude / Currency::Scale),
+        QStringLiteral("%1").arg(magnitude % Currency::Scale, 4, 10, QLatin1Char('0')), places);
 }
 
 Decimal fromFloat(long double v, int places) {
@@ -152,7 +152,9 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
     return s;
 }
 
-FormatSettings FormatSettings::current() { return fromLocale(regionalLocale()); }
+FormatSettings FormatSettings::current() {
+    return fromLocale(regionalLocale());
+}
 
 QString Format(const QString& pattern, std::initializer_list<FormatArg> args) {
     // Regional settings are looked up only when a conversion needs them.
@@ -225,7 +227,8 @@ QString Format(const QString& pattern, std::initializer_list<FormatArg> args,
             QString amount = grouped(d->whole, settings.thousandSeparator);
             if (!d->fraction.isEmpty())
                 amount += settings.decimalSeparator + d->fraction;
-            out += (d->negative ? settings.currencyNegative : settings.currencyPositive).arg(amount);
+            out +=
+                (d->negative ? settings.currencyNegative : settings.currencyPositive).arg(amount);
             break;
         }
         default:

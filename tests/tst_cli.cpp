@@ -22,7 +22,8 @@ public:
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
-        m_env.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder + QStringLiteral("/no-system-config"));
+        m_env.insert(QStringLiteral("XDG_CONFIG_DIRS"),
+                     folder + QStringLiteral("/no-system-config"));
         m_env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         m_env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     }
@@ -105,11 +106,14 @@ void TestCli::initAndSearch() {
     QCOMPARE(init.exitCode, 0);
     QVERIFY(QFile::exists(dir.path() + QStringLiteral("/data/ombrix/household.sqlite")));
     QVERIFY(QFile::exists(dir.path() + QStringLiteral("/config/ombrix/aliases.ini")));
-    const Run search = cli({QStringLiteral("search"), QStringLiteral("--stats"), QStringLiteral("1.23")});
+    const Run search =
+        cli({QStringLiteral("search"), QStringLiteral("--stats"), QStringLiteral("1.23")});
     QCOMPARE(search.exitCode, 0);
-    QVERIFY2(!search.out.isEmpty() && !search.out.contains(QStringLiteral("need more")), qPrintable(search.out));
-    QVERIFY2(search.err.startsWith(QStringLiteral("statements: qZeroStampsUsed=1 qGetSmallestStamp=")),
-             qPrintable(search.err));
+    QVERIFY2(!search.out.isEmpty() && !search.out.contains(QStringLiteral("need more")),
+             qPrintable(search.out));
+    QVERIFY2(
+        search.err.startsWith(QStringLiteral("statements: qZeroStampsUsed=1 qGetSmallestStamp=")),
+        qPrintable(search.err));
     QCOMPARE(cli({QStringLiteral("check")}).exitCode, 0);
 }
 
@@ -138,7 +142,8 @@ void TestCli::search_data() {
     for (const QString& e : testing::engines()) {
         QTest::addRow("%s: worked example", qPrintable(e))
             << e << QStringList{"1.00"}
-            << QStringList{"2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50", "2 stamps totalling $1.00: 2 x $0.50"};
+            << QStringList{"2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
+                           "2 stamps totalling $1.00: 2 x $0.50"};
         QTest::addRow("%s: verbose keeps blanks and the cent sign", qPrintable(e))
             << e << QStringList{"--verbose", "1"}
             << QStringList{"   using 0 of 25" + c + " on top of 0 making 0" + c,
@@ -164,7 +169,8 @@ void TestCli::search_data() {
             << e << QStringList{"250"} << QStringList{"(need more stamps)"};
         QTest::addRow("%s: below the bound reads as 0.01", qPrintable(e))
             << e << QStringList{"0"}
-            << QStringList{"1 stamp totalling $0.85: 1 x $0.85", "1 stamp totalling $0.50: 1 x $0.50",
+            << QStringList{"1 stamp totalling $0.85: 1 x $0.85",
+                           "1 stamp totalling $0.50: 1 x $0.50",
                            "1 stamp totalling $0.25: 1 x $0.25"};
         QTest::addRow("%s: a class without stamps", qPrintable(e))
             << e << QStringList{"--country", "Mexico", "1"} << QStringList{"(need more stamps)"};
@@ -208,8 +214,8 @@ void TestCli::searchErrors() {
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QStringLiteral("ombrix-cli: Division by zero\n"));
-    const Run noAlias = cli({QStringLiteral("search"), QStringLiteral("--alias"), QStringLiteral("Cottage"),
-                             QStringLiteral("1")});
+    const Run noAlias = cli({QStringLiteral("search"), QStringLiteral("--alias"),
+                             QStringLiteral("Cottage"), QStringLiteral("1")});
     QCOMPARE(noAlias.exitCode, 1);
     QCOMPARE(noAlias.err, QStringLiteral("ombrix-cli: TAdsConnection.AliasName is not valid\n"));
 }
@@ -219,13 +225,12 @@ void TestCli::importExportRoundTrip() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     Cli cli(db.folder());
-    const QByteArray csv =
-        "Country,Deductible,Denomination,OnHand,TheComment\n"
-        "Canada,false,0.01,40,\"Maple, low value\"\n"
-        "Canada,true,0.1250,2,\n"
-        "Canada,false,2.71,,\"\"\n"
-        "USA,true,0.73,-1,\"says \"\"hi\"\"\nover two lines\"\n"
-        "USA,false,1234.5678,2147483647,caf\xC3\xA9 \xC2\xA2\n";
+    const QByteArray csv = "Country,Deductible,Denomination,OnHand,TheComment\n"
+                           "Canada,false,0.01,40,\"Maple, low value\"\n"
+                           "Canada,true,0.1250,2,\n"
+                           "Canada,false,2.71,,\"\"\n"
+                           "USA,true,0.73,-1,\"says \"\"hi\"\"\nover two lines\"\n"
+                           "USA,false,1234.5678,2147483647,caf\xC3\xA9 \xC2\xA2\n";
     const QString in = writeFile(db.folder() + QStringLiteral("/in.csv"), csv);
     const Run imported = cli({QStringLiteral("import"), in});
     QCOMPARE(imported.exitCode, 0);
@@ -256,24 +261,34 @@ void TestCli::importRefusesBadRows_data() {
     QTest::addColumn<QString>("message");
     const QByteArray head = "Country,Deductible,Denomination,OnHand\nCanada,false,0.25,4\n";
     for (const QString& e : testing::engines()) {
-        auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", qPrintable(e), name) << e; };
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(e), name) << e;
+        };
         row("five decimals") << head + "Canada,false,0.12345,1\n"
                              << "line 3: Denomination '0.12345' has more than four decimal places";
-        row("junk amount") << head + "Canada,false,abc,1\n" << "line 3: Denomination 'abc' is not a valid amount";
-        row("count beyond 32 bits") << head + "Canada,false,0.30,2147483648\n"
-                                    << "line 3: OnHand '2147483648' is not a whole number from -2147483648 to 2147483647";
-        row("non-numeric count") << head + "Canada,false,0.30,many\n"
-                                 << "line 3: OnHand 'many' is not a whole number from -2147483648 to 2147483647";
+        row("junk amount") << head + "Canada,false,abc,1\n"
+                           << "line 3: Denomination 'abc' is not a valid amount";
+        row("count beyond 32 bits")
+            << head + "Canada,false,0.30,2147483648\n"
+            << "line 3: OnHand '2147483648' is not a whole number from -2147483648 to 2147483647";
+        row("non-numeric count")
+            << head + "Canada,false,0.30,many\n"
+            << "line 3: OnHand 'many' is not a whole number from -2147483648 to 2147483647";
         row("bad flag") << head + "Canada,maybe,0.30,1\n"
                         << "line 3: Deductible 'maybe' is not true/false, 1/0 or yes/no";
-        row("short row") << head + "Canada,false\n" << "line 3: 2 cells where the header has 4";
-        row("unknown column") << QByteArray("Country,Colour\nCanada,red\n")
-                              << "line 1: unknown column 'Colour' (the columns are Country, Deductible, "
-                                 "Denomination, OnHand, TheComment)";
-        row("unclosed quote") << head + "Canada,false,0.30,\"1\n" << "line 3: a quoted cell is not closed";
+        row("short row") << head + "Canada,false\n"
+                         << "line 3: 2 cells where the header has 4";
+        row("unknown column")
+            << QByteArray("Country,Colour\nCanada,red\n")
+            << "line 1: unknown column 'Colour' (the columns are Country, Deductible, "
+               "Denomination, OnHand, TheComment)";
+        row("unclosed quote") << head + "Canada,false,0.30,\"1\n"
+                              << "line 3: a quoted cell is not closed";
         // The engine's own refusal names the line too.
-        row("duplicate in class") << head + "Canada,false,0.2500,9\n" << "line 3: ";
-        row("not positive") << head + "Canada,false,0,9\n" << "line 3: ";
+        row("duplicate in class") << head + "Canada,false,0.2500,9\n"
+                                  << "line 3: ";
+        row("not positive") << head + "Canada,false,0,9\n"
+                            << "line 3: ";
     }
 }
 
@@ -285,8 +300,9 @@ void TestCli::importRefusesBadRows() {
     testing::TestDatabase db(engine);
     db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.73"), 2);
     Cli cli(db.folder());
-    const Run r = cli({QStringLiteral("import"), writeFile(db.folder() + QStringLiteral("/bad.csv"), csv),
-                       QStringLiteral("--replace")});
+    const Run r =
+        cli({QStringLiteral("import"), writeFile(db.folder() + QStringLiteral("/bad.csv"), csv),
+             QStringLiteral("--replace")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: ") + message), qPrintable(r.err));
     // Nothing imported, nothing replaced.
@@ -301,17 +317,21 @@ void TestCli::check() {
     db.exec(QStringLiteral("create table Stamps (ID integer primary key, Country varchar(20), "
                            "Deductible boolean, Denomination numeric(19,6), OnHand integer, "
                            "NUsed integer, TheComment text)"));
-    db.exec(QStringLiteral("insert into Stamps (ID, Country, Deductible, Denomination, OnHand, NUsed) values "
-                           "(1, 'Canada', false, 0.25, 1, 0), (2, 'Canada', false, 0.25, 2, 0), "
-                           "(3, 'Canada', false, 0.12345, 1, 0), (4, 'Canada', false, 0.0005, 1, 0), "
-                           "(5, 'Mexico', false, 0.50, 1, 0), (6, 'USA', true, 0.73, 1, 3), "
-                           "(7, 'USA', false, 0.73, 1, 0)"));
+    db.exec(QStringLiteral(
+        "insert into Stamps (ID, Country, Deductible, Denomination, OnHand, NUsed) values "
+        "(1, 'Canada', false, 0.25, 1, 0), (2, 'Canada', false, 0.25, 2, 0), "
+        "(3, 'Canada', false, 0.12345, 1, 0), (4, 'Canada', false, 0.0005, 1, 0), "
+        "(5, 'Mexico', false, 0.50, 1, 0), (6, 'USA', true, 0.73, 1, 3), "
+        "(7, 'USA', false, 0.73, 1, 0)"));
     const Run r = Cli(db.folder())({QStringLiteral("check")});
     QCOMPARE(r.exitCode, 1);
     const QStringList expected = {
-        "row 4 (Canada, not deductible): denomination 0.0005 is below 0.0010 and counts as no cents",
-        "row 3 (Canada, not deductible): denomination 0.12345 is not an exact currency value (at most four decimals)",
-        "row 2 (Canada, not deductible): denomination 0.25 appears more than once in its class (also row 1)",
+        "row 4 (Canada, not deductible): denomination 0.0005 is below 0.0010 and counts as no "
+        "cents",
+        "row 3 (Canada, not deductible): denomination 0.12345 is not an exact currency value (at "
+        "most four decimals)",
+        "row 2 (Canada, not deductible): denomination 0.25 appears more than once in its class "
+        "(also row 1)",
         "row 5 (Mexico, not deductible): country 'Mexico' is neither Canada nor USA",
         "row 6 (USA, deductible): NUsed is 3, not 0 (a search was cut short)",
     };
@@ -326,13 +346,20 @@ void TestCli::badCommandLines_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
     QTest::newRow("no command") << QStringList{} << "Usage: ombrix-cli COMMAND";
-    QTest::newRow("unknown command") << QStringList{"serach", "1"} << "ombrix-cli: unknown command 'serach'";
-    QTest::newRow("amount not a number") << QStringList{"search", "lots"} << "ombrix-cli: search: 'lots' is not an amount";
-    QTest::newRow("amount missing") << QStringList{"search"} << "ombrix-cli: search: missing argument";
-    QTest::newRow("two amounts") << QStringList{"search", "1", "2"} << "ombrix-cli: search: unexpected argument '2'";
-    QTest::newRow("unknown option") << QStringList{"search", "--fast", "1"} << "ombrix-cli: Unknown option 'fast'.";
-    QTest::newRow("import without file") << QStringList{"import"} << "ombrix-cli: import: missing argument";
-    QTest::newRow("option without value") << QStringList{"export", "--alias"} << "ombrix-cli: Missing value after '--alias'.";
+    QTest::newRow("unknown command")
+        << QStringList{"serach", "1"} << "ombrix-cli: unknown command 'serach'";
+    QTest::newRow("amount not a number")
+        << QStringList{"search", "lots"} << "ombrix-cli: search: 'lots' is not an amount";
+    QTest::newRow("amount missing")
+        << QStringList{"search"} << "ombrix-cli: search: missing argument";
+    QTest::newRow("two amounts") << QStringList{"search", "1", "2"}
+                                 << "ombrix-cli: search: unexpected argument '2'";
+    QTest::newRow("unknown option")
+        << QStringList{"search", "--fast", "1"} << "ombrix-cli: Unknown option 'fast'.";
+    QTest::newRow("import without file")
+        << QStringList{"import"} << "ombrix-cli: import: missing argument";
+    QTest::newRow("option without value")
+        << QStringList{"export", "--alias"} << "ombrix-cli: Missing value after '--alias'.";
 }
 
 void TestCli::badCommandLines() {
@@ -364,8 +391,9 @@ void TestCli::twoProcessesSearchOneDatabase() {
     const bool server = engine == u"postgresql";
     const QStringList a = {QStringLiteral("search"), QStringLiteral("--verbose"),
                            server ? QStringLiteral("3.17") : QStringLiteral("12.00")};
-    const QStringList b = {QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("--country"),
-                           QStringLiteral("USA"), server ? QStringLiteral("2.89") : QStringLiteral("10.00")};
+    const QStringList b = {QStringLiteral("search"), QStringLiteral("--verbose"),
+                           QStringLiteral("--country"), QStringLiteral("USA"),
+                           server ? QStringLiteral("2.89") : QStringLiteral("10.00")};
     const Run aloneA = cli(a), aloneB = cli(b);
     QCOMPARE(aloneA.exitCode, 0);
     QCOMPARE(aloneB.exitCode, 0);

@@ -819,7 +819,8 @@ void TestDataControls::tabMovesBetweenCells() {
     // Ctrl+Tab leaves the grid for the next control that takes the focus.
     w.key(Qt::Key_Tab, Qt::ControlModifier);
     QVERIFY(!w.grid->hasFocus());
-    QVERIFY(QApplication::focusWidget() == w.comment || w.nav->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(QApplication::focusWidget() == w.comment ||
+            w.nav->isAncestorOf(QApplication::focusWidget()));
     // Tab past the last cell leaves too, and Shift+Tab before the first.
     const int rows = w.grid->model()->rowCount(), columns = w.grid->model()->columnCount();
     w.grid->setFocus();

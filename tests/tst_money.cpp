@@ -34,17 +34,26 @@ void TestMoney::parse_data() {
     QTest::addColumn<qint64>("raw");
     QTest::addColumn<QString>("shortest");
     QTest::addColumn<QString>("fixed");
-    QTest::newRow("quarter") << "0.25" << qint64(2500) << "0.25" << "0.2500";
-    QTest::newRow("dime") << "0.10" << qint64(1000) << "0.1" << "0.1000";
-    QTest::newRow("four places") << "0.1250" << qint64(1250) << "0.125" << "0.1250";
-    QTest::newRow("whole") << "3" << qint64(30000) << "3" << "3.0000";
-    QTest::newRow("leading point") << ".5" << qint64(5000) << "0.5" << "0.5000";
-    QTest::newRow("negative") << "-1.5" << qint64(-15000) << "-1.5" << "-1.5000";
-    QTest::newRow("blanks") << "  2.71 " << qint64(27100) << "2.71" << "2.7100";
+    QTest::newRow("quarter") << "0.25" << qint64(2500) << "0.25"
+                             << "0.2500";
+    QTest::newRow("dime") << "0.10" << qint64(1000) << "0.1"
+                          << "0.1000";
+    QTest::newRow("four places") << "0.1250" << qint64(1250) << "0.125"
+                                 << "0.1250";
+    QTest::newRow("whole") << "3" << qint64(30000) << "3"
+                           << "3.0000";
+    QTest::newRow("leading point") << ".5" << qint64(5000) << "0.5"
+                                   << "0.5000";
+    QTest::newRow("negative") << "-1.5" << qint64(-15000) << "-1.5"
+                              << "-1.5000";
+    QTest::newRow("blanks") << "  2.71 " << qint64(27100) << "2.71"
+                            << "2.7100";
     QTest::newRow("smallest") << "-922337203685477.5808" << std::numeric_limits<qint64>::min()
-                              << "-922337203685477.5808" << "-922337203685477.5808";
+                              << "-922337203685477.5808"
+                              << "-922337203685477.5808";
     QTest::newRow("largest") << "922337203685477.5807" << std::numeric_limits<qint64>::max()
-                             << "922337203685477.5807" << "922337203685477.5807";
+                             << "922337203685477.5807"
+                             << "922337203685477.5807";
 }
 
 void TestMoney::parse() {
@@ -72,13 +81,20 @@ void TestMoney::displayForm() {
 void TestMoney::parseRefuses_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("five places") << "0.12345" << "'0.12345' has more than four decimal places";
-    QTest::newRow("junk") << "1.2x" << "'1.2x' is not a valid amount";
-    QTest::newRow("empty") << "" << "'' is not a valid amount";
-    QTest::newRow("lone point") << "." << "'.' is not a valid amount";
-    QTest::newRow("two points") << "1.2.3" << "'1.2.3' is not a valid amount";
-    QTest::newRow("comma") << "1,25" << "'1,25' is not a valid amount";
-    QTest::newRow("too large") << "922337203685477.5808" << "'922337203685477.5808' is too large an amount";
+    QTest::newRow("five places") << "0.12345"
+                                 << "'0.12345' has more than four decimal places";
+    QTest::newRow("junk") << "1.2x"
+                          << "'1.2x' is not a valid amount";
+    QTest::newRow("empty") << ""
+                           << "'' is not a valid amount";
+    QTest::newRow("lone point") << "."
+                                << "'.' is not a valid amount";
+    QTest::newRow("two points") << "1.2.3"
+                                << "'1.2.3' is not a valid amount";
+    QTest::newRow("comma") << "1,25"
+                           << "'1,25' is not a valid amount";
+    QTest::newRow("too large") << "922337203685477.5808"
+                               << "'922337203685477.5808' is too large an amount";
 }
 
 void TestMoney::parseRefuses() {
@@ -137,7 +153,8 @@ void TestMoney::postageNeeded() {
 void TestMoney::format_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("pattern");
-    QTest::addColumn<QString>("value"); // a decimal; "%.2f" takes it as extended, "%.2m" as currency
+    QTest::addColumn<QString>(
+        "value"); // a decimal; "%.2f" takes it as extended, "%.2m" as currency
     QTest::addColumn<QString>("expected");
     const QString euro = QStringLiteral("\u00A0\u20AC");
     struct Case {
@@ -164,7 +181,10 @@ void TestMoney::format_data() {
         QTest::addRow("en_US %s", c.name) << "en_US" << c.pattern << c.value << c.en;
         QTest::addRow("de_DE %s", c.name) << "de_DE" << c.pattern << c.value << c.de;
     }
-    QTest::newRow("C reads as en_US") << "C" << "%.2m" << "0.85" << "$0.85";
+    QTest::newRow("C reads as en_US") << "C"
+                                      << "%.2m"
+                                      << "0.85"
+                                      << "$0.85";
 }
 
 void TestMoney::format() {
@@ -178,7 +198,8 @@ void TestMoney::format() {
     // The head's value is Total * 0.01 in extended precision, as the search forms it.
     const platform::FormatArg arg =
         pattern.endsWith(u'f')
-            ? platform::FormatArg(static_cast<long double>(std::llround(value.toDouble() * 1000)) * 0.001L)
+            ? platform::FormatArg(static_cast<long double>(std::llround(value.toDouble() * 1000)) *
+                                  0.001L)
             : platform::FormatArg(Currency::parse(value));
     QCOMPARE(Format(pattern, {arg}), expected);
     QCOMPARE(Format(QStringLiteral("%s|%d|%%"), {QStringLiteral("a"), std::int64_t(-42)}),
@@ -202,15 +223,24 @@ void TestMoney::pluralize_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("one") << 1 << "stamp" << "1 stamp";
-    QTest::newRow("two") << 2 << "stamp" << "2 stamps";
-    QTest::newRow("zero") << 0 << "stamp" << "0 stamps";
-    QTest::newRow("minus one") << -1 << "stamp" << "-1 stamps";
-    QTest::newRow("no -es rule") << 3 << "glass" << "3 glasss";
-    QTest::newRow("one, empty word") << 1 << "" << "1 ";
-    QTest::newRow("two, empty word") << 2 << "" << "2 s";
-    QTest::newRow("no grouping") << 1234567 << "Stamp" << "1234567 Stamps";
-    QTest::newRow("most negative") << int(std::numeric_limits<int>::min()) << "x" << "-2147483648 xs";
+    QTest::newRow("one") << 1 << "stamp"
+                         << "1 stamp";
+    QTest::newRow("two") << 2 << "stamp"
+                         << "2 stamps";
+    QTest::newRow("zero") << 0 << "stamp"
+                          << "0 stamps";
+    QTest::newRow("minus one") << -1 << "stamp"
+                               << "-1 stamps";
+    QTest::newRow("no -es rule") << 3 << "glass"
+                                 << "3 glasss";
+    QTest::newRow("one, empty word") << 1 << ""
+                                     << "1 ";
+    QTest::newRow("two, empty word") << 2 << ""
+                                     << "2 s";
+    QTest::newRow("no grouping") << 1234567 << "Stamp"
+                                 << "1234567 Stamps";
+    QTest::newRow("most negative") << int(std::numeric_limits<int>::min()) << "x"
+                                   << "-2147483648 xs";
 }
 
 void TestMoney::pluralize() {

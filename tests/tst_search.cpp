@@ -59,12 +59,16 @@ void TestSearch::workedExample_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("verbose");
     QTest::addColumn<bool>("cuts");
-    QTest::addColumn<QList<int>>("statements"); // zero, smallest, setNUsed, totals, solution, class stock
+    QTest::addColumn<QList<int>>(
+        "statements"); // zero, smallest, setNUsed, totals, solution, class stock
     for (const QString& e : testing::engines()) {
         // Verbose shows every count tried, so it runs the full search even with cuts on.
-        QTest::addRow("%s verbose", qPrintable(e)) << e << true << true << QList<int>{1, 10, 17, 2, 2, 0};
-        QTest::addRow("%s quiet, full search", qPrintable(e)) << e << false << false << QList<int>{1, 10, 17, 2, 2, 0};
-        QTest::addRow("%s quiet, with cuts", qPrintable(e)) << e << false << true << QList<int>{1, 3, 7, 2, 2, 1};
+        QTest::addRow("%s verbose", qPrintable(e))
+            << e << true << true << QList<int>{1, 10, 17, 2, 2, 0};
+        QTest::addRow("%s quiet, full search", qPrintable(e))
+            << e << false << false << QList<int>{1, 10, 17, 2, 2, 0};
+        QTest::addRow("%s quiet, with cuts", qPrintable(e))
+            << e << false << true << QList<int>{1, 3, 7, 2, 2, 1};
     }
 }
 
@@ -112,8 +116,8 @@ void TestSearch::workedExample() {
         QCOMPARE(host.selected, 1);
     }
     const Counts n = counts(store);
-    const QList<int> ran = {int(n.zero), int(n.smallest), int(n.setNUsed), int(n.totals), int(n.solution),
-                            int(store.qGetClassStock.runCount())};
+    const QList<int> ran = {int(n.zero),   int(n.smallest), int(n.setNUsed),
+                            int(n.totals), int(n.solution), int(store.qGetClassStock.runCount())};
     QCOMPARE(ran, statements);
     // A normal end leaves no trial combination behind.
     for (const QString& row : db.nUsed())
@@ -129,7 +133,9 @@ void TestSearch::cases_data() {
     QTest::addColumn<int>("statements"); // all statements run, or -1 to leave uncounted
     const QStringList needMore = {QStringLiteral("(need more stamps)")};
     for (const QString& e : testing::engines()) {
-        auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", qPrintable(e), name) << e; };
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(e), name) << e;
+        };
         // Nothing but clearing NUsed runs for an amount of 0 or less.
         row("postage 0") << 0.0 << QList<Stock>{{"0.25", 4}} << true << needMore << 1;
         row("postage negative") << -3.0 << QList<Stock>{{"0.25", 4}} << false << needMore << 1;
@@ -139,19 +145,21 @@ void TestSearch::cases_data() {
                                 << QStringList{"2 stamps totalling $1.70: 2 x $0.85"} << -1;
         row("a single stamp") << 0.5 << QList<Stock>{{"0.85", 2}} << false
                               << QStringList{"1 stamp totalling $0.85: 1 x $0.85"} << -1;
-        row("lines in the order found") << 1.2 << QList<Stock>{{"0.25", 10}, {"0.50", 10}, {"0.85", 10}} << false
-                                        << QStringList{"2 stamps totalling $1.70: 2 x $0.85",
-                                                       "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
-                                                       "3 stamps totalling $1.25: 2 x $0.50, 1 x $0.25"}
-                                        << -1;
+        row("lines in the order found")
+            << 1.2 << QList<Stock>{{"0.25", 10}, {"0.50", 10}, {"0.85", 10}} << false
+            << QStringList{"2 stamps totalling $1.70: 2 x $0.85",
+                           "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
+                           "3 stamps totalling $1.25: 2 x $0.50, 1 x $0.25"}
+            << -1;
         row("none on hand keeps larger kinds out")
             << 1.0 << QList<Stock>{{"0.25", 4}, {"0.50", 0}, {"0.85", 1}} << false
             << QStringList{"4 stamps totalling $1.00: 4 x $0.25"} << -1;
-        row("negative on hand ends the branch") << 1.0 << QList<Stock>{{"0.25", -2}, {"0.85", 3}} << false
-                                                << needMore << 2;
+        row("negative on hand ends the branch")
+            << 1.0 << QList<Stock>{{"0.25", -2}, {"0.85", 3}} << false << needMore << 2;
         // The level counts 0.1250 as 13 cents, the database totals the exact 25.
-        row("four-decimal denomination") << 0.25 << QList<Stock>{{"0.1250", 2}} << false
-                                         << QStringList{"2 stamps totalling $0.25: 2 x $0.13"} << -1;
+        row("four-decimal denomination")
+            << 0.25 << QList<Stock>{{"0.1250", 2}} << false
+            << QStringList{"2 stamps totalling $0.25: 2 x $0.13"} << -1;
         row("three-decimal amount") << 0.031 << QList<Stock>{{"0.01", 5}} << false
                                     << QStringList{"3 stamps totalling $0.03: 3 x $0.01"} << -1;
     }
@@ -202,7 +210,8 @@ void TestSearch::otherClassesTakeNoPart() {
     host.deductible = true;
     chooser::FindSolutions(store, host);
     QCOMPARE(host.lines, QStringList{QStringLiteral("2 stamps totalling $1.00: 2 x $0.50")});
-    host.country = QStringLiteral("Mexico"); // a country the window never offers still searches its rows
+    host.country =
+        QStringLiteral("Mexico"); // a country the window never offers still searches its rows
     chooser::FindSolutions(store, host);
     QCOMPARE(host.lines, QStringList{QStringLiteral("2 stamps totalling $1.00: 2 x $0.50")});
 }
@@ -221,7 +230,8 @@ void TestSearch::duplicateDenomination() {
     HeadlessHost host;
     host.postage = 1.00;
     chooser::FindSolutions(store, host);
-    QCOMPARE(host.lines, QStringList{QStringLiteral("4 stamps totalling $2.00: 2 x $0.50, 2 x $0.50")});
+    QCOMPARE(host.lines,
+             QStringList{QStringLiteral("4 stamps totalling $2.00: 2 x $0.50, 2 x $0.50")});
 }
 
 void TestSearch::errorsEndTheRun_data() {
@@ -232,13 +242,14 @@ void TestSearch::errorsEndTheRun_data() {
     const QString c = QStringLiteral("\u00A2");
     for (const QString& e : testing::engines()) {
         // 0.0005 is worth no cents: the run stops at the division, before any line.
-        QTest::addRow("%s: division by zero", qPrintable(e))
-            << e << "tiny" << "Division by zero" << QStringList{};
-        QTest::addRow("%s: missing column", qPrintable(e))
-            << e << "no OnHand" << "" << QStringList{};
+        QTest::addRow("%s: division by zero", qPrintable(e)) << e << "tiny"
+                                                             << "Division by zero" << QStringList{};
+        QTest::addRow("%s: missing column", qPrintable(e)) << e << "no OnHand"
+                                                           << "" << QStringList{};
         // The engine refuses a statement deep in the tree: the lines so far stay.
         QTest::addRow("%s: refused mid-search", qPrintable(e))
-            << e << "trigger" << "no third stamp"
+            << e << "trigger"
+            << "no third stamp"
             << QStringList{"   using 0 of 25" + c + " on top of 0 making 0" + c,
                            "   using 1 of 25" + c + " on top of 0 making 0" + c,
                            "   using 2 of 25" + c + " on top of 0 making 0" + c,
@@ -264,12 +275,14 @@ void TestSearch::errorsEndTheRun() {
         db.exec(QStringLiteral("alter table Stamps rename column OnHand to Stock"));
     if (breakage == u"trigger") {
         if (engine == u"sqlite") {
-            db.exec(QStringLiteral("create trigger NoThird before update of NUsed on Stamps "
-                                   "when new.NUsed = 3 begin select raise(abort, 'no third stamp'); end"));
+            db.exec(QStringLiteral(
+                "create trigger NoThird before update of NUsed on Stamps "
+                "when new.NUsed = 3 begin select raise(abort, 'no third stamp'); end"));
         } else {
-            db.exec(QStringLiteral("create function no_third() returns trigger language plpgsql as $$ "
-                                   "begin if new.NUsed = 3 then raise exception 'no third stamp'; end if; "
-                                   "return new; end $$"));
+            db.exec(QStringLiteral(
+                "create function no_third() returns trigger language plpgsql as $$ "
+                "begin if new.NUsed = 3 then raise exception 'no third stamp'; end if; "
+                "return new; end $$"));
             db.exec(QStringLiteral("create trigger NoThird before update on Stamps "
                                    "for each row execute function no_third()"));
         }
@@ -282,7 +295,8 @@ void TestSearch::errorsEndTheRun() {
         QFAIL("the search did not fail");
     } catch (const platform::Error& e) {
         if (message.isEmpty())
-            QVERIFY2(e.message().contains(QStringLiteral("OnHand"), Qt::CaseInsensitive), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("OnHand"), Qt::CaseInsensitive),
+                     qPrintable(e.message()));
         else
             QCOMPARE(e.message(), message);
     }
@@ -311,12 +325,14 @@ void TestSearch::cutsKeepTheLines() {
     StampStore store;
     store.Connect();
     QRandomGenerator random(20261222);
-    const char* pool[] = {"0.01", "0.02", "0.03", "0.05", "0.0625", "0.10", "0.1250", "0.25", "0.27", "0.3333",
-                          "0.45", "0.50", "0.55", "0.85", "0.92", "1.00", "1.30", "1.55", "2.71", "0.0049"};
+    const char* pool[] = {"0.01", "0.02", "0.03",   "0.05", "0.0625", "0.10",  "0.1250",
+                          "0.25", "0.27", "0.3333", "0.45", "0.50",   "0.55",  "0.85",
+                          "0.92", "1.00", "1.30",   "1.55", "2.71",   "0.0049"};
     std::uint64_t fullStatements = 0, cutStatements = 0;
     auto ran = [](const StampStore& s) {
         const Counts n = counts(s);
-        return n.zero + n.smallest + n.setNUsed + n.totals + n.solution + s.qGetClassStock.runCount();
+        return n.zero + n.smallest + n.setNUsed + n.totals + n.solution +
+               s.qGetClassStock.runCount();
     };
     for (int round = 0; round < 300; ++round) {
         db.exec(QStringLiteral("delete from Stamps"));
@@ -356,8 +372,9 @@ void TestSearch::cutsKeepTheLines() {
         fullStatements += run(false, full);
         cutStatements += run(true, cut);
         const QString context = QStringLiteral("%1 for %2").arg(stock.join(u' ')).arg(amount);
-        QVERIFY2(full.lines == cut.lines, qPrintable(context + u'\n' + full.lines.join(u'\n') +
-                                                     QStringLiteral("\n---\n") + cut.lines.join(u'\n')));
+        QVERIFY2(full.lines == cut.lines,
+                 qPrintable(context + u'\n' + full.lines.join(u'\n') + QStringLiteral("\n---\n") +
+                            cut.lines.join(u'\n')));
         QVERIFY2(full.selected == cut.selected, qPrintable(context));
     }
     QVERIFY(cutStatements < fullStatements);

@@ -48,9 +48,12 @@ void TestStore::connectionErrors_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message"); // a fragment of the engine's text, or the exact text
     QTest::addColumn<bool>("exact");
-    QTest::newRow("alias not defined") << "no alias" << "TAdsConnection.AliasName is not valid" << true;
-    QTest::newRow("database file missing") << "missing file" << "unable to open database file" << false;
-    QTest::newRow("not a database") << "junk file" << "file is not a database" << false;
+    QTest::newRow("alias not defined") << "no alias"
+                                       << "TAdsConnection.AliasName is not valid" << true;
+    QTest::newRow("database file missing") << "missing file"
+                                           << "unable to open database file" << false;
+    QTest::newRow("not a database") << "junk file"
+                                    << "file is not a database" << false;
 }
 
 void TestStore::connectionErrors() {
@@ -58,7 +61,8 @@ void TestStore::connectionErrors() {
     QFETCH(QString, message);
     QFETCH(bool, exact);
     testing::TestDatabase db;
-    StampStore store(setup == u"no alias" ? QStringLiteral("Elsewhere") : QStringLiteral("Household"));
+    StampStore store(setup == u"no alias" ? QStringLiteral("Elsewhere")
+                                          : QStringLiteral("Household"));
     const QString file = db.databaseFile();
     db.admin().Close();
     if (setup == u"missing file") {
@@ -142,7 +146,8 @@ void TestStore::readRules() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     // The expression comes from the test table above, never from a user.
-    platform::Query q(QStringLiteral("q"), &db.admin(), {QStringLiteral("select %1 as V").arg(expression)});
+    platform::Query q(QStringLiteral("q"), &db.admin(),
+                      {QStringLiteral("select %1 as V").arg(expression)});
     q.Open();
     QCOMPARE(q.FieldByName(QStringLiteral("V")).AsInteger(), integer);
     q.Next();
@@ -165,7 +170,8 @@ void TestStore::smallestStamp() {
     auto smallestAbove = [&](const char* bound) {
         platform::Query& q = store.qGetSmallestStamp;
         q.Close();
-        q.ParamByName(QStringLiteral("BiggestStampUsed")).setAsCurrency(Currency::parse(QString::fromLatin1(bound)));
+        q.ParamByName(QStringLiteral("BiggestStampUsed"))
+            .setAsCurrency(Currency::parse(QString::fromLatin1(bound)));
         q.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("Canada"));
         q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
         q.Open();
@@ -176,7 +182,7 @@ void TestStore::smallestStamp() {
     QCOMPARE(smallestAbove("0"), QStringLiteral("0.25/4"));
     QCOMPARE(smallestAbove("0.25"), QStringLiteral("0.5/2")); // equal to the bound: not returned
     QCOMPARE(smallestAbove("0.2501"), QStringLiteral("0.5/2"));
-    QCOMPARE(smallestAbove("0.50"), QStringLiteral("0/0"));   // no row reads 0 and 0
+    QCOMPARE(smallestAbove("0.50"), QStringLiteral("0/0")); // no row reads 0 and 0
     QVERIFY(store.qGetSmallestStamp.Eof());
 }
 
@@ -216,14 +222,16 @@ void TestStore::setNUsed() {
         platform::Query& q = store.qSetNUsed;
         q.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("Canada"));
         q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
-        q.ParamByName(QStringLiteral("Denomination")).setAsCurrency(Currency::parse(QString::fromLatin1(denomination)));
+        q.ParamByName(QStringLiteral("Denomination"))
+            .setAsCurrency(Currency::parse(QString::fromLatin1(denomination)));
         q.ParamByName(QStringLiteral("NUsed")).setAsInteger(n);
         q.ExecSQL();
         return q.RowsAffected();
     };
     QCOMPARE(set("0.70", 5), 0); // a denomination the class does not hold
     QCOMPARE(set("0.50", 2), 2); // held twice: both rows
-    QCOMPARE(db.nUsed(), QStringList({"Canada/0/0.5=2", "Canada/0/0.5=2", "Canada/1/0.5=0", "Canada/0/0.85=0"}));
+    QCOMPARE(db.nUsed(), QStringList({"Canada/0/0.5=2", "Canada/0/0.5=2", "Canada/1/0.5=0",
+                                      "Canada/0/0.85=0"}));
 }
 
 void TestStore::zeroClearsEveryRow() {
@@ -271,8 +279,8 @@ void TestStore::denominationsFindTheirRows() {
     // The search binds back exactly the value it read; every four-decimal
     // value must find its own row and no other.
     testing::TestDatabase db(engine);
-    const QStringList values = {"0.0010", "0.0001", "0.29", "0.1", "1.2345", "0.3333", "19.9999",
-                                "199.9999", "7", "0.07", "0.7", "2.71", "1.0001", "0.9999"};
+    const QStringList values = {"0.0010",   "0.0001", "0.29", "0.1", "1.2345", "0.3333", "19.9999",
+                                "199.9999", "7",      "0.07", "0.7", "2.71",   "1.0001", "0.9999"};
     for (const QString& v : values)
         db.addStamp(QStringLiteral("Canada"), false, v, 1);
     StampStore store;

@@ -171,7 +171,8 @@ int initServer(const QCommandLineParser& parser, const QString& aliasName, bool 
 
 int cmdInit(const QStringList& args) {
     QCommandLineParser parser;
-    const QCommandLineOption database(QStringLiteral("database"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption database(QStringLiteral("database"), QString(),
+                                      QStringLiteral("FILE"));
     const QCommandLineOption sample(QStringLiteral("sample"));
     const QCommandLineOption force(QStringLiteral("force"));
     parser.addOptions({aliasOption, database, postgresqlOption, sample, force});
@@ -184,14 +185,15 @@ int cmdInit(const QStringList& args) {
                 "init: --database names a SQLite file; it does not go with --postgresql")};
         return initServer(parser, aliasName, parser.isSet(sample));
     }
-    const QString file = QFileInfo(parser.isSet(database) ? parser.value(database)
-                                                          : defaultDatabaseFile())
-                             .absoluteFilePath();
+    const QString file =
+        QFileInfo(parser.isSet(database) ? parser.value(database) : defaultDatabaseFile())
+            .absoluteFilePath();
     const bool replace = parser.isSet(force);
 
     if (const auto existing = AliasConfig::find(aliasName); existing && !replace)
         throw platform::Error(
-            QStringLiteral("the alias '%1' is already defined; give --force to replace it").arg(aliasName));
+            QStringLiteral("the alias '%1' is already defined; give --force to replace it")
+                .arg(aliasName));
     if (QFileInfo::exists(file)) {
         if (!replace)
             throw platform::Error(
@@ -211,7 +213,8 @@ int cmdInit(const QStringList& args) {
         connection.OpenDefinition(alias, true);
         chooser::inventory::createSchema(connection);
         if (parser.isSet(sample))
-            rows = chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
+            rows =
+                chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
     }
     AliasConfig::write(alias);
     out(QStringLiteral("Created %1 with the table Stamps%2.\nThe alias %3 now names it (%4).\n")
@@ -254,7 +257,8 @@ int cmdImport(const QStringList& args) {
     const QStringList positional = parse(parser, args, 1, 1);
     QFile file(positional[0]);
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::Error(QStringLiteral("cannot read %1: %2").arg(positional[0], file.errorString()));
+        throw platform::Error(
+            QStringLiteral("cannot read %1: %2").arg(positional[0], file.errorString()));
     const QString csv = QString::fromUtf8(file.readAll());
     platform::Connection connection(QStringLiteral("import"));
     connectAlias(connection, parser.value(aliasOption));
@@ -277,7 +281,8 @@ int cmdExport(const QStringList& args) {
     QFile file(positional[0]);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv.toUtf8()) < 0 ||
         !file.flush())
-        throw platform::Error(QStringLiteral("cannot write %1: %2").arg(positional[0], file.errorString()));
+        throw platform::Error(
+            QStringLiteral("cannot write %1: %2").arg(positional[0], file.errorString()));
     return 0;
 }
 
