@@ -11,10 +11,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace platform {
 
@@ -122,6 +125,7 @@ QAccessibleInterface* listBoxAccessible(const QString& key, QObject* object) {
 
 } // namespace
 
+
 ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(listBoxAccessible);
@@ -132,15 +136,19 @@ ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     m_itemHeight = std::max(1, fontMetrics().height());
-    verticalScrollBar()->setSingleStep(m_itemHeight);
-    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+    m_barTimer.setSingleShot(true);
+    m_barTimer.setInterval(kBarInterval);
+    connect(&m_barTimer, &QTimer::timeout, this, [this] { pushScrollBars(); });
+    pushScrollBars();
 }
 
 void ListBox::clear() {
     m_lines.clear();
+    m_texts.clear();
     m_current = -1;
     m_widest = 0;
-    updateScrollBars();
+    m_offset = 0;
+    pushScrollBars();
     invalidateAll();
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
@@ -152,24 +160,12 @@ int ListBox::add(const QString& line) {
     const int index = count();
     m_lines.append(line);
     // Only a line that might be wider than the widest so far is measured.
-    const int bound = int(line.size()) * fontMetrics().maxWidth() + 2 * kTextMargin;
-    if (bound > m_widest) {
-        const int width = textWidth(line);
-        if (width > m_widest) {
+    if (int(line.size()) * fontMetrics().maxWidth() + 2 * kTextMargin > m_widest) {
+        const int width = int(std::ceil(text(index).size().width())) + 2 * kTextMargin;
+        if (width > m_widest)
             m_widest = width;
-            QScrollBar* bar = horizontalScrollBar();
-            bar->setRange(0, std::max(0, m_widest - viewport()->width()));
-        }
     }
-    {
-        // The range only grows here, so the value stays; Qt's own reaction to a
-        // range change is queued for the event loop, settleScrollBars does it now.
-        QScrollBar* bar = verticalScrollBar();
-        const QSignalBlocker quiet(bar);
-        bar->setRange(0, std::max(0, count() * m_itemHeight - viewport()->height()));
-    }
-    m_barsChanged = true;
-    settleScrollBars();
+    syncScrollBars();
     invalidate(itemRect(index));
     notifyAccessibility(QAccessible::ObjectCreated, index);
     return index;
@@ -191,7 +187,7 @@ void ListBox::setItemIndex(int index) {
     invalidate(itemRect(previous));
     invalidate(itemRect(index));
     if (previous < 0 && hasFocus())
-        invalidate(QRect(0, 0, viewport()->width(), m_itemHeight)); // the focus frame of no line
+        invalidate(noLineFrame());
     if (index >= 0) {
         notifyAccessibility(QAccessible::Selection, index);
         if (hasFocus())
@@ -204,8 +200,8 @@ void ListBox::setItemHeight(int height) {
     if (height == m_itemHeight)
         return;
     m_itemHeight = height;
-    verticalScrollBar()->setSingleStep(m_itemHeight);
-    updateScrollBars();
+    m_offset = std::clamp(m_offset, 0, maxOffset());
+    pushScrollBars();
     invalidateAll();
 }
 
@@ -213,34 +209,37 @@ QRect ListBox::itemRect(int index) const {
     if (index < 0 || index >= count())
         return {};
     const int width = std::max(viewport()->width(), m_widest);
-    return QRect(-horizontalScrollBar()->value(),
-                 index * m_itemHeight - verticalScrollBar()->value(), width, m_itemHeight);
+    return QRect(-horizontalScrollBar()->value(), index * m_itemHeight - m_offset, width,
+                 m_itemHeight);
 }
 
 int ListBox::itemAt(const QPoint& point) const {
     if (!viewport()->rect().contains(point))
         return -1;
-    const int index = (point.y() + verticalScrollBar()->value()) / m_itemHeight;
+    const int index = (point.y() + m_offset) / m_itemHeight;
     return index < count() ? index : -1;
 }
 
 void ListBox::repaint() {
+    bool bars = false;
+    if (m_barsPending && m_barClock.hasExpired(kBarInterval)) {
+        pushScrollBars();
+        bars = true;
+    }
     if (!m_dirty.isEmpty())
         viewport()->repaint(m_dirty);
-    else if (m_barsChanged)
+    else if (bars)
         verticalScrollBar()->repaint(); // paints whatever else of the window waits, too
-    m_barsChanged = false;
 }
 
 void ListBox::paintEvent(QPaintEvent* event) {
     m_dirty -= event->region();
     QPainter painter(viewport());
     const QRect area = event->rect();
-    const int offset = verticalScrollBar()->value();
-    const int first = std::max(0, (area.top() + offset) / m_itemHeight);
-    const int last = std::min(count() - 1, (area.bottom() + offset) / m_itemHeight);
+    const int first = std::max(0, (area.top() + m_offset) / m_itemHeight);
+    const int last = std::min(count() - 1, (area.bottom() + m_offset) / m_itemHeight);
     const QFontMetrics metrics = fontMetrics();
-    const int baseline = (m_itemHeight - metrics.height()) / 2 + metrics.ascent();
+    const int top = (m_itemHeight - metrics.height()) / 2;
     const QPalette& colours = palette();
     for (int i = first; i <= last; ++i) {
         const QRect line = itemRect(i);
@@ -250,14 +249,12 @@ void ListBox::paintEvent(QPaintEvent* event) {
         } else {
             painter.setPen(colours.color(QPalette::Text));
         }
-        painter.drawText(QPoint(line.left() + kTextMargin, line.top() + baseline), m_lines.at(i));
+        painter.drawStaticText(QPoint(line.left() + kTextMargin, line.top() + top), text(i));
     }
     if (hasFocus()) {
-        // With no line selected the frame stands where the first line goes.
         QStyleOptionFocusRect frame;
         frame.initFrom(this);
-        frame.rect = m_current >= 0 ? itemRect(m_current)
-                                    : QRect(0, 0, viewport()->width(), m_itemHeight);
+        frame.rect = m_current >= 0 ? itemRect(m_current) : noLineFrame();
         frame.backgroundColor =
             colours.color(m_current >= 0 ? QPalette::Highlight : QPalette::Base);
         if (frame.rect.intersects(area))
@@ -267,25 +264,24 @@ void ListBox::paintEvent(QPaintEvent* event) {
 
 void ListBox::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
+    m_offset = std::clamp(m_offset, 0, maxOffset());
+    pushScrollBars();
     invalidateAll();
 }
 
-void ListBox::scrollContentsBy(int dx, int dy) {
-    // Move what is painted and paint only the strip that comes into view.
-    viewport()->scroll(dx, dy);
-    const QRect view = viewport()->rect();
-    // What waited to be painted has moved with the pixels.
-    m_dirty.translate(dx, dy);
-    m_dirty &= view;
-    if (dy < 0)
-        invalidate(QRect(0, view.height() + dy, view.width(), -dy));
-    else if (dy > 0)
-        invalidate(QRect(0, 0, view.width(), dy));
-    if (dx < 0)
-        invalidate(QRect(view.width() + dx, 0, -dx, view.height()));
-    else if (dx > 0)
-        invalidate(QRect(0, 0, dx, view.height()));
+void ListBox::scrollContentsBy(int dx, int /*dy*/) {
+    // The vertical bar follows the list's own offset, sometimes a little late
+    // (see syncScrollBars); only a move of the bar by someone else scrolls.
+    if (!m_pushing && verticalScrollBar()->value() != m_offset)
+        scrollTo(verticalScrollBar()->value());
+    if (dx != 0) {
+        viewport()->scroll(dx, 0);
+        m_dirty.translate(dx, 0);
+        m_dirty &= viewport()->rect();
+        const QRect view = viewport()->rect();
+        invalidate(dx < 0 ? QRect(view.width() + dx, 0, -dx, view.height())
+                          : QRect(0, 0, dx, view.height()));
+    }
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
@@ -339,28 +335,34 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     // Dragging with the button held follows the pointer, also past the edges.
-    const int y = event->position().toPoint().y() + verticalScrollBar()->value();
+    const int y = event->position().toPoint().y() + m_offset;
     setItemIndex(std::clamp(y / m_itemHeight, 0, count() - 1));
     event->accept();
 }
 
 void ListBox::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    invalidate(m_current >= 0 ? itemRect(m_current) : QRect(0, 0, viewport()->width(), m_itemHeight));
+    invalidate(m_current >= 0 ? itemRect(m_current) : noLineFrame());
     if (m_current >= 0)
         notifyAccessibility(QAccessible::Focus, m_current);
 }
 
 void ListBox::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
-    invalidate(m_current >= 0 ? itemRect(m_current) : QRect(0, 0, viewport()->width(), m_itemHeight));
+    invalidate(m_current >= 0 ? itemRect(m_current) : noLineFrame());
 }
 
 void ListBox::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     switch (event->type()) {
     case QEvent::FontChange:
-        remeasure();
+        m_texts.clear();
+        m_widest = 0;
+        for (int i = 0; i < count(); ++i)
+            m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(m_lines.at(i)) +
+                                              2 * kTextMargin);
+        pushScrollBars();
+        invalidateAll();
         break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
@@ -375,19 +377,60 @@ int ListBox::pageLines() const {
     return std::max(1, viewport()->height() / m_itemHeight);
 }
 
-int ListBox::textWidth(const QString& line) const {
-    return fontMetrics().horizontalAdvance(line) + 2 * kTextMargin;
+int ListBox::maxOffset() const {
+    return std::max(0, count() * m_itemHeight - viewport()->height());
 }
 
-void ListBox::updateScrollBars() {
+QRect ListBox::noLineFrame() const {
+    return QRect(0, 0, viewport()->width(), m_itemHeight);
+}
+
+const QStaticText& ListBox::text(int index) {
+    // The lines in view and those just added, laid out once: a line is
+    // painted at least twice while a trace runs (selected, then not).
+    if (const auto found = m_texts.constFind(index); found != m_texts.constEnd())
+        return *found;
+    if (m_texts.size() > 4 * (pageLines() + 2))
+        m_texts.clear();
+    QStaticText laidOut(m_lines.at(index));
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font());
+    return *m_texts.insert(index, laidOut);
+}
+
+void ListBox::syncScrollBars() {
+    m_barsPending = true;
+    // A bar that comes or goes changes the viewport: at once.
+    const bool needV = maxOffset() > 0;
+    const bool needH = m_widest > viewport()->width();
+    const bool reshape = isVisible() &&
+                         ((verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                           needV != verticalScrollBar()->isVisibleTo(this)) ||
+                          (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                           needH != horizontalScrollBar()->isVisibleTo(this)));
+    if (reshape || !m_barClock.isValid() || m_barClock.hasExpired(kBarInterval))
+        pushScrollBars();
+    else if (!m_barTimer.isActive())
+        m_barTimer.start();
+}
+
+void ListBox::pushScrollBars() {
+    m_barsPending = false;
+    m_barTimer.stop();
+    m_barClock.start();
     const QSize view = viewport()->size();
-    QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, std::max(0, count() * m_itemHeight - view.height()));
-    vertical->setPageStep(std::max(1, view.height()));
-    QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setRange(0, std::max(0, m_widest - view.width()));
-    horizontal->setPageStep(std::max(1, view.width()));
-    m_barsChanged = true;
+    {
+        const QScopedValueRollback pushing(m_pushing, true);
+        QScrollBar* vertical = verticalScrollBar();
+        vertical->setRange(0, maxOffset());
+        vertical->setPageStep(std::max(1, view.height()));
+        vertical->setSingleStep(m_itemHeight);
+        vertical->setValue(m_offset);
+        QScrollBar* horizontal = horizontalScrollBar();
+        horizontal->setRange(0, std::max(0, m_widest - view.width()));
+        horizontal->setPageStep(std::max(1, view.width()));
+        horizontal->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+    }
     settleScrollBars();
 }
 
@@ -398,28 +441,44 @@ void ListBox::settleScrollBars() {
         return policy == Qt::ScrollBarAlwaysOn ||
                (policy == Qt::ScrollBarAsNeeded && bar->maximum() > bar->minimum());
     };
-    const bool changed =
-        needs(verticalScrollBar(), verticalScrollBarPolicy()) !=
-            verticalScrollBar()->isVisibleTo(this) ||
-        needs(horizontalScrollBar(), horizontalScrollBarPolicy()) !=
-            horizontalScrollBar()->isVisibleTo(this);
-    if (!changed)
+    if (needs(verticalScrollBar(), verticalScrollBarPolicy()) ==
+            verticalScrollBar()->isVisibleTo(this) &&
+        needs(horizontalScrollBar(), horizontalScrollBarPolicy()) ==
+            horizontalScrollBar()->isVisibleTo(this))
         return;
-    m_settling = true;
-    // Setting a policy lays the scroll bars and the viewport out at once.
+    // Qt shows or hides a bar when the event loop runs, which a busy owner
+    // does not let it do; setting a policy lays the bars and the viewport out now.
+    const QScopedValueRollback settling(m_settling, true);
     setVerticalScrollBarPolicy(verticalScrollBarPolicy());
-    m_settling = false;
-    updateScrollBars();
+}
+
+void ListBox::scrollTo(int offset) {
+    offset = std::clamp(offset, 0, maxOffset());
+    const int dy = m_offset - offset;
+    if (dy == 0)
+        return;
+    m_offset = offset;
+    // Move what is painted and paint only the strip that comes into view.
+    const QRect view = viewport()->rect();
+    if (std::abs(dy) < view.height()) {
+        viewport()->scroll(0, dy);
+        m_dirty.translate(0, dy);
+        m_dirty &= view;
+        invalidate(dy < 0 ? QRect(0, view.height() + dy, view.width(), -dy)
+                          : QRect(0, 0, view.width(), dy));
+    } else {
+        invalidateAll();
+    }
+    syncScrollBars();
 }
 
 void ListBox::ensureVisible(int index) {
-    QScrollBar* bar = verticalScrollBar();
     const int top = index * m_itemHeight;
     const int bottom = top + m_itemHeight;
-    if (top < bar->value())
-        bar->setValue(top);
-    else if (bottom > bar->value() + viewport()->height())
-        bar->setValue(std::min(top, bottom - viewport()->height()));
+    if (top < m_offset)
+        scrollTo(top);
+    else if (bottom > m_offset + viewport()->height())
+        scrollTo(std::min(top, bottom - viewport()->height()));
 }
 
 void ListBox::invalidate(const QRect& rect) {
@@ -432,15 +491,6 @@ void ListBox::invalidate(const QRect& rect) {
 
 void ListBox::invalidateAll() {
     invalidate(viewport()->rect());
-}
-
-void ListBox::remeasure() {
-    m_widest = 0;
-    for (const QString& line : std::as_const(m_lines))
-        m_widest = std::max(m_widest, textWidth(line));
-    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
-    updateScrollBars();
-    invalidateAll();
 }
 
 void ListBox::notifyAccessibility(int event, int child) {

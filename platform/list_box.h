@@ -10,6 +10,10 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QStaticText>
+#include <QTimer>
 #include <QRegion>
 #include <QStringList>
 
@@ -64,24 +68,38 @@ protected:
 private:
     // Lines that fit the viewport in full (at least 1).
     int pageLines() const;
-    int textWidth(const QString& line) const;
-    void updateScrollBars();
-    // Shows or hides a scroll bar at once when its need changed (Qt would
-    // wait for the event loop, which a busy owner does not run).
+    int maxOffset() const;
+    // Where the focus frame stands when no line is selected.
+    QRect noLineFrame() const;
+    const QStaticText& text(int index);
+    // The scroll bars follow the offset at most once per kBarInterval while
+    // lines pour in: a styled bar costs far more to paint than a line, and
+    // moves by a fraction of a pixel per line.
+    void syncScrollBars();
+    void pushScrollBars();
+    // Shows or hides a scroll bar at once when its need changed.
     void settleScrollBars();
+    void scrollTo(int offset);
     void ensureVisible(int index);
     void invalidate(const QRect& rect);
     void invalidateAll();
-    void remeasure();
     void notifyAccessibility(int event, int child);
 
+    static constexpr int kBarInterval = 16; // ms, about one frame
+
     QStringList m_lines;
+    QHash<int, QStaticText> m_texts;
     int m_current = -1;
     int m_itemHeight;
     int m_widest = 0;
+    // Pixels of the lines above the viewport.
+    int m_offset = 0;
     // In the viewport's coordinates: what changed and waits for `repaint`.
     QRegion m_dirty;
-    bool m_barsChanged = false;
+    QElapsedTimer m_barClock;
+    QTimer m_barTimer;
+    bool m_barsPending = false;
+    bool m_pushing = false;
     bool m_settling = false;
 };
 
