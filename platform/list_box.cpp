@@ -125,7 +125,6 @@ QAccessibleInterface* listBoxAccessible(const QString& key, QObject* object) {
 
 } // namespace
 
-
 ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(listBoxAccessible);
@@ -359,8 +358,8 @@ void ListBox::changeEvent(QEvent* event) {
         m_texts.clear();
         m_widest = 0;
         for (int i = 0; i < count(); ++i)
-            m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(m_lines.at(i)) +
-                                              2 * kTextMargin);
+            m_widest = std::max(m_widest,
+                                fontMetrics().horizontalAdvance(m_lines.at(i)) + 2 * kTextMargin);
         pushScrollBars();
         invalidateAll();
         break;
@@ -403,11 +402,10 @@ void ListBox::syncScrollBars() {
     // A bar that comes or goes changes the viewport: at once.
     const bool needV = maxOffset() > 0;
     const bool needH = m_widest > viewport()->width();
-    const bool reshape = isVisible() &&
-                         ((verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
-                           needV != verticalScrollBar()->isVisibleTo(this)) ||
-                          (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
-                           needH != horizontalScrollBar()->isVisibleTo(this)));
+    const bool reshape = isVisible() && ((verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                                          needV != verticalScrollBar()->isVisibleTo(this)) ||
+                                         (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                                          needH != horizontalScrollBar()->isVisibleTo(this)));
     if (reshape || !m_barClock.isValid() || m_barClock.hasExpired(kBarInterval))
         pushScrollBars();
     else if (!m_barTimer.isActive())

@@ -4,7 +4,8 @@
 // append costs the same however many lines there are (no relayout of the
 // others), selecting a line scrolls it into view by moving the pixels already
 // painted, and `repaint` paints at once only what changed since the last
-// paint, without handling any other event. Selecting a line does nothing else.
+// paint, without handling any other event; while lines pour in, the scroll
+// bars catch up at most once a frame. Selecting a line does nothing else.
 // The lines are readable through Qt's accessibility interface as a list of
 // items.
 #pragma once
@@ -12,10 +13,10 @@
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QStaticText>
-#include <QTimer>
 #include <QRegion>
+#include <QStaticText>
 #include <QStringList>
+#include <QTimer>
 
 namespace platform {
 

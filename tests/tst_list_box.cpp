@@ -28,9 +28,7 @@ struct Shown {
     }
     bool exposed() { return QTest::qWaitForWindowExposed(&window); }
     // The line's rectangle within the viewport's rectangle.
-    bool inView(int index) const {
-        return box->viewport()->rect().contains(box->itemRect(index));
-    }
+    bool inView(int index) const { return box->viewport()->rect().contains(box->itemRect(index)); }
 };
 
 // Collects the regions the viewport paints.
@@ -185,8 +183,8 @@ void TestListBox::clickSelectsTheLineUnderThePointer() {
     // Dragging with the button held follows the pointer.
     QTest::mousePress(view, Qt::LeftButton, {}, s.box->itemRect(0).center());
     QMouseEvent move(QEvent::MouseMove, s.box->itemRect(2).center(),
-                     view->mapToGlobal(s.box->itemRect(2).center()), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+                     view->mapToGlobal(s.box->itemRect(2).center()), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     QCOMPARE(s.box->itemIndex(), 2);
     QTest::mouseRelease(view, Qt::LeftButton, {}, s.box->itemRect(2).center());
