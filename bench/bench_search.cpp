@@ -455,10 +455,9 @@ int run(const Options& options) {
             "The same class searched with the table holding 30 rows, and with 10,000 rows of "
             "other classes besides. Cost per statement is the full search's time over its "
             "statements; the ratio is that cost against the same schema's at 30 rows. "
-            "\"whole table\": qGetTotalsUsed summing over every row, without the index "
-            "StampsInUse, as before; \"program\": the statements and schema as they are; "
-            "\"program + zero filter\": qZeroStampsUsed also filtered to the index. All six "
-            "tables of a workload take turns.\n\n"
+            "\"whole table\": qGetTotalsUsed summing over and qZeroStampsUsed writing every "
+            "row, without the index StampsInUse, as before; \"program\": the statements and "
+            "schema as they are. All four tables of a workload take turns.\n\n"
             "| workload | rows | schema | (1) store µs/statement | ratio | (2) raw µs/statement | "
             "ratio | (4) PostgreSQL µs/statement | ratio |\n"
             "|---|---:|---|---:|---:|---:|---:|---:|---:|\n"));
@@ -472,8 +471,7 @@ int run(const Options& options) {
             const auto own = tableOf(*found);
             std::vector<std::unique_ptr<Trial>> trials;
             std::vector<Contender> contenders;
-            for (bench::Schema schema :
-                 {bench::Schema::WholeTable, bench::Schema::Program, bench::Schema::ZeroFilter}) {
+            for (bench::Schema schema : {bench::Schema::WholeTable, bench::Schema::Program}) {
                 for (int others : {std::max<int>(0, 30 - int(own.size())), 10000}) {
                     QList<StampRow> table = own;
                     table += bench::otherClassRows(found->country, found->deductible, others);

@@ -70,11 +70,9 @@ RawSqliteSearch::Texts RawSqliteSearch::Texts::store() {
 
 RawSqliteSearch::Texts RawSqliteSearch::Texts::forSchema(Schema schema) {
     Texts texts = store();
-    if (schema == Schema::WholeTable)
+    if (schema == Schema::WholeTable) {
         texts.getTotalsUsed = wholeTableTotalsUsedText();
-    if (schema == Schema::ZeroFilter) {
-        texts.getTotalsUsed = filteredTotalsUsedText();
-        texts.zeroStampsUsed = proposedZeroStampsUsedText();
+        texts.zeroStampsUsed = wholeTableZeroStampsUsedText();
     }
     return texts;
 }

@@ -24,19 +24,9 @@ QStringList wholeTableTotalsUsedText() {
             QStringLiteral("  Stamps")};
 }
 
-QStringList filteredTotalsUsedText() {
-    return wholeTableTotalsUsedText() << QStringLiteral("where") << QStringLiteral("  NUsed <> 0");
-}
-
-QStringList proposedZeroStampsUsedText() {
-    return {QStringLiteral("update"), QStringLiteral("  Stamps"),
-            QStringLiteral("set"),    QStringLiteral("  NUsed = 0"),
-            QStringLiteral("where"),  QStringLiteral("  NUsed <> 0 or NUsed is null")};
-}
-
-QString inUseIndexSql() {
-    return QStringLiteral("create index if not exists StampsInUse on Stamps (Denomination, NUsed)\n"
-                          "  where NUsed <> 0 or NUsed is null");
+QStringList wholeTableZeroStampsUsedText() {
+    return {QStringLiteral("update"), QStringLiteral("  Stamps"), QStringLiteral("set"),
+            QStringLiteral("  NUsed = 0")};
 }
 
 QString schemaName(Schema schema) {
@@ -45,8 +35,6 @@ QString schemaName(Schema schema) {
         return QStringLiteral("whole table");
     case Schema::Program:
         return QStringLiteral("program");
-    case Schema::ZeroFilter:
-        return QStringLiteral("program + zero filter");
     }
     return QString();
 }
@@ -92,8 +80,6 @@ void fill(Connection& connection, const QList<StampRow>& rows, Schema schema) {
     chooser::inventory::importCsv(connection, toCsv(rows), true);
     if (schema == Schema::WholeTable)
         connection.execDirect(QStringLiteral("drop index if exists StampsInUse"));
-    if (schema == Schema::ZeroFilter)
-        connection.execDirect(inUseIndexSql());
 }
 
 int countOf(Connection& connection, const QString& sql) {
@@ -172,11 +158,9 @@ QString StoreRunner::BudgetHost::Country() const {
 
 StoreRunner::StoreRunner(const AliasDefinition& alias, Schema schema) {
     m_store.ConnectTo(alias);
-    if (schema == Schema::WholeTable)
+    if (schema == Schema::WholeTable) {
         m_store.qGetTotalsUsed.setSQL(wholeTableTotalsUsedText());
-    if (schema == Schema::ZeroFilter) {
-        m_store.qGetTotalsUsed.setSQL(filteredTotalsUsedText());
-        m_store.qZeroStampsUsed.setSQL(proposedZeroStampsUsedText());
+        m_store.qZeroStampsUsed.setSQL(wholeTableZeroStampsUsedText());
     }
 }
 
