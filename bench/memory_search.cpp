@@ -71,21 +71,21 @@ SearchRun MemorySearch::run(double postage, bool verbose, std::uint64_t statemen
     m_budget = statementBudget;
     const auto started = std::chrono::steady_clock::now();
 
-    FewestStamps = FewestStampsTotal = LeastTotal = LeastTotalStamps = 2147483647;
-    PostageNeeded = chooser::PostageNeededCents(postage);
+    m_state = chooser::SearchState{};
+    m_state.PostageNeeded = chooser::PostageNeededCents(postage);
     statement(result.counts.zeroStampsUsed, false);
     for (Kind& k : m_kinds)
         k.nUsed = 0;
     m_sumRaw = 0;
     m_sumNUsed = 0;
-    Found = false;
+    m_state.Found = false;
     try {
-        if (PostageNeeded > 0)
+        if (m_state.PostageNeeded > 0)
             tryStamps(0, 0, QStringLiteral("   "), 0);
     } catch (const BudgetReached&) {
         result.stoppedByBudget = true;
     }
-    if (!Found && !result.stoppedByBudget) {
+    if (!m_state.Found && !result.stoppedByBudget) {
         result.lines << QStringLiteral("(need more stamps)");
         result.selected = int(result.lines.size()) - 1;
     }
@@ -114,7 +114,7 @@ void MemorySearch::tryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar,
     if (OnHand <= 0)
         return;
 
-    const std::int32_t remaining = sub(PostageNeeded, CentsSoFar);
+    const std::int32_t remaining = sub(m_state.PostageNeeded, CentsSoFar);
     const std::int32_t DenominationCents = kind.cents;
     std::int32_t MaxUsed = div(sub(add(DenominationCents, remaining), 1), DenominationCents);
     if (OnHand < MaxUsed)
@@ -130,11 +130,10 @@ void MemorySearch::tryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar,
         }
         const std::int32_t NewStamps = add(StampsSoFar, n);
         const std::int32_t NewCents = add(CentsSoFar, mul(n, DenominationCents));
-        if ((NewStamps > FewestStamps && NewCents > LeastTotal) ||
-            (LeastTotal == PostageNeeded && NewStamps >= LeastTotalStamps))
+        if (m_state.EndsLevel(NewStamps, NewCents))
             break;
         setNUsed(level, n);
-        if (NewCents < PostageNeeded)
+        if (NewCents < m_state.PostageNeeded)
             tryStamps(NewStamps, NewCents, deeper, level + 1);
         else
             considerSolution();
@@ -146,21 +145,10 @@ void MemorySearch::considerSolution() {
     statement(m_run->counts.getTotalsUsed, false);
     const std::int32_t NStamps = low(m_sumNUsed);
     const std::int32_t Total = totalCents(m_sumRaw);
-    if (Total < PostageNeeded)
+    if (Total < m_state.PostageNeeded)
         return;
 
-    bool Improved = false;
-    if (NStamps < FewestStamps || (NStamps == FewestStamps && Total < FewestStampsTotal)) {
-        FewestStamps = NStamps;
-        FewestStampsTotal = Total;
-        Improved = true;
-    }
-    if (Total < LeastTotal || (Total == LeastTotal && NStamps < LeastTotalStamps)) {
-        LeastTotal = Total;
-        LeastTotalStamps = NStamps;
-        Improved = true;
-    }
-    if (!Improved)
+    if (!m_state.Improve(NStamps, Total))
         return;
 
     statement(m_run->counts.getSolution, false);
@@ -172,7 +160,7 @@ void MemorySearch::considerSolution() {
     line.chop(1);
     m_run->lines << line;
     m_run->selected = int(m_run->lines.size()) - 1;
-    Found = true;
+    m_state.Found = true;
 }
 
 } // namespace bench

@@ -4,6 +4,7 @@
 // counts the statements that the database search would run.
 #pragma once
 
+#include "postage_search.h"
 #include "search_run.h"
 #include "workloads.h"
 
@@ -45,9 +46,7 @@ private:
     SearchRun* m_run = nullptr;
     bool m_verbose = false;
     std::uint64_t m_budget = 0;
-    std::int32_t PostageNeeded = 0;
-    std::int32_t FewestStamps = 0, FewestStampsTotal = 0, LeastTotal = 0, LeastTotalStamps = 0;
-    bool Found = false;
+    chooser::SearchState m_state;
     // The table's sums, kept as the trial combination changes.
     std::int64_t m_sumRaw = 0;   // sum(NUsed * Denomination) in ten-thousandths
     std::int64_t m_sumNUsed = 0; // sum(NUsed)

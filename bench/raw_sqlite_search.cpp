@@ -185,20 +185,20 @@ public:
     }
 
     void FindSolutions(double postage) {
-        PostageNeeded = chooser::PostageNeededCents(postage);
+        m_state.PostageNeeded = chooser::PostageNeededCents(postage);
         o.exec("BEGIN IMMEDIATE");
         try {
             ++r.counts.zeroStampsUsed;
             o.step(o.m_zero);
-            Found = false;
-            if (PostageNeeded > 0)
+            m_state.Found = false;
+            if (m_state.PostageNeeded > 0)
                 TryStamps(0, 0, QStringLiteral("   "), Currency());
             o.exec("COMMIT");
         } catch (...) {
             o.exec("ROLLBACK");
             throw;
         }
-        if (!Found) {
+        if (!m_state.Found) {
             r.lines << QStringLiteral("(need more stamps)");
             r.selected = int(r.lines.size()) - 1;
         }
@@ -246,7 +246,7 @@ private:
         if (OnHand <= 0)
             return;
 
-        const std::int32_t remaining = sub(PostageNeeded, CentsSoFar);
+        const std::int32_t remaining = sub(m_state.PostageNeeded, CentsSoFar);
         const std::int32_t DenominationCents = Denomination.cents();
         std::int32_t MaxUsed = div(sub(add(DenominationCents, remaining), 1), DenominationCents);
         if (OnHand < MaxUsed)
@@ -261,11 +261,10 @@ private:
             }
             const std::int32_t NewStamps = add(StampsSoFar, n);
             const std::int32_t NewCents = add(CentsSoFar, mul(n, DenominationCents));
-            if ((NewStamps > FewestStamps && NewCents > LeastTotal) ||
-                (LeastTotal == PostageNeeded && NewStamps >= LeastTotalStamps))
+            if (m_state.EndsLevel(NewStamps, NewCents))
                 break;
             SetNUsed(n, Denomination);
-            if (NewCents < PostageNeeded)
+            if (NewCents < m_state.PostageNeeded)
                 TryStamps(NewStamps, NewCents, deeper, Denomination);
             else
                 ConsiderSolution();
@@ -285,21 +284,10 @@ private:
         sqlite3_reset(t);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             o.check(rc, "qGetTotalsUsed");
-        if (Total < PostageNeeded)
+        if (Total < m_state.PostageNeeded)
             return;
 
-        bool Improved = false;
-        if (NStamps < FewestStamps || (NStamps == FewestStamps && Total < FewestStampsTotal)) {
-            FewestStamps = NStamps;
-            FewestStampsTotal = Total;
-            Improved = true;
-        }
-        if (Total < LeastTotal || (Total == LeastTotal && NStamps < LeastTotalStamps)) {
-            LeastTotal = Total;
-            LeastTotalStamps = NStamps;
-            Improved = true;
-        }
-        if (!Improved)
+        if (!m_state.Improve(NStamps, Total))
             return;
 
         QString line = m_former.head(NStamps, Total);
@@ -315,7 +303,7 @@ private:
         line.chop(1);
         r.lines << line;
         r.selected = int(r.lines.size()) - 1;
-        Found = true;
+        m_state.Found = true;
     }
 
     RawSqliteSearch& o;
@@ -328,10 +316,7 @@ private:
     int m_smallestDenomination = 0, m_smallestOnHand = 0, m_totalsTotal = 0, m_totalsNStamps = 0,
         m_solutionDenomination = 0, m_solutionNUsed = 0;
 
-    std::int32_t PostageNeeded = 0;
-    std::int32_t FewestStamps = 2147483647, FewestStampsTotal = 2147483647, LeastTotal = 2147483647,
-                 LeastTotalStamps = 2147483647;
-    bool Found = false;
+    chooser::SearchState m_state;
 };
 
 SearchRun RawSqliteSearch::run(double postage, const QString& country, bool deductible,

@@ -203,8 +203,7 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
         }
         const std::int32_t NewStamps = wrap32::add(StampsSoFar, n);
         const std::int32_t NewCents = wrap32::add(CentsSoFar, wrap32::mul(n, DenominationCents));
-        if ((NewStamps > s.FewestStamps && NewCents > s.LeastTotal) ||
-            (s.LeastTotal == s.PostageNeeded && NewStamps >= s.LeastTotalStamps))
+        if (s.EndsLevel(NewStamps, NewCents))
             break;
         if (cutHere && NewCents < s.PostageNeeded) {
             const std::int64_t missing = std::int64_t(s.PostageNeeded) - NewCents;
@@ -236,18 +235,7 @@ void Search::ConsiderSolution() {
     if (Total < s.PostageNeeded)
         return;
 
-    bool Improved = false;
-    if (NStamps < s.FewestStamps || (NStamps == s.FewestStamps && Total < s.FewestStampsTotal)) {
-        s.FewestStamps = NStamps;
-        s.FewestStampsTotal = Total;
-        Improved = true;
-    }
-    if (Total < s.LeastTotal || (Total == s.LeastTotal && NStamps < s.LeastTotalStamps)) {
-        s.LeastTotal = Total;
-        s.LeastTotalStamps = NStamps;
-        Improved = true;
-    }
-    if (!Improved)
+    if (!s.Improve(NStamps, Total))
         return;
 
     const platform::FormatSettings regional = platform::FormatSettings::current();

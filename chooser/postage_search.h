@@ -19,6 +19,30 @@ struct SearchState {
     std::int32_t LeastTotal = 2147483647;
     std::int32_t LeastTotalStamps = 2147483647;
     bool Found = false;
+
+    // The cut test of a level: the count that gives NewStamps and NewCents,
+    // and every larger one, can give no combination that improves a best.
+    bool EndsLevel(std::int32_t NewStamps, std::int32_t NewCents) const {
+        return (NewStamps > FewestStamps && NewCents > LeastTotal) ||
+               (LeastTotal == PostageNeeded && NewStamps >= LeastTotalStamps);
+    }
+
+    // Takes a complete combination that pays the postage into the bests;
+    // true when it improves the fewest-stamps or the least-total one.
+    bool Improve(std::int32_t NStamps, std::int32_t Total) {
+        bool Improved = false;
+        if (NStamps < FewestStamps || (NStamps == FewestStamps && Total < FewestStampsTotal)) {
+            FewestStamps = NStamps;
+            FewestStampsTotal = Total;
+            Improved = true;
+        }
+        if (Total < LeastTotal || (Total == LeastTotal && NStamps < LeastTotalStamps)) {
+            LeastTotal = Total;
+            LeastTotalStamps = NStamps;
+            Improved = true;
+        }
+        return Improved;
+    }
 };
 
 // The amount field's dollars as cents: (value + 0.009) * 100 in extended
