@@ -22,4 +22,23 @@ bool DataSource::Edit() {
     return m_dataSet->Editing();
 }
 
+void linkDataSource(QObject* control, QPointer<DataSource>& link, DataSource* source,
+                    const std::function<void()>& attach) {
+    if (link)
+        QObject::disconnect(link, nullptr, control, nullptr);
+    link = source;
+    if (link) {
+        QObject::connect(link, &DataSource::dataSetChanged, control, attach);
+        QObject::connect(link, &QObject::destroyed, control, attach);
+    }
+    attach();
+}
+
+void detachDataSet(QObject* control, const QPointer<DataSet>& attached) {
+    if (!attached)
+        return;
+    QObject::disconnect(attached, nullptr, control, nullptr);
+    attached->removeUpdateRecordHooks(control);
+}
+
 } // namespace platform

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace platform {
 
 class DataSet;
@@ -31,5 +33,20 @@ signals:
 private:
     QPointer<DataSet> m_dataSet;
 };
+
+// What every data-aware control does with its source and its set.
+//
+// Points `control` at `source` (held in `link`): drops its connections to the
+// previous source, then calls `attach` now, whenever the source is given
+// another set and when the source is destroyed.
+void linkDataSource(QObject* control, QPointer<DataSource>& link, DataSource* source,
+                    const std::function<void()>& attach);
+// The set of the control's source, or null.
+inline DataSet* linkedDataSet(const QPointer<DataSource>& link) {
+    return link ? link->dataSet() : nullptr;
+}
+// Leaves the set a control is attached to: drops its connections to the
+// control and the update-record hooks the control left on it.
+void detachDataSet(QObject* control, const QPointer<DataSet>& attached);
 
 } // namespace platform

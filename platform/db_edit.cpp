@@ -17,23 +17,15 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 DBEdit::~DBEdit() {
-    if (m_attached)
-        m_attached->removeUpdateRecordHooks(this);
+    detachDataSet(this, m_attached);
 }
 
 DataSet* DBEdit::set() const {
-    return m_dataSource ? m_dataSource->dataSet() : nullptr;
+    return linkedDataSet(m_dataSource);
 }
 
 void DBEdit::setDataSource(DataSource* dataSource) {
-    if (m_dataSource)
-        disconnect(m_dataSource, nullptr, this, nullptr);
-    m_dataSource = dataSource;
-    if (m_dataSource) {
-        connect(m_dataSource, &DataSource::dataSetChanged, this, [this] { attach(); });
-        connect(m_dataSource, &QObject::destroyed, this, [this] { attach(); });
-    }
-    attach();
+    linkDataSource(this, m_dataSource, dataSource, [this] { attach(); });
 }
 
 void DBEdit::setDataField(const QString& field) {
@@ -43,10 +35,7 @@ void DBEdit::setDataField(const QString& field) {
 }
 
 void DBEdit::attach() {
-    if (m_attached) {
-        disconnect(m_attached, nullptr, this, nullptr);
-        m_attached->removeUpdateRecordHooks(this);
-    }
+    detachDataSet(this, m_attached);
     m_attached = set();
     m_typed = false;
     if (m_attached) {

@@ -321,30 +321,19 @@ void DBGrid::changeEvent(QEvent* event) {
 }
 
 DBGrid::~DBGrid() {
-    if (m_attached)
-        m_attached->removeUpdateRecordHooks(this);
+    detachDataSet(this, m_attached);
 }
 
 DataSet* DBGrid::set() const {
-    return m_dataSource ? m_dataSource->dataSet() : nullptr;
+    return linkedDataSet(m_dataSource);
 }
 
 void DBGrid::setDataSource(DataSource* dataSource) {
-    if (m_dataSource)
-        disconnect(m_dataSource, nullptr, this, nullptr);
-    m_dataSource = dataSource;
-    if (m_dataSource) {
-        connect(m_dataSource, &DataSource::dataSetChanged, this, [this] { attach(); });
-        connect(m_dataSource, &QObject::destroyed, this, [this] { attach(); });
-    }
-    attach();
+    linkDataSource(this, m_dataSource, dataSource, [this] { attach(); });
 }
 
 void DBGrid::attach() {
-    if (m_attached) {
-        disconnect(m_attached, nullptr, this, nullptr);
-        m_attached->removeUpdateRecordHooks(this);
-    }
+    detachDataSet(this, m_attached);
     m_attached = set();
     {
         const QScopedValueRollback<bool> quiet(m_syncing, true);

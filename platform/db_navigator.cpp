@@ -110,7 +110,7 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
 }
 
 DataSet* DBNavigator::set() const {
-    return m_dataSource ? m_dataSource->dataSet() : nullptr;
+    return linkedDataSet(m_dataSource);
 }
 
 QAbstractButton* DBNavigator::button(Button which) const {
@@ -118,19 +118,11 @@ QAbstractButton* DBNavigator::button(Button which) const {
 }
 
 void DBNavigator::setDataSource(DataSource* dataSource) {
-    if (m_dataSource)
-        disconnect(m_dataSource, nullptr, this, nullptr);
-    m_dataSource = dataSource;
-    if (m_dataSource) {
-        connect(m_dataSource, &DataSource::dataSetChanged, this, [this] { attach(); });
-        connect(m_dataSource, &QObject::destroyed, this, [this] { attach(); });
-    }
-    attach();
+    linkDataSource(this, m_dataSource, dataSource, [this] { attach(); });
 }
 
 void DBNavigator::attach() {
-    if (m_attached)
-        disconnect(m_attached, nullptr, this, nullptr);
+    detachDataSet(this, m_attached);
     m_attached = set();
     if (m_attached) {
         connect(m_attached, &DataSet::stateChanged, this, [this] { updateButtons(); });
