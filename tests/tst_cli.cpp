@@ -75,23 +75,16 @@ private slots:
     void search_data();
     void search();
     void searchErrors();
-    void importExportRoundTrip_data() { engineColumn(); }
+    void importExportRoundTrip_data() { testing::engineColumn(); }
     void importExportRoundTrip();
     void importRefusesBadRows_data();
     void importRefusesBadRows();
-    void check_data() { engineColumn(); }
+    void check_data() { testing::engineColumn(); }
     void check();
     void badCommandLines_data();
     void badCommandLines();
-    void twoProcessesSearchOneDatabase_data() { engineColumn(); }
+    void twoProcessesSearchOneDatabase_data() { testing::engineColumn(); }
     void twoProcessesSearchOneDatabase();
-
-private:
-    static void engineColumn() {
-        QTest::addColumn<QString>("engine");
-        for (const QString& e : testing::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestCli::initTestCase() {

@@ -36,23 +36,16 @@ private slots:
     void workedExample();
     void cases_data();
     void cases();
-    void otherClassesTakeNoPart_data() { engineColumn(); }
+    void otherClassesTakeNoPart_data() { testing::engineColumn(); }
     void otherClassesTakeNoPart();
-    void duplicateDenomination_data() { engineColumn(); }
+    void duplicateDenomination_data() { testing::engineColumn(); }
     void duplicateDenomination();
     void errorsEndTheRun_data();
     void errorsEndTheRun();
-    void cutsKeepTheLines_data() { engineColumn(); }
+    void cutsKeepTheLines_data() { testing::engineColumn(); }
     void cutsKeepTheLines();
-    void cutsStandAsideWithDuplicates_data() { engineColumn(); }
+    void cutsStandAsideWithDuplicates_data() { testing::engineColumn(); }
     void cutsStandAsideWithDuplicates();
-
-private:
-    static void engineColumn() {
-        QTest::addColumn<QString>("engine");
-        for (const QString& e : testing::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestSearch::workedExample_data() {

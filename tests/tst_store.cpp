@@ -16,32 +16,25 @@ class TestStore : public QObject {
 private slots:
     void connectionErrors_data();
     void connectionErrors();
-    void namesNotFound_data() { engineColumn(); }
+    void namesNotFound_data() { testing::engineColumn(); }
     void namesNotFound();
     void readRules_data();
     void readRules();
-    void smallestStamp_data() { engineColumn(); }
+    void smallestStamp_data() { testing::engineColumn(); }
     void smallestStamp();
-    void totalsAfterZero_data() { engineColumn(); }
+    void totalsAfterZero_data() { testing::engineColumn(); }
     void totalsAfterZero();
-    void setNUsed_data() { engineColumn(); }
+    void setNUsed_data() { testing::engineColumn(); }
     void setNUsed();
-    void zeroClearsEveryRow_data() { engineColumn(); }
+    void zeroClearsEveryRow_data() { testing::engineColumn(); }
     void zeroClearsEveryRow();
-    void solutionListsEveryClass_data() { engineColumn(); }
+    void solutionListsEveryClass_data() { testing::engineColumn(); }
     void solutionListsEveryClass();
-    void denominationsFindTheirRows_data() { engineColumn(); }
+    void denominationsFindTheirRows_data() { testing::engineColumn(); }
     void denominationsFindTheirRows();
-    void stampsShowsOneClass_data() { engineColumn(); }
+    void stampsShowsOneClass_data() { testing::engineColumn(); }
     void stampsShowsOneClass();
     void reconnectPreparesAgain();
-
-private:
-    static void engineColumn() {
-        QTest::addColumn<QString>("engine");
-        for (const QString& e : testing::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 };
 
 void TestStore::connectionErrors_data() {

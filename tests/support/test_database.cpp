@@ -34,6 +34,12 @@ QStringList engines() {
     return {QStringLiteral("sqlite"), QStringLiteral("postgresql")};
 }
 
+void engineColumn() {
+    QTest::addColumn<QString>("engine");
+    for (const QString& e : engines())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
 bool underCI() {
     return qEnvironmentVariable("CI").compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }

@@ -21,6 +21,8 @@ namespace testing {
 
 // The engines the store, search and CLI suites run on: "sqlite" and "postgresql".
 QStringList engines();
+// A data table of one column "engine", a row per engine.
+void engineColumn();
 // Why an engine's rows cannot run here (empty when they can).
 QString engineUnavailable(const QString& engine);
 // Skips the current data row when its engine cannot run here; under CI
