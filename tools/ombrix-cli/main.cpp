@@ -324,6 +324,9 @@ int cmdSearch(const QStringList& args) {
 
     chooser::StampStore store(parser.value(aliasOption));
     store.Connect();
+    chooser::SearchOptions::Figures figures;
+    chooser::SearchOptions options;
+    options.figures = &figures;
     auto printStats = [&] {
         if (parser.isSet(stats))
             err(QStringLiteral("statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 "
@@ -334,10 +337,16 @@ int cmdSearch(const QStringList& args) {
                     .arg(store.qGetTotalsUsed.runCount())
                     .arg(store.qGetSolution.runCount())
                     .arg(store.qGetClassStock.runCount()));
+        if (parser.isSet(stats) && figures.bound != chooser::SearchBound::Mode::None) {
+            const bool exact = figures.bound == chooser::SearchBound::Mode::Exact;
+            err(QStringLiteral("bound: %1, %2 bytes of tables\n")
+                    .arg(exact ? QStringLiteral("exact sums") : QStringLiteral("reach"))
+                    .arg(figures.boundBytes));
+        }
     };
     int printed = 0;
     try {
-        chooser::FindSolutions(store, host);
+        chooser::FindSolutions(store, host, options);
     } catch (const platform::Error&) {
         for (; printed < host.lines.size(); ++printed)
             out(host.lines[printed] + u'\n');
