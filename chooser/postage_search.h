@@ -22,6 +22,9 @@ struct SearchOptions {
     // combination that would be reported: the lines stay exactly the same.
     // With verbose ticked every count is tried, since the trace shows each one.
     bool cuts = true;
+    // The exact bound where the class allows it; without it only the stock's
+    // reach bounds the quiet search (how the benchmarks show what it gains).
+    bool exactBound = true;
     // Where to say which bound the quiet search used and what its tables held.
     struct Figures {
         SearchBound::Mode bound = SearchBound::Mode::None;

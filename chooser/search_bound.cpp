@@ -14,7 +14,7 @@ constexpr std::int32_t kSafe = 1 << 30;
 
 } // namespace
 
-void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeeded) {
+void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeeded, bool exact) {
     *this = SearchBound{};
     m_postage = postageNeeded;
     if (postageNeeded <= 0 || postageNeeded >= kSafe)
@@ -45,7 +45,7 @@ void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeed
     const bool wholeCents =
         std::all_of(m_denominations.begin(), m_denominations.begin() + std::ptrdiff_t(m_usable),
                     [](Currency d) { return d.raw() % 100 == 0; });
-    if (wholeCents && buildExact())
+    if (exact && wholeCents && buildExact())
         m_mode = Mode::Exact;
 }
 

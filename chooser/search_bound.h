@@ -34,7 +34,7 @@ public:
     static constexpr std::size_t kMemoryBudget = 8u << 20;
 
     // `kinds` as the search's levels meet them: ascending denomination, all above 0.
-    void build(const std::vector<Kind>& kinds, std::int32_t postageNeeded);
+    void build(const std::vector<Kind>& kinds, std::int32_t postageNeeded, bool exact = true);
 
     Mode mode() const { return m_mode; }
     // Bytes held by the exact tables.
