@@ -495,10 +495,14 @@ void TestSearch::boundKeepsTheLines_data() {
         QTest::addRow("%s family of 8", qPrintable(e))
             << e << QStringList{eight, eight, eight} << QList<double>{5.01, 9.51, 14.01};
         // A household's spread of kinds, all on hand in some number.
+        // (Smaller on the server, where the full search costs a round trip a statement.)
         const QString household =
-            QStringLiteral("0.01x4 0.02x3 0.05x3 0.10x3 0.25x4 0.50x2 0.92x3 1.30x2 2.71x2");
+            server
+                ? QStringLiteral("0.01x2 0.02x2 0.05x2 0.10x2 0.25x3 0.50x2 0.92x2 1.30x1 2.71x1")
+                : QStringLiteral("0.01x4 0.02x3 0.05x3 0.10x3 0.25x4 0.50x2 0.92x3 1.30x2 2.71x2");
         QTest::addRow("%s household", qPrintable(e))
-            << e << QStringList{household, household, household} << QList<double>{4.97, 9.99, 13.0};
+            << e << QStringList{household, household, household}
+            << (server ? QList<double>{2.01, 3.97, 5.50} : QList<double>{4.97, 9.99, 13.0});
     }
 }
 
