@@ -239,7 +239,9 @@ int main(int argc, char** argv) {
                     printSweep("PostgreSQL", sweep(runner, some));
                 }
                 const QString config = dir.filePath(QStringLiteral("pgconfig"));
-                platform::AliasConfig::write(server,
+                platform::AliasDefinition household = server;
+                household.name = QStringLiteral("Household");
+                platform::AliasConfig::write(household,
                                              config + QStringLiteral("/ombrix/aliases.ini"));
                 for (const auto& [n, cents] : hardest)
                     std::printf("  ombrix-cli search %s on PostgreSQL: %.1f ms, median of %d\n",
