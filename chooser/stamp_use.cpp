@@ -317,7 +317,7 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
         if (id)
             throw Error(
                 QStringLiteral("Nothing to undo: the use %1 is not in the history").arg(*id));
-        throw Error(QStringLiteral("Nothing to undo: every use of stamps was undone already"));
+        throw Error(nothingToUndo(connection));
     }
     const StampUse& use = *found;
     if (use.Undone)
@@ -359,6 +359,12 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
     StampUse undone = use;
     undone.Undone = true;
     return undone;
+}
+
+QString nothingToUndo(Connection& connection) {
+    return useHistory(connection).isEmpty()
+               ? QStringLiteral("Nothing to undo: no stamps have been used yet")
+               : QStringLiteral("Nothing to undo: every use of stamps was undone already");
 }
 
 QList<StampUse> useHistory(Connection& connection) {

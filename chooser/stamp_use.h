@@ -57,6 +57,9 @@ std::optional<StampUse> latestUse(platform::Connection& connection);
 // `id`) and marks it undone. Throws when there is none, or it was undone already.
 StampUse undoUse(platform::Connection& connection, std::optional<std::int64_t> id = std::nullopt);
 
+// Why undo has nothing to put back: no use yet, or every one undone.
+QString nothingToUndo(platform::Connection& connection);
+
 // Every use, newest first.
 QList<StampUse> useHistory(platform::Connection& connection);
 

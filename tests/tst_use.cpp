@@ -324,7 +324,7 @@ void TestUse::databaseMadeBeforeUses() {
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
     QVERIFY(!chooser::latestUse(db.admin()));
     QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }),
-             QStringLiteral("Nothing to undo: every use of stamps was undone already"));
+             QStringLiteral("Nothing to undo: no stamps have been used yet"));
     QVERIFY(!chooser::hasStampUses(db.admin()));
     QCOMPARE(chooser::inventory::check(db.admin()), QStringList());
     // The first use makes the table.
