@@ -170,10 +170,11 @@ void tfmOmbrix::showSolutionsMenu(const QPoint& at) {
 bool tfmOmbrix::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lbxSolutions->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            lbxSolutions->itemAt(mouse->position().toPoint()) == lbxSolutions->itemIndex() &&
-            CanUseSelected()) {
-            platform::guarded([&] { btnUseClick(lbxSolutions); });
+        const int line = lbxSolutions->itemAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && line >= 0) {
+            lbxSolutions->setItemIndex(line);
+            if (CanUseSelected())
+                platform::guarded([&] { btnUseClick(lbxSolutions); });
             return true;
         }
     } else if (watched == lbxSolutions && event->type() == QEvent::KeyPress) {
