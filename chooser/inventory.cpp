@@ -4,6 +4,7 @@
 #include "currency.h"
 #include "error.h"
 #include "query.h"
+#include "stamp_use.h"
 #include "transaction.h"
 
 #include <QMap>
@@ -103,6 +104,8 @@ void createSchema(Connection& connection) {
     // combination costs the same whatever else the table holds.
     statements << QStringLiteral("create index StampsInUse on Stamps (Denomination, NUsed)\n"
                                  "  where NUsed <> 0 or NUsed is null");
+    // The record of stamps used, for undo and the history.
+    statements << chooser::stampUsesSchema(connection.engine());
     platform::Transaction t(connection);
     for (const QString& sql : statements)
         connection.execDirect(sql);

@@ -201,16 +201,20 @@ void Search::ConsiderSolution() {
     platform::Query& solution = m_store.qGetSolution;
     solution.Close();
     solution.Open();
+    Combination kinds;
     while (!solution.Eof()) {
         const Currency Denomination =
             solution.FieldByName(QStringLiteral("Denomination")).AsCurrency();
         const std::int32_t NUsed = solution.FieldByName(QStringLiteral("NUsed")).AsInteger();
         line = Format(QStringLiteral("%s %d x %.2m,"), {line, std::int64_t(NUsed), Denomination},
                       regional);
+        kinds.emplace_back(Denomination, NUsed);
         solution.Next();
     }
     line.chop(1);
-    m_host.SelectSolution(m_host.AddSolution(line));
+    const int index = m_host.AddSolution(line);
+    m_host.SolutionCombination(index, kinds);
+    m_host.SelectSolution(index);
     s.Found = true;
     solution.Close();
 }

@@ -55,6 +55,10 @@ public:
     // Paints at once what changed since the last paint.
     void repaint();
 
+signals:
+    // The selected line changed (-1: none is selected now).
+    void itemIndexChanged(int index);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -6,9 +6,11 @@
 #include "error.h"
 #include "format.h"
 #include "inventory.h"
+#include "pluralize.h"
 #include "postage_search.h"
 #include "query.h"
 #include "stamp_store.h"
+#include "stamp_use.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -70,6 +72,16 @@ const char* kUsage =
     "      --stats adds to standard error how many times each statement ran.\n"
     "  check [--alias NAME]\n"
     "      List what breaks the inventory's rules; exit code 1 when anything is found.\n"
+    "  use [--alias NAME] [--country TEXT] [--deductible] [--line N] AMOUNT\n"
+    "      Run the quiet search for AMOUNT as search does and take the stamps of\n"
+    "      its selected line (the last), or of the N-th line listed (from 1), off\n"
+    "      the stock in one transaction; exit code 1 when there is nothing to use\n"
+    "      or a kind no longer has enough on hand (then nothing changes).\n"
+    "  undo [--alias NAME]\n"
+    "      Put back the stamps of the latest use not yet undone.\n"
+    "  history [--alias NAME]\n"
+    "      One line per use, newest first: local date and time, class, amount,\n"
+    "      the line, and \"undone\" where it was undone.\n"
     "\n"
     "Exit codes: 0 success, 1 the work failed, 2 a wrong command line.\n";
 
@@ -359,6 +371,81 @@ int cmdSearch(const QStringList& args) {
     return 0;
 }
 
+int cmdUse(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"),
+                                     QStringLiteral("Canada"));
+    const QCommandLineOption deductible(QStringLiteral("deductible"));
+    const QCommandLineOption lineOption(QStringLiteral("line"), QString(), QStringLiteral("N"));
+    parser.addOptions({aliasOption, country, deductible, lineOption});
+    const QStringList positional = parse(parser, args, 1, 1);
+    const auto amount = platform::ReadDecimal(positional[0], platform::regionalLocale());
+    if (!amount)
+        throw UsageError{QStringLiteral("use: '%1' is not an amount").arg(positional[0])};
+    std::optional<int> lineNumber;
+    if (parser.isSet(lineOption)) {
+        bool ok = false;
+        lineNumber = parser.value(lineOption).toInt(&ok);
+        if (!ok || *lineNumber < 1)
+            throw UsageError{QStringLiteral("use: --line takes the number of a listed line, from "
+                                            "1, not '%1'")
+                                 .arg(parser.value(lineOption))};
+    }
+
+    chooser::HeadlessHost host;
+    host.postage = std::clamp(*amount, 0.01, 100.0);
+    host.country = parser.value(country);
+    host.deductible = parser.isSet(deductible);
+    chooser::StampStore store(parser.value(aliasOption));
+    store.Connect();
+    chooser::FindSolutions(store, host);
+    if (host.combinations.empty())
+        throw platform::Error(
+            QStringLiteral("Nothing to use: the search for %1 lists \"(need more stamps)\"")
+                .arg(positional[0]));
+    if (lineNumber && *lineNumber > host.lines.size())
+        throw UsageError{
+            QStringLiteral("use: --line %1 is beyond the %2 listed")
+                .arg(*lineNumber)
+                .arg(myutils::Pluralize(int(host.lines.size()), QStringLiteral("line")))};
+    const int index = lineNumber ? *lineNumber - 1 : host.selected;
+    chooser::StampUse request;
+    request.Country = host.country;
+    request.Deductible = host.deductible;
+    request.Amount =
+        platform::Currency::fromRaw(std::int64_t(chooser::PostageNeededCents(host.postage)) * 100);
+    request.Line = host.lines.value(index);
+    request.Kinds = host.combinations[index];
+    const chooser::StampUse use = chooser::useStamps(store.cnHousehold, request);
+    out(QStringLiteral("Used %1\n").arg(use.Line));
+    return 0;
+}
+
+int cmdUndo(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({aliasOption});
+    parse(parser, args, 0, 0);
+    platform::Connection connection(QStringLiteral("undo"));
+    connectAlias(connection, parser.value(aliasOption));
+    const chooser::StampUse use = chooser::undoUse(connection);
+    out(QStringLiteral("Put back %1\n").arg(use.Line));
+    return 0;
+}
+
+int cmdHistory(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({aliasOption});
+    parse(parser, args, 0, 0);
+    platform::Connection connection(QStringLiteral("history"));
+    connectAlias(connection, parser.value(aliasOption));
+    const QList<chooser::StampUse> uses = chooser::useHistory(connection);
+    for (const chooser::StampUse& use : uses)
+        out(chooser::historyLine(use) + u'\n');
+    if (uses.isEmpty())
+        out(QStringLiteral("No stamps have been used yet.\n"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -391,6 +478,12 @@ int main(int argc, char** argv) {
             return cmdSearch(args);
         if (command == u"check")
             return cmdCheck(args);
+        if (command == u"use")
+            return cmdUse(args);
+        if (command == u"undo")
+            return cmdUndo(args);
+        if (command == u"history")
+            return cmdHistory(args);
         throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
     } catch (const UsageError& e) {
         err(QStringLiteral("ombrix-cli: %1\nTry 'ombrix-cli --help'.\n").arg(e.message));
