@@ -64,7 +64,7 @@ int columnOf(sqlite3_stmt* stmt, const char* name) {
 RawSqliteSearch::Texts RawSqliteSearch::Texts::store() {
     using chooser::StampStore;
     return {StampStore::zeroStampsUsedText(), StampStore::setNUsedText(),
-            StampStore::getSmallestStampText(platform::Engine::SQLite),
+            StampStore::getSmallestStampText(),
             StampStore::getTotalsUsedText(), StampStore::getSolutionText()};
 }
 

@@ -7,7 +7,6 @@
 #include "format.h"
 #include "inventory.h"
 #include "postage_search.h"
-#include "query.h"
 #include "stamp_store.h"
 
 #include <QCommandLineParser>
@@ -17,13 +16,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
+#include <exception>
 
 namespace {
 
 namespace AliasConfig = platform::AliasConfig;
 using platform::AliasDefinition;
 
-// A command line that cannot be carried out as written: exit code 2.
+// A command line that cannot be carried out as written: exit code 2. Not a
+// platform::Error, which is work that failed (exit code 1).
 struct UsageError {
     QString message;
 };
@@ -145,18 +146,12 @@ int initServer(const QCommandLineParser& parser, const QString& aliasName, bool 
         connection.OpenDefinition(alias);
         // A shared inventory is never replaced from here: that would take
         // every other machine's stamps with it.
-        platform::Query exists(
-            QStringLiteral("init"), &connection,
-            {QStringLiteral("select count(*) as N from information_schema.tables"),
-             QStringLiteral("where table_schema = current_schema() and table_name = 'stamps'")});
-        exists.Open();
-        if (exists.FieldByName(QStringLiteral("N")).AsInteger() > 0)
+        if (connection.tableExists(QStringLiteral("Stamps")))
             throw platform::Error(
                 QStringLiteral(
                     "the database already has a table Stamps, which init never replaces; "
                     "'ombrix-cli alias %1 --postgresql CONNINFO' names it as it is")
                     .arg(aliasName));
-        exists.Close();
         chooser::inventory::createSchema(connection);
         if (withSample)
             rows =
@@ -335,18 +330,19 @@ int cmdSearch(const QStringList& args) {
                     .arg(store.qGetSolution.runCount())
                     .arg(store.qGetClassStock.runCount()));
     };
-    int printed = 0;
+    // The lines found before an error are printed before its message.
+    auto printLines = [&] {
+        for (const QString& line : host.lines)
+            out(line + u'\n');
+        printStats();
+    };
     try {
         chooser::FindSolutions(store, host);
     } catch (const platform::Error&) {
-        for (; printed < host.lines.size(); ++printed)
-            out(host.lines[printed] + u'\n');
-        printStats();
+        printLines();
         throw;
     }
-    for (const QString& line : host.lines)
-        out(line + u'\n');
-    printStats();
+    printLines();
     return 0;
 }
 
@@ -388,6 +384,10 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const platform::Error& e) {
         err(QStringLiteral("ombrix-cli: %1\n").arg(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        // Out of memory, say: reported like any failed work, never an abort.
+        err(QStringLiteral("ombrix-cli: %1\n").arg(QString::fromLocal8Bit(e.what())));
         return 1;
     }
 }
