@@ -77,10 +77,6 @@ void tfmOmbrix::FindSolutions() {
     chooser::FindSolutions(*m_store, *this);
 }
 
-void tfmOmbrix::SetNUsed(std::int32_t NUsed, platform::Currency Denomination) {
-    chooser::SetNUsed(*m_store, *this, NUsed, Denomination);
-}
-
 double tfmOmbrix::PostageNeededValue() const {
     return spinPostageNeeded->FloatValue();
 }

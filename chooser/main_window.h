@@ -42,7 +42,6 @@ public:
 
     void RefreshStamps();
     void FindSolutions();
-    void SetNUsed(std::int32_t NUsed, platform::Currency Denomination);
 
     // What the search reads and writes.
     double PostageNeededValue() const override;

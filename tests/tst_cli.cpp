@@ -31,6 +31,7 @@ private slots:
     void initTestCase();
     void initAndSearch();
     void initRefusesToOverwrite();
+    void initIfMissing();
     void search_data();
     void search();
     void searchErrors();
@@ -84,6 +85,35 @@ void TestCli::initRefusesToOverwrite() {
     // --force starts again from an empty table.
     QCOMPARE(cli({QStringLiteral("init"), QStringLiteral("--force")}).exitCode, 0);
     QCOMPARE(lines(cli({QStringLiteral("export")}).out).size(), 1);
+}
+
+void TestCli::initIfMissing() {
+    QTemporaryDir dir;
+    Cli cli(dir.path());
+    // An alias of the system's configuration counts as defined: nothing is made.
+    const QString system = dir.path() + QStringLiteral("/no-system-config/ombrix");
+    QVERIFY(QDir().mkpath(system));
+    const QString shared = dir.path() + QStringLiteral("/shared.sqlite");
+    writeFile(system + QStringLiteral("/aliases.ini"),
+              QStringLiteral("[Household]\nengine=sqlite\ndatabase=%1\n").arg(shared).toUtf8());
+    const Run kept = cli({QStringLiteral("init"), QStringLiteral("--sample"),
+                          QStringLiteral("--if-missing")});
+    QCOMPARE(kept.exitCode, 0);
+    QCOMPARE(kept.out, QString());
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/config/ombrix/aliases.ini")));
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/data/ombrix/household.sqlite")));
+    // Another alias is missing, so it is made, once.
+    const QStringList other = {QStringLiteral("init"), QStringLiteral("--sample"),
+                               QStringLiteral("--if-missing"), QStringLiteral("--alias"),
+                               QStringLiteral("Cottage")};
+    QCOMPARE(cli(other).exitCode, 0);
+    QVERIFY(QFile::exists(dir.path() + QStringLiteral("/data/ombrix/household.sqlite")));
+    const Run again = cli(other);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QString());
+    QCOMPARE(cli({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--if-missing")})
+                 .exitCode,
+             2);
 }
 
 void TestCli::search_data() {

@@ -46,11 +46,12 @@ const char* kUsage =
     "runs its postage search without the window.\n"
     "\n"
     "Commands:\n"
-    "  init [--alias NAME] [--database FILE] [--sample] [--force]\n"
+    "  init [--alias NAME] [--database FILE] [--sample] [--force | --if-missing]\n"
     "      Create a SQLite database with the table Stamps and define the alias\n"
     "      (default alias Household, default file in the user's data folder).\n"
     "      --sample fills in a small Canadian and US stock; --force replaces an\n"
-    "      existing database file and alias definition.\n"
+    "      existing database file and alias definition; --if-missing does\n"
+    "      nothing when the alias is defined already (by the user or the system).\n"
     "  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]\n"
     "      Create the table Stamps in an existing PostgreSQL database and define\n"
     "      the alias. CONNINFO is libpq's: \"host=H port=P dbname=D user=U\",\n"
@@ -170,10 +171,17 @@ int cmdInit(const QStringList& args) {
                                       QStringLiteral("FILE"));
     const QCommandLineOption sample(QStringLiteral("sample"));
     const QCommandLineOption force(QStringLiteral("force"));
-    parser.addOptions({aliasOption, database, postgresqlOption, sample, force});
+    const QCommandLineOption ifMissing(QStringLiteral("if-missing"));
+    parser.addOptions({aliasOption, database, postgresqlOption, sample, force, ifMissing});
     parse(parser, args, 0, 0);
     const QString aliasName = parser.value(aliasOption);
     checkAliasName(QStringLiteral("init"), aliasName);
+    if (parser.isSet(ifMissing)) {
+        if (parser.isSet(force))
+            throw UsageError{QStringLiteral("init: --force and --if-missing exclude each other")};
+        if (AliasConfig::find(aliasName))
+            return 0;
+    }
     if (parser.isSet(postgresqlOption)) {
         if (parser.isSet(database))
             throw UsageError{QStringLiteral(
