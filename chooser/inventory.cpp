@@ -111,78 +111,104 @@ QString sampleCsv() {
                           "USA,true,0.73,40,Office supply\n");
 }
 
-QList<CsvRow> parseCsv(const QString& csv) {
-    QList<CsvRow> rows;
-    CsvRow row;
-    CsvCell cell;
-    int line = 1;
-    row.line = 1;
-    bool inQuotes = false, cellStarted = false, afterQuote = false;
-    auto endCell = [&] {
-        row.cells << cell;
-        cell = CsvCell{};
-        cellStarted = false;
-        afterQuote = false;
-    };
-    auto endRow = [&] {
-        endCell();
-        // A blank line is no row.
-        if (!(row.cells.size() == 1 && row.cells[0].text.isEmpty() && !row.cells[0].quoted))
-            rows << row;
-        row = CsvRow{};
-        row.line = line;
-    };
-    for (qsizetype i = 0; i < csv.size(); ++i) {
-        const QChar c = csv[i];
-        if (inQuotes) {
-            if (c == u'"') {
-                if (i + 1 < csv.size() && csv[i + 1] == u'"') {
-                    cell.text += u'"';
-                    ++i;
-                } else {
-                    inQuotes = false;
-                    afterQuote = true;
-                }
-            } else {
-                if (c == u'\n')
-                    ++line;
-                cell.text += c;
-            }
-            continue;
+namespace {
+
+// Reads CSV one character at a time: inside quotes, or between cells.
+class CsvReader {
+public:
+    explicit CsvReader(const QString& csv) : m_csv(csv) { m_row.line = 1; }
+
+    QList<CsvRow> read() {
+        for (m_at = 0; m_at < m_csv.size(); ++m_at) {
+            if (m_inQuotes)
+                quoted(m_csv[m_at]);
+            else
+                plain(m_csv[m_at]);
         }
+        if (m_inQuotes)
+            throw Error(QStringLiteral("line %1: a quoted cell is not closed").arg(m_row.line));
+        if (m_cellStarted || !m_row.cells.isEmpty() || m_cell.quoted)
+            endRow();
+        return m_rows;
+    }
+
+private:
+    bool next(QChar c) const { return m_at + 1 < m_csv.size() && m_csv[m_at + 1] == c; }
+
+    void quoted(QChar c) {
+        if (c == u'"') {
+            if (next(u'"')) {
+                m_cell.text += u'"';
+                ++m_at;
+            } else {
+                m_inQuotes = false;
+                m_afterQuote = true;
+            }
+            return;
+        }
+        if (c == u'\n')
+            ++m_line;
+        m_cell.text += c;
+    }
+
+    void plain(QChar c) {
         if (c == u',') {
             endCell();
         } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < csv.size() && csv[i + 1] == u'\n')
-                ++i;
-            ++line;
+            if (c == u'\r' && next(u'\n'))
+                ++m_at;
+            ++m_line;
             endRow();
-        } else if (c == u'"' && !cellStarted && !afterQuote) {
-            inQuotes = true;
-            cell.quoted = true;
-            cellStarted = true;
-        } else if (afterQuote) {
-            throw Error(QStringLiteral("line %1: text after a closing quote").arg(line));
+        } else if (c == u'"' && !m_cellStarted && !m_afterQuote) {
+            m_inQuotes = true;
+            m_cell.quoted = true;
+            m_cellStarted = true;
+        } else if (m_afterQuote) {
+            throw Error(QStringLiteral("line %1: text after a closing quote").arg(m_line));
         } else {
-            cell.text += c;
-            cellStarted = true;
+            m_cell.text += c;
+            m_cellStarted = true;
         }
     }
-    if (inQuotes)
-        throw Error(QStringLiteral("line %1: a quoted cell is not closed").arg(row.line));
-    if (cellStarted || !row.cells.isEmpty() || cell.quoted)
-        endRow();
-    return rows;
+
+    void endCell() {
+        m_row.cells << m_cell;
+        m_cell = CsvCell{};
+        m_cellStarted = false;
+        m_afterQuote = false;
+    }
+
+    void endRow() {
+        endCell();
+        // A blank line is no row.
+        if (!(m_row.cells.size() == 1 && m_row.cells[0].text.isEmpty() && !m_row.cells[0].quoted))
+            m_rows << m_row;
+        m_row = CsvRow{};
+        m_row.line = m_line;
+    }
+
+    const QString& m_csv;
+    qsizetype m_at = 0;
+    QList<CsvRow> m_rows;
+    CsvRow m_row;
+    CsvCell m_cell;
+    int m_line = 1;
+    bool m_inQuotes = false, m_cellStarted = false, m_afterQuote = false;
+};
+
+} // namespace
+
+QList<CsvRow> parseCsv(const QString& csv) {
+    return CsvReader(csv).read();
 }
 
-int importCsv(Connection& connection, const QString& csv, bool replace) {
-    const QList<CsvRow> rows = parseCsv(csv);
-    if (rows.isEmpty())
-        throw Error(QStringLiteral("line 1: the file has no header row"));
-    // Map the header onto the known columns; the insert names only those.
+namespace {
+
+// The header's columns, each one of the known ones, none twice.
+QList<QString> readHeader(const CsvRow& row) {
     QList<QString> header;
     QSet<QString> seen;
-    for (const CsvCell& cell : rows[0].cells) {
+    for (const CsvCell& cell : row.cells) {
         const QString name = cell.text.trimmed();
         QString known;
         for (const QString& column : kColumns)
@@ -196,6 +222,49 @@ int importCsv(Connection& connection, const QString& csv, bool replace) {
         seen.insert(known);
         header << known;
     }
+    return header;
+}
+
+// Sets the parameter of one cell; what the column cannot hold is returned
+// as the reason (empty when the cell is set).
+QString setCell(platform::Param& p, const QString& column, const CsvCell& cell) {
+    if (cell.text.isEmpty() && !cell.quoted) {
+        p.setNull();
+    } else if (column == u"Deductible") {
+        const auto b = platform::parseBooleanText(cell.text);
+        if (!b)
+            return QStringLiteral("Deductible '%1' is not true/false, 1/0 or yes/no")
+                .arg(cell.text);
+        p.setAsBoolean(*b);
+    } else if (column == u"Denomination") {
+        QString why;
+        const auto d = Currency::tryParse(cell.text, &why);
+        if (!d)
+            return QStringLiteral("Denomination %1").arg(why);
+        p.setAsCurrency(*d);
+    } else if (column == u"OnHand") {
+        bool ok = false;
+        const int n = cell.text.trimmed().toInt(&ok);
+        if (!ok)
+            return QStringLiteral(
+                       "OnHand '%1' is not a whole number from -2147483648 to 2147483647")
+                .arg(cell.text);
+        p.setAsInteger(n);
+    } else {
+        // A quoted empty cell is an empty text, not a null.
+        p.setAsString(cell.text.isNull() ? QStringLiteral("") : cell.text);
+    }
+    return QString();
+}
+
+} // namespace
+
+int importCsv(Connection& connection, const QString& csv, bool replace) {
+    const QList<CsvRow> rows = parseCsv(csv);
+    if (rows.isEmpty())
+        throw Error(QStringLiteral("line 1: the file has no header row"));
+    // The insert names only the columns of the header.
+    const QList<QString> header = readHeader(rows[0]);
     QStringList values;
     for (const QString& column : header)
         values << u':' + column;
@@ -215,41 +284,10 @@ int importCsv(Connection& connection, const QString& csv, bool replace) {
             throw fail(QStringLiteral("%1 cells where the header has %2")
                            .arg(row.cells.size())
                            .arg(header.size()));
-        for (qsizetype c = 0; c < header.size(); ++c) {
-            const QString& column = header[c];
-            const CsvCell& cell = row.cells[c];
-            platform::Param& p = insert.ParamByName(column);
-            const bool isNull = cell.text.isEmpty() && !cell.quoted;
-            if (isNull) {
-                p.setNull();
-                continue;
-            }
-            if (column == u"Deductible") {
-                const auto b = platform::parseBooleanText(cell.text);
-                if (!b)
-                    throw fail(QStringLiteral("Deductible '%1' is not true/false, 1/0 or yes/no")
-                                   .arg(cell.text));
-                p.setAsBoolean(*b);
-            } else if (column == u"Denomination") {
-                QString why;
-                const auto d = Currency::tryParse(cell.text, &why);
-                if (!d)
-                    throw fail(QStringLiteral("Denomination %1").arg(why));
-                p.setAsCurrency(*d);
-            } else if (column == u"OnHand") {
-                bool ok = false;
-                const int n = cell.text.trimmed().toInt(&ok);
-                if (!ok)
-                    throw fail(
-                        QStringLiteral(
-                            "OnHand '%1' is not a whole number from -2147483648 to 2147483647")
-                            .arg(cell.text));
-                p.setAsInteger(n);
-            } else {
-                // A quoted empty cell is an empty text, not a null.
-                p.setAsString(cell.text.isNull() ? QStringLiteral("") : cell.text);
-            }
-        }
+        for (qsizetype c = 0; c < header.size(); ++c)
+            if (const QString why = setCell(insert.ParamByName(header[c]), header[c], row.cells[c]);
+                !why.isEmpty())
+                throw fail(why);
         try {
             insert.ExecSQL();
         } catch (const Error& e) {
@@ -290,70 +328,93 @@ QString exportCsv(Connection& connection) {
     return out;
 }
 
-QStringList check(Connection& connection) {
+namespace {
+
+// The denomination as a currency value, when it is one exactly (at most four
+// decimals); `exact` tells whether it was.
+std::optional<Currency> readDenomination(const platform::Field& field, bool& exact) {
+    const QVariant raw = field.value();
+    exact = true;
+    if (raw.typeId() == QMetaType::Double) {
+        const double d = raw.toDouble();
+        const double scaled = d * 10000.0;
+        exact = std::isfinite(d) && std::fabs(scaled - std::round(scaled)) < 1e-6;
+        return Currency::fromDouble(d);
+    }
+    try {
+        return field.AsCurrency();
+    } catch (const Error&) {
+        exact = false;
+        return std::nullopt;
+    }
+}
+
+// What the rules say of the rows, one at a time, in class order.
+class RowCheck {
+public:
     QStringList problems;
-    Query q(QStringLiteral("check"), &connection,
-            {QStringLiteral("select ID, Country, Deductible, Denomination, NUsed"),
-             QStringLiteral("from Stamps"), classOrder(connection)});
-    q.Open();
-    QMap<QString, int> perClass;
-    QMap<QString, QString> firstOfKey;
-    while (!q.Eof()) {
+
+    void row(Query& q) {
         const QString id = q.FieldByName(QStringLiteral("ID")).AsString();
         const QString country = q.FieldByName(QStringLiteral("Country")).AsString();
         const bool deductible = q.FieldByName(QStringLiteral("Deductible")).AsBoolean();
-        const auto denominationField = q.FieldByName(QStringLiteral("Denomination"));
-        const QVariant raw = denominationField.value();
         const QString klass = QStringLiteral("%1, %2").arg(
             country, deductible ? QStringLiteral("deductible") : QStringLiteral("not deductible"));
         const QString where = QStringLiteral("row %1 (%2)").arg(id, klass);
         if (country != u"Canada" && country != u"USA")
             problems
                 << QStringLiteral("%1: country '%2' is neither Canada nor USA").arg(where, country);
-        if (raw.isNull()) {
-            problems << QStringLiteral("%1: the denomination is empty").arg(where);
-        } else {
-            std::optional<Currency> value;
-            bool exact = true;
-            if (raw.typeId() == QMetaType::Double) {
-                const double d = raw.toDouble();
-                const double scaled = d * 10000.0;
-                exact = std::isfinite(d) && std::fabs(scaled - std::round(scaled)) < 1e-6;
-                value = Currency::fromDouble(d);
-            } else {
-                try {
-                    value = denominationField.AsCurrency();
-                } catch (const Error&) {
-                    exact = false;
-                }
-            }
-            if (!exact || !value)
-                problems << QStringLiteral("%1: denomination %2 is not an exact currency value (at "
-                                           "most four decimals)")
-                                .arg(where, shownNumber(raw));
-            else if (*value < Currency::fromRaw(10))
-                problems << QStringLiteral(
-                                "%1: denomination %2 is below 0.0010 and counts as no cents")
-                                .arg(where, value->toString());
-            if (value) {
-                const QString key = klass + u'|' + value->toString();
-                if (++perClass[key] == 2)
-                    problems << QStringLiteral("%1: denomination %2 appears more than once in its "
-                                               "class (also row %3)")
-                                    .arg(where, value->toString(), firstOfKey.value(key));
-                else if (perClass[key] == 1)
-                    firstOfKey[key] = id;
-            }
-        }
+        denomination(q.FieldByName(QStringLiteral("Denomination")), id, klass, where);
         const std::int32_t nUsed = q.FieldByName(QStringLiteral("NUsed")).AsInteger();
         if (nUsed != 0)
             problems << QStringLiteral("%1: NUsed is %2, not 0 (a search was cut short)")
                             .arg(where)
                             .arg(nUsed);
-        q.Next();
     }
+
+private:
+    void denomination(const platform::Field& field, const QString& id, const QString& klass,
+                      const QString& where) {
+        if (field.IsNull()) {
+            problems << QStringLiteral("%1: the denomination is empty").arg(where);
+            return;
+        }
+        bool exact = true;
+        const std::optional<Currency> value = readDenomination(field, exact);
+        if (!exact || !value)
+            problems << QStringLiteral("%1: denomination %2 is not an exact currency value (at "
+                                       "most four decimals)")
+                            .arg(where, shownNumber(field.value()));
+        else if (*value < Currency::fromRaw(10))
+            problems << QStringLiteral("%1: denomination %2 is below 0.0010 and counts as no cents")
+                            .arg(where, value->toString());
+        if (!value)
+            return;
+        const QString key = klass + u'|' + value->toString();
+        if (++m_perClass[key] == 2)
+            problems << QStringLiteral("%1: denomination %2 appears more than once in its "
+                                       "class (also row %3)")
+                            .arg(where, value->toString(), m_firstOfKey.value(key));
+        else if (m_perClass[key] == 1)
+            m_firstOfKey[key] = id;
+    }
+
+    QMap<QString, int> m_perClass;
+    QMap<QString, QString> m_firstOfKey;
+};
+
+} // namespace
+
+QStringList check(Connection& connection) {
+    Query q(QStringLiteral("check"), &connection,
+            {QStringLiteral("select ID, Country, Deductible, Denomination, NUsed"),
+             QStringLiteral("from Stamps"), classOrder(connection)});
+    q.Open();
+    RowCheck rules;
+    for (; !q.Eof(); q.Next())
+        rules.row(q);
     q.Close();
-    return problems;
+    return rules.problems;
 }
 
 } // namespace chooser::inventory
