@@ -96,8 +96,8 @@ void TestCli::initIfMissing() {
     const QString shared = dir.path() + QStringLiteral("/shared.sqlite");
     writeFile(system + QStringLiteral("/aliases.ini"),
               QStringLiteral("[Household]\nengine=sqlite\ndatabase=%1\n").arg(shared).toUtf8());
-    const Run kept = cli({QStringLiteral("init"), QStringLiteral("--sample"),
-                          QStringLiteral("--if-missing")});
+    const Run kept =
+        cli({QStringLiteral("init"), QStringLiteral("--sample"), QStringLiteral("--if-missing")});
     QCOMPARE(kept.exitCode, 0);
     QCOMPARE(kept.out, QString());
     QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/config/ombrix/aliases.ini")));
@@ -111,9 +111,10 @@ void TestCli::initIfMissing() {
     const Run again = cli(other);
     QCOMPARE(again.exitCode, 0);
     QCOMPARE(again.out, QString());
-    QCOMPARE(cli({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--if-missing")})
-                 .exitCode,
-             2);
+    QCOMPARE(
+        cli({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--if-missing")})
+            .exitCode,
+        2);
 }
 
 void TestCli::search_data() {

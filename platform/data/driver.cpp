@@ -95,8 +95,8 @@ std::unique_ptr<Driver> Driver::forEngine(const AliasDefinition& alias) {
         return detail::makeSqliteDriver();
     if (alias.engine == u"postgresql")
         return detail::makePostgresqlDriver();
-    throw DatabaseError(QStringLiteral("The alias %1 names an unknown engine '%2'")
-                            .arg(alias.name, alias.engine));
+    throw DatabaseError(
+        QStringLiteral("The alias %1 names an unknown engine '%2'").arg(alias.name, alias.engine));
 }
 
 QSqlDatabase Driver::database() const {

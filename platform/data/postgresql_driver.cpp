@@ -113,8 +113,7 @@ bool readable(int socket) {
 }
 
 QString lostMessage(const QString& lost) {
-    return lost.isEmpty() ? QStringLiteral("The connection to the database server was lost")
-                          : lost;
+    return lost.isEmpty() ? QStringLiteral("The connection to the database server was lost") : lost;
 }
 
 class PostgresqlDriver final : public Driver {
@@ -129,8 +128,7 @@ public:
     void open(const QString& qtName, const AliasDefinition& alias, bool,
               int busyTimeoutMs) override {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-            throw DatabaseError(
-                QStringLiteral("The PostgreSQL driver of Qt SQL is not installed"));
+            throw DatabaseError(QStringLiteral("The PostgreSQL driver of Qt SQL is not installed"));
         if (!alias.database.isEmpty())
             throw DatabaseError(
                 QStringLiteral("The alias %1 names a database file, which only a SQLite "

@@ -109,8 +109,8 @@ public:
         m_boundText.resize(values.size());
         m_boundUtf8.resize(values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
-            const int rc = bindSQLite(stmt, int(i) + 1, sqliteBindValue(*values[i]),
-                                      m_boundText[i], m_boundUtf8[i]);
+            const int rc = bindSQLite(stmt, int(i) + 1, sqliteBindValue(*values[i]), m_boundText[i],
+                                      m_boundUtf8[i]);
             if (rc != SQLITE_OK) {
                 sqlite3_reset(stmt);
                 throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -251,8 +251,8 @@ public:
         case Column::Type::Money:
             sql += QStringLiteral("\n    check (typeof(%1) in ('integer', 'real')%2\n"
                                   "           and abs(%1 * 10000 - round(%1 * 10000)) < 0.000001)")
-                       .arg(c.name, c.positive ? QStringLiteral(" and %1 > 0").arg(c.name)
-                                               : QString());
+                       .arg(c.name,
+                            c.positive ? QStringLiteral(" and %1 > 0").arg(c.name) : QString());
             break;
         case Column::Type::StrictInteger:
             sql += QStringLiteral("\n    check (%1 is null or (typeof(%1) = 'integer'\n"
