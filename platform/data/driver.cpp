@@ -150,6 +150,38 @@ void Driver::rollbackTransaction() {
         throw DatabaseError(message(db.lastError()));
 }
 
+QString Driver::columnDefinition(const Column& c) const {
+    QString sql = c.name + u' ';
+    switch (c.type) {
+    case Column::Type::RowKey:
+        return sql + rowKeyDefinition();
+    case Column::Type::Text:
+        sql += QStringLiteral("text");
+        break;
+    case Column::Type::VarChar:
+        sql += QStringLiteral("varchar(%1)").arg(c.length);
+        break;
+    case Column::Type::Boolean:
+        sql += QStringLiteral("boolean");
+        break;
+    case Column::Type::Money:
+        sql += QStringLiteral("numeric(19,4)");
+        break;
+    case Column::Type::Integer:
+    case Column::Type::StrictInteger:
+        sql += QStringLiteral("integer");
+        break;
+    }
+    if (c.notNull)
+        sql += QStringLiteral(" not null");
+    if (!c.defaultValue.isNull())
+        sql += QStringLiteral(" default %1")
+                   .arg(c.defaultValue.typeId() == QMetaType::Bool
+                            ? booleanLiteral(c.defaultValue.toBool())
+                            : QString::number(c.defaultValue.toLongLong()));
+    return sql + columnChecks(c);
+}
+
 QString Driver::message(const QSqlError& error) const {
     return engineMessage(error);
 }

@@ -94,8 +94,9 @@ public:
     virtual void beginSearchLock() = 0;
     virtual void endSearchLock(bool commit) = 0;
 
-    // The dialect of creating and ordering.
-    virtual QString columnDefinition(const Column& column) const = 0;
+    // The dialect of creating and ordering: a column's definition in a
+    // "create table", and what each engine adds of its own to it.
+    QString columnDefinition(const Column& column) const;
     // An order by `column` on its characters, whatever the database's collation.
     virtual QString textOrder(const QString& column) const { return column; }
     virtual bool tableExists(const QString& table) = 0;
@@ -108,6 +109,10 @@ public:
 
 protected:
     Driver() = default;
+    virtual QString rowKeyDefinition() const = 0;
+    virtual QString booleanLiteral(bool value) const = 0;
+    // The checks after a column's type, default and "not null".
+    virtual QString columnChecks(const Column& column) const = 0;
     // Called by close() before the Qt connection closes.
     virtual void closing() {}
     QString m_qtName;

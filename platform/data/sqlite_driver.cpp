@@ -217,52 +217,26 @@ public:
         execDirect(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     }
 
-    QString columnDefinition(const Column& c) const override {
-        QString sql = c.name + u' ';
-        switch (c.type) {
-        case Column::Type::RowKey:
-            return sql + QStringLiteral("integer primary key");
-        case Column::Type::Text:
-            sql += QStringLiteral("text");
-            break;
-        case Column::Type::VarChar:
-            sql += QStringLiteral("varchar(%1)").arg(c.length);
-            break;
-        case Column::Type::Boolean:
-            sql += QStringLiteral("boolean");
-            break;
-        case Column::Type::Money:
-            sql += QStringLiteral("numeric(19,4)");
-            break;
-        case Column::Type::Integer:
-        case Column::Type::StrictInteger:
-            sql += QStringLiteral("integer");
-            break;
-        }
-        if (c.notNull)
-            sql += QStringLiteral(" not null");
-        if (!c.defaultValue.isNull())
-            sql += QStringLiteral(" default %1").arg(literal(c.defaultValue));
+    QString rowKeyDefinition() const override { return QStringLiteral("integer primary key"); }
+    QString booleanLiteral(bool value) const override {
+        return value ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    QString columnChecks(const Column& c) const override {
         // SQLite stores what it is given: the checks keep each column to its type.
         switch (c.type) {
         case Column::Type::Boolean:
-            sql += QStringLiteral(" check (%1 in (0, 1))").arg(c.name);
-            break;
+            return QStringLiteral(" check (%1 in (0, 1))").arg(c.name);
         case Column::Type::Money:
-            sql += QStringLiteral("\n    check (typeof(%1) in ('integer', 'real')%2\n"
+            return QStringLiteral("\n    check (typeof(%1) in ('integer', 'real')%2\n"
                                   "           and abs(%1 * 10000 - round(%1 * 10000)) < 0.000001)")
-                       .arg(c.name,
-                            c.positive ? QStringLiteral(" and %1 > 0").arg(c.name) : QString());
-            break;
+                .arg(c.name, c.positive ? QStringLiteral(" and %1 > 0").arg(c.name) : QString());
         case Column::Type::StrictInteger:
-            sql += QStringLiteral("\n    check (%1 is null or (typeof(%1) = 'integer'\n"
+            return QStringLiteral("\n    check (%1 is null or (typeof(%1) = 'integer'\n"
                                   "           and %1 between -2147483648 and 2147483647))")
-                       .arg(c.name);
-            break;
+                .arg(c.name);
         default:
-            break;
+            return QString();
         }
-        return sql;
     }
 
     bool tableExists(const QString& table) override {
@@ -281,12 +255,6 @@ public:
 
 private:
     void closing() override { m_sqlite = nullptr; }
-
-    static QString literal(const QVariant& v) {
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        return QString::number(v.toLongLong());
-    }
 
     sqlite3* m_sqlite = nullptr;
 };
