@@ -233,7 +233,7 @@ QString setCell(platform::Param& p, const QString& column, const CsvCell& cell) 
     } else if (column == u"Deductible") {
         const auto b = platform::parseBooleanText(cell.text);
         if (!b)
-            return QStringLiteral("Deductible '%1' is not true/false, 1/0 or yes/no")
+            return QStringLiteral("Deductible '%1' is not true/false, t/f, 1/0 or yes/no")
                 .arg(cell.text);
         p.setAsBoolean(*b);
     } else if (column == u"Denomination") {

@@ -237,7 +237,7 @@ void TestCli::importRefusesBadRows_data() {
             << head + "Canada,false,0.30,many\n"
             << "line 3: OnHand 'many' is not a whole number from -2147483648 to 2147483647";
         row("bad flag") << head + "Canada,maybe,0.30,1\n"
-                        << "line 3: Deductible 'maybe' is not true/false, 1/0 or yes/no";
+                        << "line 3: Deductible 'maybe' is not true/false, t/f, 1/0 or yes/no";
         row("short row") << head + "Canada,false\n"
                          << "line 3: 2 cells where the header has 4";
         row("unknown column")
