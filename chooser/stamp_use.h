@@ -40,8 +40,8 @@ struct StampUse {
     bool Undone = false;
 };
 
-// The statements that create StampUses on an engine.
-QStringList stampUsesSchema(platform::Engine engine);
+// The statement that creates StampUses in the connection's dialect.
+QString stampUsesSchema(const platform::Connection& connection);
 bool hasStampUses(platform::Connection& connection);
 
 // Takes the line's kinds off the class's stock and records the use. When a

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "postage_search.h"
 #include "test_database.h"
+#include "worked_example.h"
 
 #include <QtTest>
 
@@ -76,9 +77,7 @@ void TestSearch::workedExample() {
     QFETCH(QList<int>, statements);
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    testing::addWorkedExample(db);
     StampStore store;
     store.Connect();
     HeadlessHost host;
@@ -86,25 +85,7 @@ void TestSearch::workedExample() {
     host.verbose = verbose;
     chooser::FindSolutions(store, host, chooser::SearchOptions{cuts});
 
-    const QString c = QStringLiteral("\u00A2");
-    const QStringList trace = {
-        "   using 0 of 25" + c + " on top of 0 making 0" + c,
-        "      using 0 of 50" + c + " on top of 0 making 0" + c,
-        "         using 0 of 85" + c + " on top of 0 making 0" + c,
-        "         using 1 of 85" + c + " on top of 0 making 0" + c,
-        "      using 1 of 50" + c + " on top of 0 making 0" + c,
-        "         using 0 of 85" + c + " on top of 1 making 50" + c,
-        "         using 1 of 85" + c + " on top of 1 making 50" + c,
-        "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
-        "      using 2 of 50" + c + " on top of 0 making 0" + c,
-        "2 stamps totalling $1.00: 2 x $0.50",
-        "   using 1 of 25" + c + " on top of 0 making 0" + c,
-        "      using 0 of 50" + c + " on top of 1 making 25" + c,
-        "         using 0 of 85" + c + " on top of 1 making 25" + c,
-        "         using 1 of 85" + c + " on top of 1 making 25" + c,
-        "      using 1 of 50" + c + " on top of 1 making 25" + c,
-        "   using 2 of 25" + c + " on top of 0 making 0" + c,
-    };
+    const QStringList trace = testing::workedExampleTrace();
     if (verbose) {
         QCOMPARE(host.lines, trace);
         QCOMPARE(host.selected, 15); // the last line appended

@@ -2,6 +2,7 @@
 // each line, taking them off the stock, the check of what is still on hand,
 // undo, the history, a database made before uses were recorded, and
 // `ombrix-cli use / undo / history`, with two processes using stamps at once.
+#include "cli_runner.h"
 #include "error.h"
 #include "inventory.h"
 #include "postage_search.h"
@@ -78,51 +79,9 @@ QString errorOf(const std::function<void()>& f) {
     return QString();
 }
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-// Runs ombrix-cli with the fixture's folders as the user's configuration and data.
-class Cli {
-public:
-    explicit Cli(const QString& folder) {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
-        m_env.insert(QStringLiteral("XDG_CONFIG_DIRS"),
-                     folder + QStringLiteral("/no-system-config"));
-        m_env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        m_env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-    }
-    QProcess* start(const QStringList& args) const {
-        auto* p = new QProcess;
-        p->setProcessEnvironment(m_env);
-        p->start(qEnvironmentVariable("OMBRIX_CLI"), args);
-        return p;
-    }
-    static Run finish(QProcess* p) {
-        Run r;
-        if (!p->waitForFinished(300000))
-            p->kill();
-        r.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
-        r.out = QString::fromUtf8(p->readAllStandardOutput());
-        r.err = QString::fromUtf8(p->readAllStandardError());
-        delete p;
-        return r;
-    }
-    Run operator()(const QStringList& args) const { return finish(start(args)); }
-
-private:
-    QProcessEnvironment m_env;
-};
-
-QStringList lines(const QString& text) {
-    QStringList l = text.split(u'\n');
-    if (!l.isEmpty() && l.last().isEmpty())
-        l.removeLast();
-    return l;
-}
+using Cli = testing::Cli;
+using Run = testing::CliRun;
+using testing::lines;
 
 } // namespace
 

@@ -35,7 +35,7 @@ const QString kBest = QStringLiteral("2 stamps totalling $1.00: 2 x $0.50");
 const QString kFirst = QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50");
 
 // "denomination=on hand" of every row, by ID.
-QStringList stored(testing::TestDatabase& db) {
+QStringList onHandByKind(testing::TestDatabase& db) {
     platform::Query q(QStringLiteral("stored"), &db.admin(),
                       {QStringLiteral("select Denomination, OnHand from Stamps order by ID")});
     q.Open();
@@ -232,7 +232,7 @@ void TestUseWindow::waysToUse() {
         openMenu(fm, line);
     }
     QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Use ") + kBest + u'?'});
-    QCOMPARE(stored(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1"}));
     // The lines were found on the stock as it was.
     QCOMPARE(fm.lbxSolutions->count(), 0);
@@ -250,7 +250,7 @@ void TestUseWindow::declinedUseChangesNothing() {
     QTest::mouseDClick(f.fm->lbxSolutions->viewport(), Qt::LeftButton, {},
                        f.fm->lbxSolutions->itemRect(0).center());
     QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Use ") + kFirst + u'?'});
-    QCOMPARE(stored(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
     QVERIFY(f.fm->btnUse->isEnabled());
     QVERIFY(chooser::useHistory(f.db.admin()).isEmpty());
@@ -264,7 +264,7 @@ void TestUseWindow::useTakesTheClassSearched() {
     QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
     QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
-    QCOMPARE(stored(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
     QCOMPARE(f.grid(), QStringList({"0.73:3"}));
     QCOMPARE(chooser::useHistory(f.db.admin()).value(0).Country, QStringLiteral("Canada"));
 }
@@ -281,7 +281,7 @@ void TestUseWindow::pendingGridEditGoesInFirst() {
     QCoreApplication::processEvents();
     QVERIFY(f.fm->qStamps()->Editing());
     QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
-    QCOMPARE(stored(f.db), QStringList({"0.25=4", "0.5=3", "0.85=1", "0.73=3"}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=3", "0.85=1", "0.73=3"}));
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:3", "0.85:1"}));
     QVERIFY(f.errors.messages.isEmpty());
 }
@@ -298,12 +298,12 @@ void TestUseWindow::useShortOfStampsIsReported() {
     QCOMPARE(f.errors.messages,
              QStringList{QStringLiteral("Not enough stamps of $0.50 in Canada, not deductible: 1 "
                                         "left, and the line takes 2; nothing was used")});
-    QCOMPARE(stored(f.db), QStringList({"0.25=4", "0.5=1", "0.85=1", "0.73=3"}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=1", "0.85=1", "0.73=3"}));
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
     // The window goes on: the first line still fits the stock.
     QTest::mouseDClick(f.fm->lbxSolutions->viewport(), Qt::LeftButton, {},
                        f.fm->lbxSolutions->itemRect(0).center());
-    QCOMPARE(stored(f.db), QStringList({"0.25=4", "0.5=0", "0.85=0", "0.73=3"}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=0", "0.73=3"}));
 }
 
 void TestUseWindow::undoPutsBackTheLatestUse_data() {
@@ -337,7 +337,7 @@ void TestUseWindow::undoPutsBackTheLatestUse() {
     // Declined: nothing is put back.
     f.answers.answer = false;
     undo();
-    QCOMPARE(stored(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
     QCOMPARE(f.lines().size(), 1);
     f.answers.answer = true;
     undo();
@@ -346,14 +346,14 @@ void TestUseWindow::undoPutsBackTheLatestUse() {
                                                    QStringLiteral(" (Canada, not deductible)?"),
                                                QStringLiteral("Put back ") + kBest +
                                                    QStringLiteral(" (Canada, not deductible)?")}));
-    QCOMPARE(stored(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
     QCOMPARE(f.lines(), QStringList());
     QVERIFY(chooser::useHistory(f.db.admin()).value(0).Undone);
     // Never twice.
     undo();
     QCOMPARE(f.answers.questions.size(), 3);
-    QCOMPARE(stored(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
     QCOMPARE(f.errors.messages, QStringList{QStringLiteral(
                                     "Nothing to undo: every use of stamps was undone already")});
 }

@@ -8,7 +8,6 @@
 #include "inventory.h"
 #include "pluralize.h"
 #include "postage_search.h"
-#include "query.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 
@@ -19,13 +18,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
+#include <exception>
 
 namespace {
 
 namespace AliasConfig = platform::AliasConfig;
 using platform::AliasDefinition;
 
-// A command line that cannot be carried out as written: exit code 2.
+// A command line that cannot be carried out as written: exit code 2. Not a
+// platform::Error, which is work that failed (exit code 1).
 struct UsageError {
     QString message;
 };
@@ -47,11 +48,12 @@ const char* kUsage =
     "runs its postage search without the window.\n"
     "\n"
     "Commands:\n"
-    "  init [--alias NAME] [--database FILE] [--sample] [--force]\n"
+    "  init [--alias NAME] [--database FILE] [--sample] [--force | --if-missing]\n"
     "      Create a SQLite database with the table Stamps and define the alias\n"
     "      (default alias Household, default file in the user's data folder).\n"
     "      --sample fills in a small Canadian and US stock; --force replaces an\n"
-    "      existing database file and alias definition.\n"
+    "      existing database file and alias definition; --if-missing does\n"
+    "      nothing when the alias is defined already (by the user or the system).\n"
     "  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]\n"
     "      Create the table Stamps in an existing PostgreSQL database and define\n"
     "      the alias. CONNINFO is libpq's: \"host=H port=P dbname=D user=U\",\n"
@@ -157,18 +159,12 @@ int initServer(const QCommandLineParser& parser, const QString& aliasName, bool 
         connection.OpenDefinition(alias);
         // A shared inventory is never replaced from here: that would take
         // every other machine's stamps with it.
-        platform::Query exists(
-            QStringLiteral("init"), &connection,
-            {QStringLiteral("select count(*) as N from information_schema.tables"),
-             QStringLiteral("where table_schema = current_schema() and table_name = 'stamps'")});
-        exists.Open();
-        if (exists.FieldByName(QStringLiteral("N")).AsInteger() > 0)
+        if (connection.tableExists(QStringLiteral("Stamps")))
             throw platform::Error(
                 QStringLiteral(
                     "the database already has a table Stamps, which init never replaces; "
                     "'ombrix-cli alias %1 --postgresql CONNINFO' names it as it is")
                     .arg(aliasName));
-        exists.Close();
         chooser::inventory::createSchema(connection);
         if (withSample)
             rows =
@@ -187,10 +183,17 @@ int cmdInit(const QStringList& args) {
                                       QStringLiteral("FILE"));
     const QCommandLineOption sample(QStringLiteral("sample"));
     const QCommandLineOption force(QStringLiteral("force"));
-    parser.addOptions({aliasOption, database, postgresqlOption, sample, force});
+    const QCommandLineOption ifMissing(QStringLiteral("if-missing"));
+    parser.addOptions({aliasOption, database, postgresqlOption, sample, force, ifMissing});
     parse(parser, args, 0, 0);
     const QString aliasName = parser.value(aliasOption);
     checkAliasName(QStringLiteral("init"), aliasName);
+    if (parser.isSet(ifMissing)) {
+        if (parser.isSet(force))
+            throw UsageError{QStringLiteral("init: --force and --if-missing exclude each other")};
+        if (AliasConfig::find(aliasName))
+            return 0;
+    }
     if (parser.isSet(postgresqlOption)) {
         if (parser.isSet(database))
             throw UsageError{QStringLiteral(
@@ -356,18 +359,19 @@ int cmdSearch(const QStringList& args) {
                     .arg(figures.boundBytes));
         }
     };
-    int printed = 0;
+    // The lines found before an error are printed before its message.
+    auto printLines = [&] {
+        for (const QString& line : host.lines)
+            out(line + u'\n');
+        printStats();
+    };
     try {
         chooser::FindSolutions(store, host, options);
     } catch (const platform::Error&) {
-        for (; printed < host.lines.size(); ++printed)
-            out(host.lines[printed] + u'\n');
-        printStats();
+        printLines();
         throw;
     }
-    for (const QString& line : host.lines)
-        out(line + u'\n');
-    printStats();
+    printLines();
     return 0;
 }
 
@@ -490,6 +494,10 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const platform::Error& e) {
         err(QStringLiteral("ombrix-cli: %1\n").arg(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        // Out of memory, say: reported like any failed work, never an abort.
+        err(QStringLiteral("ombrix-cli: %1\n").arg(QString::fromLocal8Bit(e.what())));
         return 1;
     }
 }

@@ -198,6 +198,12 @@ void ListBox::setItemIndex(int index) {
     emit itemIndexChanged(index);
 }
 
+void ListBox::scaleLayout(double factor) {
+    const QVariant height = property("itemHeight");
+    if (height.isValid())
+        setItemHeight(std::max(1, int(std::lround(height.toInt() * factor))));
+}
+
 void ListBox::setItemHeight(int height) {
     height = std::max(1, height);
     if (height == m_itemHeight)
