@@ -119,6 +119,7 @@ void buildPostgres(const AliasDefinition& alias, const QList<StampRow>& rows, Sc
     connection.execDirect(
         QStringLiteral("create table if not exists ombrix_bench_marker (note text)"));
     connection.execDirect(QStringLiteral("drop table if exists Stamps"));
+    connection.execDirect(QStringLiteral("drop table if exists StampUses"));
     fill(connection, rows, schema);
     // Fresh statistics, as a household's server has after its routine vacuum.
     connection.execDirect(QStringLiteral("analyze Stamps"));

@@ -41,6 +41,8 @@ private:
     void ConsiderSolution();
     void SetNUsed(std::int32_t NUsed, Currency Denomination);
     void ReadBound();
+    void ShowTrace(const QString& line);
+    void ShowConfirmedTrace();
 
     // The parameters and fields of the statements run at every node, found
     // by name once per search instead of at every run.
@@ -56,6 +58,14 @@ private:
     SearchOptions m_options;
     SearchState m_state;
     SearchBound m_stock;
+    // Trace lines after writes whose outcome is not known yet, each with the
+    // number of writes sent before it: a write that fails ends the search
+    // there, so no line after it may be shown.
+    struct HeldLine {
+        std::uint64_t after;
+        QString line;
+    };
+    std::vector<HeldLine> m_held;
 };
 
 void Search::FindSolutions() {
@@ -67,14 +77,20 @@ void Search::FindSolutions() {
     {
         // Two searches on one database must not mix their trial combinations.
         platform::SearchLock lock(m_store.cnHousehold);
-        m_store.qZeroStampsUsed.ExecSQL();
-        s.Found = false;
-        if (s.PostageNeeded > 0) {
-            if (m_options.cuts && !m_host.Verbose())
-                ReadBound();
-            TryStamps(0, 0, QStringLiteral("   "), Currency());
+        try {
+            m_store.qZeroStampsUsed.ExecSQL();
+            s.Found = false;
+            if (s.PostageNeeded > 0) {
+                if (m_options.cuts && !m_host.Verbose())
+                    ReadBound();
+                TryStamps(0, 0, QStringLiteral("   "), Currency());
+            }
+            lock.commit();
+        } catch (...) {
+            ShowConfirmedTrace();
+            throw;
         }
-        lock.commit();
+        ShowConfirmedTrace();
     }
     if (!s.Found)
         m_host.SelectSolution(m_host.AddSolution(QStringLiteral("(need more stamps)")));
@@ -123,6 +139,7 @@ Search::Level Search::SmallestStampAbove(Currency BiggestStampUsed) {
     m_bound->smallestCountry->setAsString(m_host.Country());
     m_bound->smallestDeductible->setAsBoolean(m_host.Deductible());
     q.Open();
+    ShowConfirmedTrace();
     if (!m_denomination) {
         m_denomination = q.FieldByName(QStringLiteral("Denomination"));
         m_onHand = q.FieldByName(QStringLiteral("OnHand"));
@@ -136,8 +153,29 @@ void Search::Trace(const QString& Indent, std::int32_t n, std::int32_t Denominat
         Format(QStringLiteral("%susing %d of %d\u00A2 on top of %d making %d\u00A2"),
                {Indent, std::int64_t(n), std::int64_t(DenominationCents), std::int64_t(StampsSoFar),
                 std::int64_t(CentsSoFar)});
-    m_host.SelectSolution(m_host.AddSolution(line));
-    m_host.RepaintSolutions();
+    ShowTrace(line);
+}
+
+void Search::ShowTrace(const QString& line) {
+    const platform::Connection& c = m_store.cnHousehold;
+    if (m_held.empty() && c.writesConfirmed() == c.writesSent()) {
+        m_host.SelectSolution(m_host.AddSolution(line));
+        m_host.RepaintSolutions();
+    } else {
+        m_held.push_back({c.writesSent(), line});
+    }
+}
+
+void Search::ShowConfirmedTrace() {
+    if (m_held.empty())
+        return;
+    const std::uint64_t confirmed = m_store.cnHousehold.writesConfirmed();
+    std::size_t shown = 0;
+    for (; shown < m_held.size() && m_held[shown].after <= confirmed; ++shown) {
+        m_host.SelectSolution(m_host.AddSolution(m_held[shown].line));
+        m_host.RepaintSolutions();
+    }
+    m_held.erase(m_held.begin(), m_held.begin() + std::ptrdiff_t(shown));
 }
 
 void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const QString& Indent,
@@ -184,6 +222,7 @@ void Search::ConsiderSolution() {
     platform::Query& totals = m_store.qGetTotalsUsed;
     totals.Close();
     totals.Open();
+    ShowConfirmedTrace();
     const std::int32_t NStamps = totals.FieldByName(QStringLiteral("NStamps")).AsInteger();
     const std::int32_t Total = totals.FieldByName(QStringLiteral("Total")).AsInteger();
     totals.Close();

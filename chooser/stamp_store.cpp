@@ -107,6 +107,11 @@ StampStore::StampStore(QString aliasName)
       qStamps(QStringLiteral("qStamps"), &cnHousehold, stampsText()),
       qGetClassStock(QStringLiteral("qGetClassStock"), &cnHousehold, getClassStockText()) {
     cnHousehold.AliasName = std::move(aliasName);
+    // The search writes the trial counts at every node and reads back what
+    // they add up to only now and then: a server may take them without a
+    // round trip each.
+    qZeroStampsUsed.setDeferred(true);
+    qSetNUsed.setDeferred(true);
 }
 
 void StampStore::Connect() {

@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
-  libgl-dev libsqlite3-dev fonts-liberation sqlite3
+  libgl-dev libsqlite3-dev libpq-dev fonts-liberation sqlite3
   postgresql
 )
 

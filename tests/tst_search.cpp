@@ -43,6 +43,8 @@ private slots:
     void duplicateDenomination();
     void errorsEndTheRun_data();
     void errorsEndTheRun();
+    void refusedWriteEndsTheTrace_data();
+    void refusedWriteEndsTheTrace();
     void cutsKeepTheLines_data() { testing::engineColumn(); }
     void cutsKeepTheLines();
     void cutsStandAsideWithDuplicates_data() { testing::engineColumn(); }
@@ -282,9 +284,8 @@ void TestSearch::errorsEndTheRun() {
     QCOMPARE(host.lines, linesLeft);
     if (breakage == u"trigger") {
         // On SQLite the search's transaction is rolled back; on the server the
-        // statements ran in autocommit and the trial combination stays.
-        QCOMPARE(db.nUsed(), QStringList{engine == u"sqlite" ? QStringLiteral("Canada/0/0.25=0")
-                                                             : QStringLiteral("Canada/0/0.25=2")});
+        // writes since the search's last commit are, here all of them.
+        QCOMPARE(db.nUsed(), QStringList{QStringLiteral("Canada/0/0.25=0")});
     }
     // The lock is released: the next search runs.
     if (breakage == u"tiny") {
@@ -292,6 +293,110 @@ void TestSearch::errorsEndTheRun() {
         chooser::FindSolutions(store, host);
         QCOMPARE(host.lines.last(), QStringLiteral("4 stamps totalling $1.00: 4 x $0.25"));
     }
+}
+
+namespace {
+
+// Notes, with each line, how many trial counts had been written before it
+// (qSetNUsed writes one row a run).
+class WriteCountingHost : public HeadlessHost {
+public:
+    explicit WriteCountingHost(const StampStore& store) : m_store(&store) {}
+    std::vector<std::uint64_t> writesBefore;
+    int AddSolution(const QString& line) override {
+        writesBefore.push_back(m_store->qSetNUsed.runCount());
+        return HeadlessHost::AddSolution(line);
+    }
+
+private:
+    const StampStore* m_store;
+};
+
+void addMediumStock(testing::TestDatabase& db) {
+    for (const char* d : {"0.01", "0.02", "0.05", "0.10", "0.25", "0.50"})
+        db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(d), 6);
+}
+
+} // namespace
+
+void TestSearch::refusedWriteEndsTheTrace_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("refused");
+    // A server may learn of a refused write only at a later statement, and
+    // commits its writes in batches: before the first commit, just after it,
+    // and several batches in.
+    for (const QString& e : testing::engines())
+        for (int n : {2, 40, 129, 130, 300, 1000})
+            QTest::addRow("%s: write %d", qPrintable(e), n) << e << n;
+}
+
+void TestSearch::refusedWriteEndsTheTrace() {
+    QFETCH(QString, engine);
+    QFETCH(int, refused);
+    SKIP_UNLESS_ENGINE(engine);
+    // The full trace, and the writes made before each of its lines, where
+    // every statement runs as it is made.
+    WriteCountingHost full = [] {
+        testing::TestDatabase reference(QStringLiteral("sqlite"));
+        addMediumStock(reference);
+        StampStore store;
+        store.Connect();
+        WriteCountingHost host(store);
+        host.postage = 1.37;
+        host.verbose = true;
+        chooser::FindSolutions(store, host);
+        return host;
+    }();
+    QVERIFY(full.writesBefore.back() > 1000);
+    testing::TestDatabase db(engine);
+    addMediumStock(db);
+    StampStore store;
+    store.Connect();
+
+    // The same search with its n-th write refused by the engine.
+    db.exec(QStringLiteral("create table Writes (N integer)"));
+    db.exec(QStringLiteral("insert into Writes values (0)"));
+    if (engine == u"sqlite") {
+        db.exec(QStringLiteral("create trigger Refuse before update of NUsed on Stamps begin "
+                               "update Writes set N = N + 1; "
+                               "select raise(abort, 'write refused') "
+                               "where (select N from Writes) = %1; end")
+                    .arg(refused));
+    } else {
+        db.exec(QStringLiteral(
+                    "create function refuse() returns trigger language plpgsql as $$ "
+                    "declare done integer; begin update Writes set N = N + 1 returning N into done; "
+                    "if done = %1 then raise exception 'write refused'; end if; "
+                    "return new; end $$")
+                    .arg(refused));
+        db.exec(QStringLiteral("create trigger Refuse before update on Stamps "
+                               "for each row execute function refuse()"));
+    }
+    // The trigger counts rows written: qZeroStampsUsed writes none here, the
+    // full search having left every count at 0.
+    HeadlessHost host;
+    host.postage = full.postage;
+    host.verbose = true;
+    try {
+        chooser::FindSolutions(store, host);
+        QFAIL("the search did not fail");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("write refused"));
+    }
+    // Exactly the lines shown before the refused write, none after it.
+    qsizetype shown = 0;
+    while (shown < full.lines.size() && full.writesBefore[std::size_t(shown)] < std::uint64_t(refused))
+        ++shown;
+    QCOMPARE(host.lines, full.lines.mid(0, shown));
+    // The lock is released: the next search runs.
+    db.exec(QStringLiteral("drop trigger Refuse%1").arg(engine == u"sqlite" ? QString()
+                                                                             : QStringLiteral(" on Stamps")));
+    HeadlessHost again;
+    again.postage = full.postage;
+    again.verbose = true;
+    chooser::FindSolutions(store, again);
+    QCOMPARE(again.lines, full.lines);
+    QCOMPARE(again.selected, full.selected);
 }
 
 void TestSearch::cutsKeepTheLines() {

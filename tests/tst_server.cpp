@@ -541,10 +541,17 @@ void TestServer::sessionLostInsideSearch() {
             qPrintable(e.message()));
     }
     QVERIFY(restarted);
-    QCOMPARE(host.lines.size(), 5);
     QVERIFY(!store.cnHousehold.inSearch());
+    const QStringList shown = host.lines;
     // The next search opens a new session and runs from the start.
     host.onLine = nullptr;
+    chooser::FindSolutions(store, host);
+    // What was shown is the trace as far as the server took the search's
+    // writes: the lines up to the restart at least, and nothing the server
+    // did not do. The server may have taken writes sent before it went down.
+    QVERIFY2(shown.size() >= 5 && shown.size() < host.lines.size(),
+             qPrintable(QString::number(shown.size())));
+    QCOMPARE(shown, host.lines.mid(0, shown.size()));
     host.verbose = false;
     chooser::FindSolutions(store, host);
     QCOMPARE(host.lines, kWorkedExample);

@@ -122,6 +122,14 @@ void Connection::endSearchLock(bool commit) {
     m_driver->endSearchLock(commit);
 }
 
+std::uint64_t Connection::writesSent() const {
+    return m_driver ? m_driver->writesSent() : 0;
+}
+
+std::uint64_t Connection::writesConfirmed() const {
+    return m_driver ? m_driver->writesConfirmed() : 0;
+}
+
 void Connection::beginLockedTransaction() {
     beforeStatement();
     m_driver->beginLockedTransaction();

@@ -75,6 +75,11 @@ public:
     void beginSearchLock();
     void endSearchLock(bool commit);
     bool inSearch() const { return m_inSearch; }
+    // Writes of deferrable statements sent, and those known to have succeeded
+    // (see Statement::setDeferrable): what followed a write that failed did
+    // not happen, so work that depends on the writes waits for them.
+    std::uint64_t writesSent() const;
+    std::uint64_t writesConfirmed() const;
     // The search lock with one transaction of the engine inside it: changes
     // made under it land together, and the counts read are the counts changed.
     // While it is held a dropped session is not replaced, as in a search.

@@ -124,6 +124,7 @@ std::unique_ptr<Statement> Driver::prepare(const QString& name, const QString& s
 }
 
 void Driver::execDirect(const QString& sql) {
+    settle();
     QSqlQuery q(database());
     if (!q.exec(sql))
         throw DatabaseError(message(q.lastError()));
@@ -168,18 +169,21 @@ void Driver::endLockedTransaction(bool commit) {
 }
 
 void Driver::beginTransaction() {
+    settle();
     QSqlDatabase db = database();
     if (!db.transaction())
         throw DatabaseError(message(db.lastError()));
 }
 
 void Driver::commitTransaction() {
+    settle();
     QSqlDatabase db = database();
     if (!db.commit())
         throw DatabaseError(message(db.lastError()));
 }
 
 void Driver::rollbackTransaction() {
+    settle();
     QSqlDatabase db = database();
     if (!db.rollback())
         throw DatabaseError(message(db.lastError()));

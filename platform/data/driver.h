@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,10 @@ public:
     virtual bool sessionAlive(QString* lost);
 
     virtual std::unique_ptr<Statement> prepare(const QString& name, const QString& sql);
+    // Deferred writes (see Statement::setDeferrable) sent so far, and those
+    // known to have succeeded; equal on an engine that runs every one at once.
+    virtual std::uint64_t writesSent() const { return 0; }
+    virtual std::uint64_t writesConfirmed() const { return 0; }
     // Runs one statement that needs no parameters, its rows read and dropped.
     void execDirect(const QString& sql);
 
@@ -120,6 +125,9 @@ protected:
     virtual QString columnChecks(const Column& column) const = 0;
     // Called by close() before the Qt connection closes.
     virtual void closing() {}
+    // Called before each statement of Qt's own (execDirect, the transactions):
+    // whatever the engine still has under way is finished first.
+    virtual void settle() {}
     QString m_qtName;
 
 private:
@@ -145,6 +153,11 @@ public:
     // The result's column names: known after preparing or, on engines that
     // tell them only with a result, after a run that read rows.
     const QStringList& columns() const { return m_columns; }
+    // A deferrable statement returns no rows and its caller reads no count:
+    // an engine may send it without waiting, and report its failure with a
+    // later statement (Connection::writesConfirmed tells which succeeded).
+    void setDeferrable(bool deferrable) { m_deferrable = deferrable; }
+    bool deferrable() const { return m_deferrable; }
 
 protected:
     explicit Statement(Driver& driver);
@@ -155,6 +168,7 @@ protected:
 private:
     friend class Driver;
     Driver* m_driver;
+    bool m_deferrable = false;
 };
 
 namespace detail {

@@ -1,13 +1,16 @@
-// The PostgreSQL driver: a server session through Qt's QPSQL, with libpq
-// asked directly whether the server still holds it.
+// The PostgreSQL driver: a server session opened through Qt's QPSQL, its
+// statements run through libpq on the same handle (postgresql_session.h),
+// and libpq asked directly whether the server still holds the session.
 #include "driver.h"
 
 #include "connection.h"
 #include "currency.h"
 #include "error.h"
+#include "postgresql_session.h"
 #include "query.h"
 
-#include <QLibrary>
+#include <libpq-fe.h>
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,51 +40,8 @@ QString connectOptions(const QMap<QString, QString>& settings, const QString& al
     return ConnInfo::format(settings);
 }
 
-// The libpq calls that tell whether a session is still there. The driver's
-// isOpen() only says that it was opened; libpq learns that the server dropped
-// the session from what waits on its socket. The driver plugin has loaded
-// libpq already, so this finds the same library.
-struct LibPq {
-    using NoticeProcessor = void (*)(void*, const char*);
-    int (*status)(const void*) = nullptr;
-    int (*socket)(const void*) = nullptr;
-    int (*consumeInput)(void*) = nullptr;
-    const char* (*errorMessage)(const void*) = nullptr;
-    NoticeProcessor (*setNoticeProcessor)(void*, NoticeProcessor, void*) = nullptr;
-
-    bool complete() const {
-        return status && socket && consumeInput && errorMessage && setNoticeProcessor;
-    }
-
-    static const LibPq& get() {
-        static const LibPq pq = [] {
-            QLibrary library(QStringLiteral("pq"), 5);
-            if (!library.load()) {
-                library.setFileName(QStringLiteral("pq"));
-                if (!library.load())
-                    library.setFileName(QStringLiteral("libpq"));
-            }
-            LibPq p;
-            resolve(library, "PQstatus", p.status);
-            resolve(library, "PQsocket", p.socket);
-            resolve(library, "PQconsumeInput", p.consumeInput);
-            resolve(library, "PQerrorMessage", p.errorMessage);
-            resolve(library, "PQsetNoticeProcessor", p.setNoticeProcessor);
-            return p;
-        }();
-        return pq;
-    }
-
-private:
-    template <typename F> static void resolve(QLibrary& library, const char* name, F& function) {
-        function = reinterpret_cast<F>(library.resolve(name));
-    }
-};
-
-constexpr int kConnectionOk = 0; // libpq's CONNECTION_OK
-
 // The session's PGconn*, which QSqlDriver::handle() gives for this kind of use.
-void* pgConnection(const QSqlDatabase& db) {
+PGconn* pgConnection(const QSqlDatabase& db) {
     if (!db.isValid() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
@@ -89,7 +49,7 @@ void* pgConnection(const QSqlDatabase& db) {
     const char* type = handle.typeName();
     if (!handle.isValid() || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
         return nullptr;
-    return *static_cast<void* const*>(handle.constData());
+    return *static_cast<PGconn* const*>(handle.constData());
 }
 
 // The server's notices (a goodbye among them) are kept for the message of a
@@ -116,13 +76,64 @@ QString lostMessage(const QString& lost) {
     return lost.isEmpty() ? QStringLiteral("The connection to the database server was lost") : lost;
 }
 
+// A statement prepared on the server through libpq.
+class PostgresqlStatement final : public Statement {
+public:
+    PostgresqlStatement(Driver& driver, detail::PostgresqlSession& session, const QString& sql)
+        : Statement(driver), m_engine(driver), m_session(&session), m_name(session.prepare(sql)) {}
+
+    int run(const std::vector<const Param*>& values,
+            std::vector<std::vector<QVariant>>* rows) override {
+        if (!m_session)
+            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+        m_values.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            m_values[i] = textOf(m_engine.bindValue(*values[i]));
+        return m_session->run(m_name, m_values, rows, &m_columns, deferrable());
+    }
+
+private:
+    void release() override { m_session = nullptr; }
+
+    // A value as the server reads it from text.
+    static detail::PostgresqlSession::Value textOf(const QVariant& value) {
+        detail::PostgresqlSession::Value v;
+        if (value.isNull())
+            return v;
+        v.null = false;
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            v.text = value.toBool() ? "true" : "false";
+            break;
+        case QMetaType::Double:
+            v.text = QByteArray::number(value.toDouble(), 'g', 17);
+            break;
+        default: {
+            const QString text = value.toString();
+            // libpq passes text up to its first NUL, so the rest would be lost:
+            // refused as the server refuses such text.
+            if (text.contains(QChar(0)))
+                throw DatabaseError(
+                    QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
+            v.text = text.toUtf8();
+        }
+        }
+        return v;
+    }
+
+    Driver& m_engine;
+    detail::PostgresqlSession* m_session; // the driver's, while its session is open
+    QByteArray m_name;
+    std::vector<detail::PostgresqlSession::Value> m_values;
+};
+
 class PostgresqlDriver final : public Driver {
 public:
     ~PostgresqlDriver() override {
         // The Qt connection may outlive the driver in a copy held elsewhere:
         // its notices must no longer come here.
-        if (void* connection = pgConnection(database()); connection && LibPq::get().complete())
-            LibPq::get().setNoticeProcessor(connection, &collectNotice, nullptr);
+        if (PGconn* connection = pgConnection(database()))
+            PQsetNoticeProcessor(connection, &collectNotice, nullptr);
     }
 
     void open(const QString& qtName, const AliasDefinition& alias, bool,
@@ -156,8 +167,11 @@ public:
         if (!db.open())
             throw DatabaseError(message(db.lastError()));
         m_notices->clear();
-        if (void* connection = pgConnection(db); connection && LibPq::get().complete())
-            LibPq::get().setNoticeProcessor(connection, &collectNotice, m_notices.get());
+        PGconn* connection = pgConnection(db);
+        if (connection) {
+            PQsetNoticeProcessor(connection, &collectNotice, m_notices.get());
+            m_session = std::make_unique<detail::PostgresqlSession>(connection);
+        }
         try {
             // A search waits for another one as long as SQLite's busy timeout
             // would, then fails with the engine's message.
@@ -179,47 +193,77 @@ public:
         const QSqlDatabase db = database();
         if (!db.isOpen())
             return false;
-        const LibPq& pq = LibPq::get();
-        void* connection = pgConnection(db);
-        if (!connection || !pq.complete())
+        PGconn* connection = pgConnection(db);
+        if (!connection)
             return true; // nothing to ask: the next statement will tell
         // Read what has arrived, without waiting. The server's goodbye to an idle
         // session is a message and then the end of the stream, so it can take two reads.
         for (int reads = 0;
-             reads < 8 && pq.status(connection) == kConnectionOk && readable(pq.socket(connection));
+             reads < 8 && PQstatus(connection) == CONNECTION_OK && readable(PQsocket(connection));
              ++reads) {
-            if (!pq.consumeInput(connection))
+            if (!PQconsumeInput(connection))
                 break;
         }
         const QString notices = std::exchange(*m_notices, QString());
-        if (pq.status(connection) == kConnectionOk)
+        if (PQstatus(connection) == CONNECTION_OK)
             return true;
         if (lost) {
             QStringList goodbye;
             for (const QString& line : notices.split(u'\n'))
                 if (line.startsWith(QStringLiteral("FATAL:")))
                     goodbye << line;
-            goodbye << QString::fromLocal8Bit(pq.errorMessage(connection));
+            goodbye << QString::fromLocal8Bit(PQerrorMessage(connection));
             *lost = detail::postgresMessage(goodbye.join(u'\n'), QString());
         }
         return false;
     }
 
-    // A session advisory lock with the statements in autocommit: one long
-    // transaction slows down as dead row versions pile up, and two of them
-    // deadlock.
+    std::unique_ptr<Statement> prepare(const QString& name, const QString& sql) override {
+        if (!m_session)
+            return Driver::prepare(name, sql);
+        return std::make_unique<PostgresqlStatement>(*this, *m_session, sql);
+    }
+
+    // A session advisory lock, and the search's statements in a pipeline that
+    // commits every few dozen writes (see postgresql_session.h): one
+    // transaction for the whole search would slow down as dead row versions
+    // pile up, and two of them would deadlock.
     void beginSearchLock() override {
-        execDirect(QStringLiteral("select pg_advisory_lock(%1)").arg(kSearchLockKey));
+        lock();
+        if (m_session) {
+            try {
+                m_session->beginPipeline();
+            } catch (...) {
+                unlock(false);
+                throw;
+            }
+        }
     }
     void endSearchLock(bool commit) override {
-        // A lost session took its advisory lock with it: nothing to release.
-        QString lost;
-        if (!sessionAlive(&lost)) {
-            if (commit)
-                throw DatabaseError(lostMessage(lost));
-            return;
+        if (m_session && m_session->pipelined()) {
+            try {
+                m_session->endPipeline(commit);
+            } catch (...) {
+                unlock(false);
+                throw;
+            }
         }
-        execDirect(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSearchLockKey));
+        unlock(commit);
+    }
+    // A use's transaction is Qt's, under the lock alone.
+    void beginLockedTransaction() override {
+        lock();
+        try {
+            beginTransaction();
+        } catch (...) {
+            unlock(false);
+            throw;
+        }
+    }
+
+    std::uint64_t writesSent() const override { return m_session ? m_session->writesSent() : 0; }
+    std::uint64_t writesConfirmed() const override {
+        return m_session ? m_session->writesConfirmed() : 0;
     }
 
     QString rowKeyDefinition() const override {
@@ -242,6 +286,7 @@ public:
     }
 
     bool tableExists(const QString& table) override {
+        settle();
         QSqlQuery q(database());
         // An unquoted name is kept in lower case.
         q.prepare(QStringLiteral("select count(*) from information_schema.tables\n"
@@ -261,8 +306,34 @@ public:
         return param.value();
     }
 
+protected:
+    // Qt's own statements need the session out of the pipeline.
+    void settle() override {
+        if (m_session && m_session->pipelined())
+            m_session->endPipeline(true);
+    }
+
 private:
+    void lock() { execDirect(QStringLiteral("select pg_advisory_lock(%1)").arg(kSearchLockKey)); }
+    void unlock(bool commit) {
+        // A lost session took its advisory lock with it: nothing to release.
+        QString lost;
+        if (!sessionAlive(&lost)) {
+            if (commit)
+                throw DatabaseError(lostMessage(lost));
+            return;
+        }
+        try {
+            execDirect(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSearchLockKey));
+        } catch (...) {
+            if (commit)
+                throw;
+        }
+    }
+    void closing() override { m_session.reset(); }
+
     std::unique_ptr<QString> m_notices = std::make_unique<QString>(); // the server's
+    std::unique_ptr<detail::PostgresqlSession> m_session; // on Qt's handle, while open
 };
 
 } // namespace

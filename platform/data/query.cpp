@@ -305,6 +305,7 @@ Statement& Query::prepared() {
         m_prepared.reset(); // an earlier session's, released with it
         m_prepared = m_connection->prepare(m_name, m_engineText);
         m_preparedGeneration = m_connection->generation();
+        m_prepared->setDeferrable(m_deferred);
         m_columns = m_prepared->columns();
     }
     return *m_prepared;
@@ -321,6 +322,12 @@ void Query::Close() {
     m_active = false;
     m_rows.clear();
     m_pos = 0;
+}
+
+void Query::setDeferred(bool deferred) {
+    m_deferred = deferred;
+    if (m_prepared)
+        m_prepared->setDeferrable(deferred);
 }
 
 void Query::ExecSQL() {

@@ -98,6 +98,9 @@ public:
     void Open();
     void Close();
     void ExecSQL();
+    // A statement whose rows and count nobody reads: the engine may run it
+    // without waiting (see Statement::setDeferrable), RowsAffected is then 0.
+    void setDeferred(bool deferred);
     void Next();
     // The end flag (EOF is a C macro, so it reads Eof here).
     bool Eof() const;
@@ -132,6 +135,7 @@ private:
     // Prepared by the connection's driver, once per session.
     std::unique_ptr<Statement> m_prepared;
     std::uint64_t m_preparedGeneration = 0;
+    bool m_deferred = false;
 
     QStringList m_columns;
     std::vector<std::vector<QVariant>> m_rows;

@@ -1,0 +1,93 @@
+// The statements of a PostgreSQL session, run through libpq on the handle of
+// Qt's driver.
+//
+// Each text is prepared on the server once per session, under a name of its
+// own, and every run binds its values by position as text: one round trip a
+// run, with no statement text sent again.
+//
+// During a search the session is in libpq's pipeline mode. A write whose
+// outcome nobody reads at once (a deferred statement: no rows, no count) is
+// sent without waiting for it; the server runs it at once, and its outcome is
+// read with the next statement that returns rows, or when the search ends.
+// The statements between two sync points are one transaction, committed
+// after at most 128 writes: commits wait for the server's log once per batch
+// instead of once per write, and the row versions that a transaction leaves
+// behind until it ends stay few (a transaction over a whole search would
+// slow down as they pile up).
+//
+// Outcomes: writesSent() counts the deferred writes sent, writesConfirmed()
+// those known to have succeeded, in order. A failed write makes the statement
+// that learns of it throw the write's error, with writesConfirmed() at the
+// writes before it; the server skips everything sent after it and rolls back
+// its batch. What depends on the writes waits for writesConfirmed().
+//
+// Error contract: every member throws DatabaseError with the engine's message.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace platform::detail {
+
+class PostgresqlSession {
+public:
+    explicit PostgresqlSession(pg_conn* connection) : m_connection(connection) {}
+    PostgresqlSession(const PostgresqlSession&) = delete;
+    PostgresqlSession& operator=(const PostgresqlSession&) = delete;
+
+    // The server's name for a text with "?" placeholders, prepared the first time.
+    QByteArray prepare(const QString& sql);
+
+    // One value to bind: null, or its text.
+    struct Value {
+        bool null = true;
+        QByteArray text;
+    };
+    // Runs a prepared statement. With `rows` the result is read into it and
+    // `columns` gets its names; a deferred write (no rows wanted, deferrable,
+    // inside the pipeline) is only sent, and 0 returned.
+    int run(const QByteArray& name, const std::vector<Value>& values,
+            std::vector<std::vector<QVariant>>* rows, QStringList* columns, bool deferrable);
+
+    // The pipeline, from a search's start to its end. endPipeline() commits
+    // what was sent and leaves pipeline mode; with `keep` it throws when a
+    // write or the commit failed.
+    void beginPipeline();
+    void endPipeline(bool keep);
+    bool pipelined() const { return m_pipelined; }
+
+    std::uint64_t writesSent() const { return m_sent; }
+    std::uint64_t writesConfirmed() const { return m_confirmed; }
+
+    // The text of a failed result, as the server gave it.
+    static QString resultMessage(const pg_result* result);
+
+private:
+    void send(const QByteArray& name, const std::vector<Value>& values);
+    // Commits the open batch: a sync point, and every outcome up to it read.
+    void sync();
+    // Reads the outcome of every write awaited; throws the first failure,
+    // after the pipeline is back where statements can be sent.
+    void collect();
+    [[noreturn]] void recover(const QString& failure);
+    [[noreturn]] void lost();
+    QString connectionMessage() const;
+
+    pg_conn* m_connection;
+    std::map<QString, QByteArray> m_prepared; // text -> server's name
+    bool m_pipelined = false;
+    std::size_t m_awaited = 0;     // writes whose outcome is not read yet
+    int m_sinceSync = 0;           // writes of the open batch
+    bool m_syncSent = false;       // a sync point sent, not read yet
+    std::uint64_t m_sent = 0, m_confirmed = 0;
+};
+
+} // namespace platform::detail
