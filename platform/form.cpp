@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <cmath>
 
 namespace platform {
@@ -150,8 +151,27 @@ void Form::showEvent(QShowEvent* event) {
 }
 
 void Form::place() {
-    if (property("Position").toString().compare(u"screenCenter", Qt::CaseInsensitive) == 0)
-        centreOnScreen(this);
+    if (property("Position").toString().compare(u"screenCenter", Qt::CaseInsensitive) != 0)
+        return;
+    centreOnScreen(this);
+    if (frameGeometry().size() == size() && !windowFlags().testFlag(Qt::FramelessWindowHint))
+        placeOnceFramed(200, geometry().topLeft());
+}
+
+void Form::placeOnceFramed(int triesLeft, QPoint placedAt) {
+    // Under an X11 window manager the frame is known only some time after the
+    // first showing, once the window manager has put it round the window, and
+    // nothing tells the window when: it looks again shortly, for a bounded
+    // time, and centres itself by its outer size once, unless it was moved
+    // meanwhile (its client area stays where it was when the frame comes).
+    QTimer::singleShot(10, this, [this, triesLeft, placedAt] {
+        if (!isVisible() || geometry().topLeft() != placedAt)
+            return;
+        if (frameGeometry().size() != size())
+            centreOnScreen(this);
+        else if (triesLeft > 1)
+            placeOnceFramed(triesLeft - 1, placedAt);
+    });
 }
 
 } // namespace platform
