@@ -8,6 +8,8 @@
 
 #include "error_reporting.h"
 
+#include <QAbstractButton>
+
 // The layout's icon lives in this library's resources, which a static
 // library registers by hand, from the global namespace.
 static void registerWindowResources() {
@@ -34,6 +36,17 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     addHandler(QStringLiteral("FormShow"), [this](QObject* s) { FormShow(s); });
     addHandler(QStringLiteral("UIChanged"), [this](QObject* s) { UIChanged(s); });
     addHandler(QStringLiteral("btnGoClick"), [this](QObject* s) { btnGoClick(s); });
+
+    // The keyboard's ways to what the mouse does: Enter in the amount field
+    // is Go, and after the navigator's insert typing lands in the new row.
+    connect(spinPostageNeeded, &platform::SpinEdit::returnPressed, btnGo, &QPushButton::click);
+    connect(navStamps->button(platform::DBNavigator::Button::Insert), &QAbstractButton::clicked,
+            this, [this] {
+                const int row = dbgridStamps->currentIndex().row();
+                dbgridStamps->setFocus(Qt::OtherFocusReason);
+                if (row >= 0)
+                    dbgridStamps->setCurrentIndex(dbgridStamps->model()->index(row, 0));
+            });
 
     // Each finishes loading in the same order, the window first; the
     // connection opens in its turn.

@@ -18,8 +18,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -312,6 +314,19 @@ void DBGrid::fitRowHeight() {
     // roomy rows of an item view.
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    fitIndicatorWidth();
+}
+
+void DBGrid::fitIndicatorWidth() {
+    // One width for every mark the row indicator shows, so that the data
+    // columns stay put when a row goes into edit or insert mode and back.
+    QHeaderView* header = verticalHeader();
+    const QFontMetrics metrics(header->font());
+    int widest = 0;
+    for (const QString& mark : {QString(QChar(0x25B6)), QStringLiteral("I"), QStringLiteral("*")})
+        widest = std::max(widest, metrics.horizontalAdvance(mark));
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    header->setFixedWidth(widest + 2 * margin + 4);
 }
 
 void DBGrid::changeEvent(QEvent* event) {

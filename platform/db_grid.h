@@ -43,6 +43,7 @@ protected:
 
 private:
     void fitRowHeight();
+    void fitIndicatorWidth();
     class Model;
     class Delegate;
     void attach();

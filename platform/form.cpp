@@ -126,6 +126,10 @@ void Form::bindEvents() {
         auto run = [handler, w] { guarded([&] { handler(w); }); };
         if (auto* group = qobject_cast<RadioGroup*>(w))
             connect(group, &RadioGroup::Click, this, run);
+        else if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable())
+            // A check box's click is its change of state, whatever makes it: an
+            // assistive tool's toggle action changes it without a click.
+            connect(box, &QAbstractButton::toggled, this, run);
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             connect(button, &QAbstractButton::clicked, this, run);
         else
