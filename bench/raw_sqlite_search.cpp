@@ -64,8 +64,8 @@ int columnOf(sqlite3_stmt* stmt, const char* name) {
 RawSqliteSearch::Texts RawSqliteSearch::Texts::store() {
     using chooser::StampStore;
     return {StampStore::zeroStampsUsedText(), StampStore::setNUsedText(),
-            StampStore::getSmallestStampText(platform::Engine::SQLite),
-            StampStore::getTotalsUsedText(), StampStore::getSolutionText()};
+            StampStore::getSmallestStampText(), StampStore::getTotalsUsedText(),
+            StampStore::getSolutionText()};
 }
 
 RawSqliteSearch::Texts RawSqliteSearch::Texts::forSchema(Schema schema) {

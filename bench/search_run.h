@@ -4,6 +4,7 @@
 
 #include "currency.h"
 #include "format.h"
+#include "postage_search.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,8 @@ struct SearchRun {
     StatementCounts counts;
     bool stoppedByBudget = false;
     double seconds = 0;
+    // The quiet search's bound, as the program's search reports it.
+    chooser::SearchOptions::Figures figures;
 };
 
 // Thrown by a variant when its statement budget is used up.

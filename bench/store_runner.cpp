@@ -164,7 +164,7 @@ StoreRunner::StoreRunner(const AliasDefinition& alias, Schema schema) {
     }
 }
 
-SearchRun StoreRunner::run(const Workload& workload, bool verbose, bool cuts) {
+SearchRun StoreRunner::run(const Workload& workload, bool verbose, bool cuts, bool exactBound) {
     for (platform::Query* q :
          {&m_store.qZeroStampsUsed, &m_store.qSetNUsed, &m_store.qGetSmallestStamp,
           &m_store.qGetTotalsUsed, &m_store.qGetSolution, &m_store.qGetClassStock})
@@ -181,6 +181,8 @@ SearchRun StoreRunner::run(const Workload& workload, bool verbose, bool cuts) {
     try {
         chooser::SearchOptions options;
         options.cuts = cuts;
+        options.exactBound = exactBound;
+        options.figures = &result.figures;
         chooser::FindSolutions(m_store, host, options);
     } catch (const BudgetReached&) {
         result.stoppedByBudget = true;

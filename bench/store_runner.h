@@ -40,7 +40,7 @@ QString qtSqliteVersion(const QString& scratchFile);
 class StoreRunner {
 public:
     StoreRunner(const platform::AliasDefinition& alias, Schema schema);
-    SearchRun run(const Workload& workload, bool verbose, bool cuts);
+    SearchRun run(const Workload& workload, bool verbose, bool cuts, bool exactBound = true);
     chooser::StampStore& store() { return m_store; }
 
 private:

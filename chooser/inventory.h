@@ -11,7 +11,8 @@
 namespace chooser::inventory {
 
 // Creates the table Stamps with its row key, defaults, checks and the unique
-// index on the stamp class and denomination. Throws DatabaseError.
+// index on the stamp class and denomination, and the table StampUses that
+// records uses of stamps. Throws DatabaseError.
 void createSchema(platform::Connection& connection);
 
 // A small, realistic Canadian and US stock, as CSV.

@@ -1,6 +1,7 @@
 // The main window.
 #include "main_window.h"
 
+#include "confirm.h"
 #include "data_source.h"
 #include "dataset.h"
 #include "postage_search.h"
@@ -9,6 +10,10 @@
 #include "error_reporting.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 
 // The layout's icon lives in this library's resources, which a static
 // library registers by hand, from the global namespace.
@@ -36,6 +41,7 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     addHandler(QStringLiteral("FormShow"), [this](QObject* s) { FormShow(s); });
     addHandler(QStringLiteral("UIChanged"), [this](QObject* s) { UIChanged(s); });
     addHandler(QStringLiteral("btnGoClick"), [this](QObject* s) { btnGoClick(s); });
+    addHandler(QStringLiteral("btnUseClick"), [this](QObject* s) { btnUseClick(s); });
 
     // The keyboard's ways to what the mouse does: Enter in the amount field
     // is Go, and after the navigator's insert typing lands in the new row.
@@ -52,6 +58,23 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     // connection opens in its turn.
     finishLoading();
     btnClose->Loaded();
+
+    // A combination line is used by the button, a double-click, Enter and the
+    // list's menu; the latest use is put back by Ctrl+Z or from the menu.
+    btnUse->setEnabled(false);
+    connect(lbxSolutions, &platform::ListBox::itemIndexChanged, this,
+            [this] { btnUse->setEnabled(CanUseSelected()); });
+    lbxSolutions->installEventFilter(this);
+    lbxSolutions->viewport()->installEventFilter(this);
+    lbxSolutions->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbxSolutions, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showSolutionsMenu(at); });
+    m_undoUse = new QAction(QStringLiteral("Undo use"), this);
+    m_undoUse->setShortcut(QKeySequence::Undo);
+    m_undoUse->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_undoUse);
+    connect(m_undoUse, &QAction::triggered, this,
+            [this] { platform::guarded([&] { UndoUse(); }); });
     m_store->Connect();
 }
 
@@ -87,11 +110,94 @@ void tfmOmbrix::RefreshStamps() {
 }
 
 void tfmOmbrix::FindSolutions() {
+    m_searchedFor = StampUse{};
+    m_searchedFor.Country = FCountry;
+    m_searchedFor.Deductible = ckbxDeductible->isChecked();
+    m_searchedFor.Amount = platform::Currency::fromRaw(
+        std::int64_t(PostageNeededCents(spinPostageNeeded->FloatValue())) * 100);
     chooser::FindSolutions(*m_store, *this);
 }
 
-void tfmOmbrix::SetNUsed(std::int32_t NUsed, platform::Currency Denomination) {
-    chooser::SetNUsed(*m_store, *this, NUsed, Denomination);
+bool tfmOmbrix::CanUseSelected() const {
+    return m_combinations.count(lbxSolutions->itemIndex()) > 0;
+}
+
+namespace {
+// A change typed into the grid goes to the table first, as moving to another
+// row would post it; the grid is reopened on the new counts afterwards.
+void postPendingEdit(platform::DataSet& stamps) {
+    if (!stamps.Active())
+        return;
+    stamps.UpdateRecord();
+    stamps.CheckBrowseMode();
+}
+} // namespace
+
+void tfmOmbrix::btnUseClick(QObject*) {
+    const int index = lbxSolutions->itemIndex();
+    const auto found = m_combinations.find(index);
+    if (found == m_combinations.end())
+        return;
+    StampUse use = m_searchedFor;
+    use.Line = lbxSolutions->item(index);
+    use.Kinds = found->second;
+    if (!platform::confirm(QStringLiteral("Use %1?").arg(use.Line), this))
+        return;
+    postPendingEdit(*m_qStamps);
+    useStamps(m_store->cnHousehold, use);
+    stockChanged();
+}
+
+void tfmOmbrix::UndoUse() {
+    const std::optional<StampUse> latest = latestUse(m_store->cnHousehold);
+    if (!latest)
+        throw platform::Error(nothingToUndo(m_store->cnHousehold));
+    if (!platform::confirm(QStringLiteral("Put back %1 (%2)?")
+                               .arg(latest->Line, className(latest->Country, latest->Deductible)),
+                           this))
+        return;
+    postPendingEdit(*m_qStamps);
+    // That use and no other: one made since the question is not put back unasked.
+    undoUse(m_store->cnHousehold, latest->ID);
+    stockChanged();
+}
+
+void tfmOmbrix::stockChanged() {
+    ClearSolutions();
+    RefreshStamps();
+}
+
+void tfmOmbrix::showSolutionsMenu(const QPoint& at) {
+    // The line under the pointer is the one the menu is about.
+    if (const int line = lbxSolutions->itemAt(at); line >= 0)
+        lbxSolutions->setItemIndex(line);
+    QMenu menu(this);
+    QAction* use = menu.addAction(QStringLiteral("&Use"));
+    use->setEnabled(CanUseSelected());
+    menu.addAction(m_undoUse);
+    if (menu.exec(lbxSolutions->viewport()->mapToGlobal(at)) == use)
+        platform::guarded([&] { btnUseClick(lbxSolutions); });
+}
+
+bool tfmOmbrix::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbxSolutions->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int line = lbxSolutions->itemAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && line >= 0) {
+            lbxSolutions->setItemIndex(line);
+            if (CanUseSelected())
+                platform::guarded([&] { btnUseClick(lbxSolutions); });
+            return true;
+        }
+    } else if (watched == lbxSolutions && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && CanUseSelected()) {
+            platform::guarded([&] { btnUseClick(lbxSolutions); });
+            return true;
+        }
+    }
+    return platform::Form::eventFilter(watched, event);
 }
 
 double tfmOmbrix::PostageNeededValue() const {
@@ -107,7 +213,9 @@ bool tfmOmbrix::Verbose() const {
 }
 
 void tfmOmbrix::ClearSolutions() {
+    m_combinations.clear();
     lbxSolutions->clear();
+    btnUse->setEnabled(false);
 }
 
 int tfmOmbrix::AddSolution(const QString& line) {
@@ -116,6 +224,10 @@ int tfmOmbrix::AddSolution(const QString& line) {
 
 void tfmOmbrix::SelectSolution(int index) {
     lbxSolutions->setItemIndex(index);
+}
+
+void tfmOmbrix::SolutionCombination(int index, const Combination& kinds) {
+    m_combinations[index] = kinds;
 }
 
 void tfmOmbrix::RepaintSolutions() {

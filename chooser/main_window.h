@@ -13,11 +13,15 @@
 #include "form.h"
 #include "search_host.h"
 #include "stamp_store.h"
+#include "stamp_use.h"
 // After the data-aware classes: the controls' headers hold pointers to them.
 #include "ui_main_window.h"
 
 #include <QString>
+#include <map>
 #include <memory>
+
+class QAction;
 
 namespace chooser {
 
@@ -40,9 +44,15 @@ public:
     void FormShow(QObject* Sender);
     void UIChanged(QObject* Sender);
 
+    // Using the stamps of the selected line, and putting the latest use back.
+    void btnUseClick(QObject* Sender);
+    void UndoUse();
+    // The selected line is a combination that can be used.
+    bool CanUseSelected() const;
+    QAction* actUndoUse() const { return m_undoUse; }
+
     void RefreshStamps();
     void FindSolutions();
-    void SetNUsed(std::int32_t NUsed, platform::Currency Denomination);
 
     // What the search reads and writes.
     double PostageNeededValue() const override;
@@ -53,14 +63,29 @@ public:
     int AddSolution(const QString& line) override;
     void SelectSolution(int index) override;
     void RepaintSolutions() override;
+    void SolutionCombination(int index, const Combination& kinds) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showSolutionsMenu(const QPoint& at);
+    // After a use or an undo: the grid shows the counts now stored, and the
+    // lines, found on the stock before, go.
+    void stockChanged();
+
     // In the stored order; destroyed in reverse, the live list before the connection.
     std::unique_ptr<StampStore> m_store;
     std::unique_ptr<platform::DataSource> m_dataStamps;
     std::unique_ptr<platform::DataSet> m_qStamps;
 
     QString FCountry;
+
+    // The lines' kinds by index, and the class and amount they were found for
+    // (the class on show may have changed since).
+    std::map<int, Combination> m_combinations;
+    StampUse m_searchedFor;
+    QAction* m_undoUse = nullptr;
 };
 
 } // namespace chooser

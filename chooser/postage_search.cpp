@@ -4,6 +4,7 @@
 #include "error.h"
 #include "format.h"
 #include "pluralize.h"
+#include "search_bound.h"
 #include "wrap32.h"
 
 #include <algorithm>
@@ -18,75 +19,6 @@ using platform::Format;
 
 namespace {
 
-// What the levels below a given kind can still add: read once per search.
-class ClassStock {
-public:
-    // Reads the class; returns false when the bounds cannot be trusted (a
-    // denomination twice, one worth no cents, values near the 32-bit limit),
-    // and the search then runs without cuts.
-    bool read(platform::Query& q, const QString& country, bool deductible,
-              std::int32_t postageNeeded);
-
-    // The deeper levels' bounds for the level of `denomination` with `onHand`:
-    // false when that level is not the one the bounds were read for.
-    bool below(Currency denomination, std::int32_t onHand, std::int64_t& reach,
-               std::int32_t& largestCents) const;
-
-private:
-    std::vector<Currency> m_denominations;
-    std::vector<std::int32_t> m_onHand;
-    std::vector<std::int64_t> m_reachFrom;   // value of the usable run starting at i
-    std::vector<std::int32_t> m_largestFrom; // largest cents in that run
-};
-
-bool ClassStock::read(platform::Query& q, const QString& country, bool deductible,
-                      std::int32_t postageNeeded) {
-    q.Close();
-    q.ParamByName(QStringLiteral("Country")).setAsString(country);
-    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(deductible);
-    q.Open();
-    std::vector<std::int32_t> cents;
-    for (; !q.Eof(); q.Next()) {
-        const Currency d = q.FieldByName(QStringLiteral("Denomination")).AsCurrency();
-        if (!m_denominations.empty() && d <= m_denominations.back())
-            return false; // the class holds a denomination twice
-        m_denominations.push_back(d);
-        m_onHand.push_back(q.FieldByName(QStringLiteral("OnHand")).AsInteger());
-        cents.push_back(d.cents());
-    }
-    q.Close();
-    constexpr std::int32_t kSafe = 1 << 30;
-    if (postageNeeded >= kSafe)
-        return false;
-    for (std::int32_t c : cents)
-        if (c <= 0 || c >= kSafe)
-            return false;
-    const std::size_t n = m_denominations.size();
-    m_reachFrom.assign(n + 1, 0);
-    m_largestFrom.assign(n + 1, 0);
-    // A kind with none on hand ends every branch that reaches it.
-    for (std::size_t i = n; i-- > 0;) {
-        if (m_onHand[i] <= 0)
-            continue;
-        m_reachFrom[i] = std::int64_t(m_onHand[i]) * cents[i] + m_reachFrom[i + 1];
-        m_largestFrom[i] = std::max(cents[i], m_largestFrom[i + 1]);
-    }
-    return true;
-}
-
-bool ClassStock::below(Currency denomination, std::int32_t onHand, std::int64_t& reach,
-                       std::int32_t& largestCents) const {
-    const auto it = std::lower_bound(m_denominations.begin(), m_denominations.end(), denomination);
-    if (it == m_denominations.end() || *it != denomination)
-        return false;
-    const auto i = std::size_t(it - m_denominations.begin());
-    if (m_onHand[i] != onHand)
-        return false;
-    reach = m_reachFrom[i + 1];
-    largestCents = m_largestFrom[i + 1];
-    return true;
-}
-
 class Search {
 public:
     Search(StampStore& store, SearchHost& host, const SearchOptions& options)
@@ -95,10 +27,20 @@ public:
     void FindSolutions();
 
 private:
+    // One level's kind, as qGetSmallestStamp yields it.
+    struct Level {
+        Currency Denomination;
+        std::int32_t OnHand;
+    };
+
     void TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const QString& Indent,
                    Currency BiggestStampUsed);
+    Level SmallestStampAbove(Currency BiggestStampUsed);
+    void Trace(const QString& Indent, std::int32_t n, std::int32_t DenominationCents,
+               std::int32_t StampsSoFar, std::int32_t CentsSoFar);
     void ConsiderSolution();
     void SetNUsed(std::int32_t NUsed, Currency Denomination);
+    void ReadBound();
 
     // The parameters and fields of the statements run at every node, found
     // by name once per search instead of at every run.
@@ -113,8 +55,7 @@ private:
     SearchHost& m_host;
     SearchOptions m_options;
     SearchState m_state;
-    ClassStock m_stock;
-    bool m_cuts = false;
+    SearchBound m_stock;
 };
 
 void Search::FindSolutions() {
@@ -129,15 +70,32 @@ void Search::FindSolutions() {
         m_store.qZeroStampsUsed.ExecSQL();
         s.Found = false;
         if (s.PostageNeeded > 0) {
-            m_cuts = m_options.cuts && !m_host.Verbose() &&
-                     m_stock.read(m_store.qGetClassStock, m_host.Country(), m_host.Deductible(),
-                                  s.PostageNeeded);
+            if (m_options.cuts && !m_host.Verbose())
+                ReadBound();
             TryStamps(0, 0, QStringLiteral("   "), Currency());
         }
         lock.commit();
     }
     if (!s.Found)
         m_host.SelectSolution(m_host.AddSolution(QStringLiteral("(need more stamps)")));
+}
+
+void Search::ReadBound() {
+    platform::Query& q = m_store.qGetClassStock;
+    q.Close();
+    q.ParamByName(QStringLiteral("Country")).setAsString(m_host.Country());
+    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(m_host.Deductible());
+    q.Open();
+    std::vector<SearchBound::Kind> kinds;
+    for (; !q.Eof(); q.Next())
+        kinds.push_back({q.FieldByName(QStringLiteral("Denomination")).AsCurrency(),
+                         q.FieldByName(QStringLiteral("OnHand")).AsInteger()});
+    q.Close();
+    m_stock.build(kinds, m_state.PostageNeeded, m_options.exactBound);
+    if (m_options.figures) {
+        m_options.figures->bound = m_stock.mode();
+        m_options.figures->boundBytes = m_stock.memoryBytes();
+    }
 }
 
 void Search::SetNUsed(std::int32_t NUsed, Currency Denomination) {
@@ -148,9 +106,7 @@ void Search::SetNUsed(std::int32_t NUsed, Currency Denomination) {
     m_store.qSetNUsed.ExecSQL();
 }
 
-void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const QString& Indent,
-                       Currency BiggestStampUsed) {
-    SearchState& s = m_state;
+Search::Level Search::SmallestStampAbove(Currency BiggestStampUsed) {
     platform::Query& q = m_store.qGetSmallestStamp;
     if (!m_bound) {
         platform::Query& set = m_store.qSetNUsed;
@@ -171,8 +127,23 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
         m_denomination = q.FieldByName(QStringLiteral("Denomination"));
         m_onHand = q.FieldByName(QStringLiteral("OnHand"));
     }
-    const Currency Denomination = m_denomination->AsCurrency();
-    const std::int32_t OnHand = m_onHand->AsInteger();
+    return {m_denomination->AsCurrency(), m_onHand->AsInteger()};
+}
+
+void Search::Trace(const QString& Indent, std::int32_t n, std::int32_t DenominationCents,
+                   std::int32_t StampsSoFar, std::int32_t CentsSoFar) {
+    const QString line =
+        Format(QStringLiteral("%susing %d of %d\u00A2 on top of %d making %d\u00A2"),
+               {Indent, std::int64_t(n), std::int64_t(DenominationCents), std::int64_t(StampsSoFar),
+                std::int64_t(CentsSoFar)});
+    m_host.SelectSolution(m_host.AddSolution(line));
+    m_host.RepaintSolutions();
+}
+
+void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const QString& Indent,
+                       Currency BiggestStampUsed) {
+    SearchState& s = m_state;
+    const auto [Denomination, OnHand] = SmallestStampAbove(BiggestStampUsed);
     if (OnHand <= 0)
         return;
 
@@ -183,38 +154,22 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
     if (OnHand < MaxUsed)
         MaxUsed = OnHand;
 
-    // What the deeper levels can still add, when the cuts apply at this level.
-    std::int64_t reach = 0;
-    std::int32_t largestCents = 0;
-    const bool cutHere = m_cuts && m_stock.below(Denomination, OnHand, reach, largestCents);
-
+    // The bound's level for this kind; -1 tries every count.
+    const int level = m_stock.levelOf(Denomination, OnHand);
     // The deeper indent is text for trace lines only.
     const QString deeper = m_host.Verbose() ? Indent + QStringLiteral("   ") : QString();
     // A 64-bit counter: MaxUsed may be the largest 32-bit value.
     for (std::int64_t pass = 0; pass <= MaxUsed; ++pass) {
         const auto n = std::int32_t(pass);
-        if (m_host.Verbose()) {
-            const QString line =
-                Format(QStringLiteral("%susing %d of %d\u00A2 on top of %d making %d\u00A2"),
-                       {Indent, std::int64_t(n), std::int64_t(DenominationCents),
-                        std::int64_t(StampsSoFar), std::int64_t(CentsSoFar)});
-            m_host.SelectSolution(m_host.AddSolution(line));
-            m_host.RepaintSolutions();
-        }
+        if (m_host.Verbose())
+            Trace(Indent, n, DenominationCents, StampsSoFar, CentsSoFar);
         const std::int32_t NewStamps = wrap32::add(StampsSoFar, n);
         const std::int32_t NewCents = wrap32::add(CentsSoFar, wrap32::mul(n, DenominationCents));
         if (s.EndsLevel(NewStamps, NewCents))
             break;
-        if (cutHere && NewCents < s.PostageNeeded) {
-            const std::int64_t missing = std::int64_t(s.PostageNeeded) - NewCents;
-            // Even all the deeper stock cannot complete this combination.
-            if (reach < missing)
-                continue;
-            // An exact payment is known and no completion has fewer stamps.
-            const std::int64_t fewestMore = (missing + largestCents - 1) / largestCents;
-            if (s.LeastTotal == s.PostageNeeded && NewStamps + fewestMore >= s.LeastTotalStamps)
-                continue;
-        }
+        // A count that can lead to no reported line runs no statement.
+        if (!m_stock.mayImprove(level, NewStamps, NewCents, s))
+            continue;
         SetNUsed(n, Denomination);
         if (NewCents < s.PostageNeeded)
             TryStamps(NewStamps, NewCents, deeper, Denomination);
@@ -246,16 +201,20 @@ void Search::ConsiderSolution() {
     platform::Query& solution = m_store.qGetSolution;
     solution.Close();
     solution.Open();
+    Combination kinds;
     while (!solution.Eof()) {
         const Currency Denomination =
             solution.FieldByName(QStringLiteral("Denomination")).AsCurrency();
         const std::int32_t NUsed = solution.FieldByName(QStringLiteral("NUsed")).AsInteger();
         line = Format(QStringLiteral("%s %d x %.2m,"), {line, std::int64_t(NUsed), Denomination},
                       regional);
+        kinds.emplace_back(Denomination, NUsed);
         solution.Next();
     }
     line.chop(1);
-    m_host.SelectSolution(m_host.AddSolution(line));
+    const int index = m_host.AddSolution(line);
+    m_host.SolutionCombination(index, kinds);
+    m_host.SelectSolution(index);
     s.Found = true;
     solution.Close();
 }
@@ -275,16 +234,6 @@ std::int32_t PostageNeededCents(double dollars) {
     else
         whole = static_cast<std::int64_t>(truncated);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
-}
-
-void SetNUsed(StampStore& store, const SearchHost& host, std::int32_t NUsed,
-              Currency Denomination) {
-    platform::Query& q = store.qSetNUsed;
-    q.ParamByName(QStringLiteral("Country")).setAsString(host.Country());
-    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(host.Deductible());
-    q.ParamByName(QStringLiteral("Denomination")).setAsCurrency(Denomination);
-    q.ParamByName(QStringLiteral("NUsed")).setAsInteger(NUsed);
-    q.ExecSQL();
 }
 
 void FindSolutions(StampStore& store, SearchHost& host, const SearchOptions& options) {

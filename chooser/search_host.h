@@ -4,10 +4,19 @@
 // tests and the benchmarks implement it in memory (HeadlessHost).
 #pragma once
 
+#include "currency.h"
+
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace chooser {
+
+// The kinds of one result line, as the line lists them: (Denomination, NUsed).
+using Combination = std::vector<std::pair<platform::Currency, std::int32_t>>;
 
 class SearchHost {
 public:
@@ -25,6 +34,14 @@ public:
     virtual int AddSolution(const QString& line) = 0; // returns the new line's index
     virtual void SelectSolution(int index) = 0;
     virtual void RepaintSolutions() = 0;
+
+    // The kinds of the result line just added at `index`, before it is
+    // selected; trace lines and "(need more stamps)" have none. What a use
+    // of the line takes off the stock.
+    virtual void SolutionCombination(int index, const Combination& kinds) {
+        static_cast<void>(index);
+        static_cast<void>(kinds);
+    }
 };
 
 // A host that keeps its inputs and its lines in memory.
@@ -36,6 +53,7 @@ public:
     bool verbose = false;
 
     QStringList lines;
+    std::map<int, Combination> combinations; // by line index
     int selected = -1;
     int repaints = 0;
 
@@ -45,6 +63,7 @@ public:
     bool Verbose() const override { return verbose; }
     void ClearSolutions() override {
         lines.clear();
+        combinations.clear();
         selected = -1;
     }
     int AddSolution(const QString& line) override {
@@ -53,6 +72,9 @@ public:
     }
     void SelectSolution(int index) override { selected = index; }
     void RepaintSolutions() override { ++repaints; }
+    void SolutionCombination(int index, const Combination& kinds) override {
+        combinations[index] = kinds;
+    }
 };
 
 } // namespace chooser

@@ -3,8 +3,6 @@
 
 namespace chooser {
 
-using platform::Engine;
-
 QStringList StampStore::zeroStampsUsedText() {
     // Every row ends with NUsed 0; only those not 0 already are written, so a
     // search does not rewrite the rows of every other class (the index of the
@@ -25,7 +23,7 @@ QStringList StampStore::setNUsedText() {
             QStringLiteral("  Denomination = :Denomination")};
 }
 
-QStringList StampStore::getSmallestStampText(Engine) {
+QStringList StampStore::getSmallestStampText() {
     // "select top 1 ... order by" becomes "select ... order by ... limit 1":
     // at most the first row in that order, on both engines.
     return {QStringLiteral("select"),
@@ -103,8 +101,7 @@ StampStore::StampStore(QString aliasName)
     : cnHousehold(QStringLiteral("cnHousehold")),
       qZeroStampsUsed(QStringLiteral("qZeroStampsUsed"), &cnHousehold, zeroStampsUsedText()),
       qSetNUsed(QStringLiteral("qSetNUsed"), &cnHousehold, setNUsedText()),
-      qGetSmallestStamp(QStringLiteral("qGetSmallestStamp"), &cnHousehold,
-                        getSmallestStampText(Engine::SQLite)),
+      qGetSmallestStamp(QStringLiteral("qGetSmallestStamp"), &cnHousehold, getSmallestStampText()),
       qGetTotalsUsed(QStringLiteral("qGetTotalsUsed"), &cnHousehold, getTotalsUsedText()),
       qGetSolution(QStringLiteral("qGetSolution"), &cnHousehold, getSolutionText()),
       qStamps(QStringLiteral("qStamps"), &cnHousehold, stampsText()),
@@ -114,18 +111,10 @@ StampStore::StampStore(QString aliasName)
 
 void StampStore::Connect() {
     cnHousehold.Open();
-    adaptDialect();
 }
 
 void StampStore::ConnectTo(const platform::AliasDefinition& alias) {
     cnHousehold.OpenDefinition(alias);
-    adaptDialect();
-}
-
-void StampStore::adaptDialect() {
-    const QStringList text = getSmallestStampText(cnHousehold.engine());
-    if (qGetSmallestStamp.SQL() != text)
-        qGetSmallestStamp.setSQL(text);
 }
 
 } // namespace chooser

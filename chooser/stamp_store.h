@@ -1,7 +1,7 @@
 // The stamp inventory store: the connection cnHousehold and the six statements.
 //
-// The statements are the program's own texts; only the dialect changes where
-// an engine needs it (SQLite and PostgreSQL say "limit 1" for "top 1").
+// The statements are the program's own texts, in words both engines read alike
+// ("top 1" is said "limit 1", which SQLite and PostgreSQL both know).
 #pragma once
 
 #include "connection.h"
@@ -16,7 +16,6 @@ class StampStore {
 public:
     // Stored settings of cnHousehold.
     static constexpr auto kAliasName = "Household";
-    static constexpr auto kUsername = "AdsSys";
 
     explicit StampStore(QString aliasName = QString::fromLatin1(kAliasName));
     StampStore(const StampStore&) = delete;
@@ -38,17 +37,14 @@ public:
     // the start of a quiet search to bound what deeper levels can still add.
     platform::Query qGetClassStock;
 
-    // The statement texts for an engine.
+    // The statement texts.
     static QStringList zeroStampsUsedText();
     static QStringList setNUsedText();
-    static QStringList getSmallestStampText(platform::Engine engine);
+    static QStringList getSmallestStampText();
     static QStringList getTotalsUsedText();
     static QStringList getSolutionText();
     static QStringList stampsText();
     static QStringList getClassStockText();
-
-private:
-    void adaptDialect();
 };
 
 } // namespace chooser

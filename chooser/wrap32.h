@@ -4,6 +4,7 @@
 #pragma once
 
 #include "error.h"
+#include "low32.h"
 
 #include <cstdint>
 
@@ -27,7 +28,7 @@ inline std::int32_t div(std::int32_t a, std::int32_t b) {
 }
 // The low 32 bits of a wider value, read as signed.
 inline std::int32_t low(std::int64_t v) {
-    return std::int32_t(std::uint32_t(std::uint64_t(v)));
+    return platform::low32(v);
 }
 
 } // namespace chooser::wrap32

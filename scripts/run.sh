@@ -6,10 +6,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OMBRIX_BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh"
 cli="$build/tools/ombrix-cli/ombrix-cli"
-config="${XDG_CONFIG_HOME:-$HOME/.config}/ombrix/aliases.ini"
-if ! grep -qi '^\[Household\]' "$config" 2>/dev/null; then
-  "$cli" init --sample
-fi
+# The tool looks the alias up as the program does (the user's configuration,
+# then the system's).
+"$cli" init --sample --if-missing
 if [ -x "$build/chooser/ombrix" ]; then
   exec "$build/chooser/ombrix" "$@"
 fi

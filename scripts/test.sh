@@ -9,15 +9,25 @@
 # socket in a temporary folder, never a system cluster) and stops it on exit.
 # Without PostgreSQL on the machine those rows skip and say why; under CI
 # (CI=true) a server that cannot start is a failure.
+#
+# The whole suite then runs a second time, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitize/ (or $OMBRIX_SANITIZE_BUILD_DIR),
+# without the benchmarks: any report fails its test. OMBRIX_NO_SANITIZE=1
+# leaves that run out, for a quicker loop.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OMBRIX_BUILD_DIR:-$root/build}"
+sanitize_build="${OMBRIX_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 "$root/scripts/build.sh"
+if [ "${OMBRIX_NO_SANITIZE:-}" != 1 ]; then
+  OMBRIX_BUILD_DIR="$sanitize_build" "$root/scripts/build.sh" \
+    -DOMBRIX_SANITIZE=ON -DOMBRIX_BUILD_BENCH=OFF
+fi
 export QT_QPA_PLATFORM=offscreen
 
 pg_dir=""
 x_dir=""
-stop_server() {
+stop_servers() {
   if [ -n "$pg_dir" ]; then
     "$root/scripts/pg-test-cluster.sh" stop "$pg_dir" || true
     pg_dir=""
@@ -27,7 +37,7 @@ stop_server() {
     x_dir=""
   fi
 }
-trap stop_server EXIT
+trap stop_servers EXIT
 trap 'exit 130' INT TERM
 
 unset OMBRIX_TEST_PG_DIR OMBRIX_TEST_PG_SOCKET_DIR OMBRIX_TEST_PG_PORT OMBRIX_TEST_PG_USER \
@@ -71,9 +81,18 @@ else
   fi
 fi
 
-cd "$build"
 result=0
-ctest --output-on-failure -j"$(nproc)" --timeout 900 || result=$?
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 900) || result=$?
+if [ "${OMBRIX_NO_SANITIZE:-}" != 1 ]; then
+  echo "test.sh: the suite again, under AddressSanitizer and UndefinedBehaviorSanitizer"
+  started=$SECONDS
+  # A report ends the process with a failure; UBSan says where it was.
+  (cd "$sanitize_build" &&
+    ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=1}" \
+      UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+      ctest --output-on-failure -j"$(nproc)" --timeout 1800) || result=$?
+  echo "test.sh: the sanitizer run took $((SECONDS - started)) s"
+fi
 if [ "$status" -ne 0 ] && [ "${CI:-}" = true ]; then
   echo "test.sh: under CI the PostgreSQL rows must run: $OMBRIX_TEST_PG_UNAVAILABLE" >&2
   result=1

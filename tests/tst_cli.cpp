@@ -1,61 +1,20 @@
 // ombrix-cli end to end: init, import, export, search, check, bad command
 // lines, and two searches on one database from two processes.
+#include "cli_runner.h"
 #include "error.h"
 #include "inventory.h"
 #include "postage_search.h"
 #include "test_database.h"
+#include "worked_example.h"
 
 #include <QProcess>
 #include <QtTest>
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-// Runs ombrix-cli with the fixture's folders as the user's configuration and data.
-class Cli {
-public:
-    explicit Cli(const QString& folder) {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
-        m_env.insert(QStringLiteral("XDG_CONFIG_DIRS"),
-                     folder + QStringLiteral("/no-system-config"));
-        m_env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        m_env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-    }
-    QProcess* start(const QStringList& args) const {
-        auto* p = new QProcess;
-        p->setProcessEnvironment(m_env);
-        p->start(program(), args);
-        return p;
-    }
-    static Run finish(QProcess* p) {
-        Run r;
-        if (!p->waitForFinished(300000))
-            p->kill();
-        r.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
-        r.out = QString::fromUtf8(p->readAllStandardOutput());
-        r.err = QString::fromUtf8(p->readAllStandardError());
-        delete p;
-        return r;
-    }
-    Run operator()(const QStringList& args) const { return finish(start(args)); }
-    static QString program() { return qEnvironmentVariable("OMBRIX_CLI"); }
-
-private:
-    QProcessEnvironment m_env;
-};
-
-QStringList lines(const QString& text) {
-    QStringList l = text.split(u'\n');
-    if (!l.isEmpty() && l.last().isEmpty())
-        l.removeLast();
-    return l;
-}
+using Run = testing::CliRun;
+using testing::Cli;
+using testing::lines;
 
 QString writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -72,6 +31,7 @@ private slots:
     void initTestCase();
     void initAndSearch();
     void initRefusesToOverwrite();
+    void initIfMissing();
     void search_data();
     void search();
     void searchErrors();
@@ -127,34 +87,45 @@ void TestCli::initRefusesToOverwrite() {
     QCOMPARE(lines(cli({QStringLiteral("export")}).out).size(), 1);
 }
 
+void TestCli::initIfMissing() {
+    QTemporaryDir dir;
+    Cli cli(dir.path());
+    // An alias of the system's configuration counts as defined: nothing is made.
+    const QString system = dir.path() + QStringLiteral("/no-system-config/ombrix");
+    QVERIFY(QDir().mkpath(system));
+    const QString shared = dir.path() + QStringLiteral("/shared.sqlite");
+    writeFile(system + QStringLiteral("/aliases.ini"),
+              QStringLiteral("[Household]\nengine=sqlite\ndatabase=%1\n").arg(shared).toUtf8());
+    const Run kept =
+        cli({QStringLiteral("init"), QStringLiteral("--sample"), QStringLiteral("--if-missing")});
+    QCOMPARE(kept.exitCode, 0);
+    QCOMPARE(kept.out, QString());
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/config/ombrix/aliases.ini")));
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/data/ombrix/household.sqlite")));
+    // Another alias is missing, so it is made, once.
+    const QStringList other = {QStringLiteral("init"), QStringLiteral("--sample"),
+                               QStringLiteral("--if-missing"), QStringLiteral("--alias"),
+                               QStringLiteral("Cottage")};
+    QCOMPARE(cli(other).exitCode, 0);
+    QVERIFY(QFile::exists(dir.path() + QStringLiteral("/data/ombrix/household.sqlite")));
+    const Run again = cli(other);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QString());
+    QCOMPARE(
+        cli({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--if-missing")})
+            .exitCode,
+        2);
+}
+
 void TestCli::search_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("expected");
-    const QString c = QStringLiteral("\u00A2");
     for (const QString& e : testing::engines()) {
         QTest::addRow("%s: worked example", qPrintable(e))
-            << e << QStringList{"1.00"}
-            << QStringList{"2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
-                           "2 stamps totalling $1.00: 2 x $0.50"};
+            << e << QStringList{"1.00"} << testing::workedExampleLines();
         QTest::addRow("%s: verbose keeps blanks and the cent sign", qPrintable(e))
-            << e << QStringList{"--verbose", "1"}
-            << QStringList{"   using 0 of 25" + c + " on top of 0 making 0" + c,
-                           "      using 0 of 50" + c + " on top of 0 making 0" + c,
-                           "         using 0 of 85" + c + " on top of 0 making 0" + c,
-                           "         using 1 of 85" + c + " on top of 0 making 0" + c,
-                           "      using 1 of 50" + c + " on top of 0 making 0" + c,
-                           "         using 0 of 85" + c + " on top of 1 making 50" + c,
-                           "         using 1 of 85" + c + " on top of 1 making 50" + c,
-                           "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
-                           "      using 2 of 50" + c + " on top of 0 making 0" + c,
-                           "2 stamps totalling $1.00: 2 x $0.50",
-                           "   using 1 of 25" + c + " on top of 0 making 0" + c,
-                           "      using 0 of 50" + c + " on top of 1 making 25" + c,
-                           "         using 0 of 85" + c + " on top of 1 making 25" + c,
-                           "         using 1 of 85" + c + " on top of 1 making 25" + c,
-                           "      using 1 of 50" + c + " on top of 1 making 25" + c,
-                           "   using 2 of 25" + c + " on top of 0 making 0" + c};
+            << e << QStringList{"--verbose", "1"} << testing::workedExampleTrace();
         QTest::addRow("%s: another class", qPrintable(e))
             << e << QStringList{"--country", "USA", "--deductible", "0.70"}
             << QStringList{"1 stamp totalling $0.73: 1 x $0.73"};
@@ -176,9 +147,7 @@ void TestCli::search() {
     QFETCH(QStringList, expected);
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    testing::addWorkedExample(db);
     db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.73"), 3);
     const Run r = Cli(db.folder())(QStringList{QStringLiteral("search")} + args);
     QCOMPARE(r.exitCode, 0);
@@ -268,7 +237,7 @@ void TestCli::importRefusesBadRows_data() {
             << head + "Canada,false,0.30,many\n"
             << "line 3: OnHand 'many' is not a whole number from -2147483648 to 2147483647";
         row("bad flag") << head + "Canada,maybe,0.30,1\n"
-                        << "line 3: Deductible 'maybe' is not true/false, 1/0 or yes/no";
+                        << "line 3: Deductible 'maybe' is not true/false, t/f, 1/0 or yes/no";
         row("short row") << head + "Canada,false\n"
                          << "line 3: 2 cells where the header has 4";
         row("unknown column")

@@ -65,23 +65,7 @@ void addStock(testing::TestDatabase& db) {
     db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.24"), 2);
 }
 
-// Every stored row in key order: "Country/deductible/denomination/on hand/comment".
-QStringList stored(testing::TestDatabase& db) {
-    platform::Query q(
-        QStringLiteral("stored"), &db.admin(),
-        {QStringLiteral("select Country, Deductible, Denomination, OnHand, TheComment"),
-         QStringLiteral("from Stamps order by ID")});
-    q.Open();
-    QStringList out;
-    for (; !q.Eof(); q.Next())
-        out << QStringLiteral("%1/%2/%3/%4/%5")
-                   .arg(q.FieldByName(QStringLiteral("Country")).AsString())
-                   .arg(q.FieldByName(QStringLiteral("Deductible")).AsBoolean() ? 1 : 0)
-                   .arg(q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString())
-                   .arg(q.FieldByName(QStringLiteral("OnHand")).AsInteger())
-                   .arg(q.FieldByName(QStringLiteral("TheComment")).AsString());
-    return out;
-}
+using testing::stored;
 
 // The lines the search gives for an amount and a class, without any window.
 QStringList searchLines(double postage, const QString& country, bool deductible, bool verbose) {

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "postage_search.h"
 #include "test_database.h"
+#include "worked_example.h"
 
 #include <QtTest>
 
@@ -46,6 +47,10 @@ private slots:
     void cutsKeepTheLines();
     void cutsStandAsideWithDuplicates_data() { testing::engineColumn(); }
     void cutsStandAsideWithDuplicates();
+    void boundKeepsTheLines_data();
+    void boundKeepsTheLines();
+    void boundFallsBack_data();
+    void boundFallsBack();
 };
 
 void TestSearch::workedExample_data() {
@@ -72,9 +77,7 @@ void TestSearch::workedExample() {
     QFETCH(QList<int>, statements);
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    testing::addWorkedExample(db);
     StampStore store;
     store.Connect();
     HeadlessHost host;
@@ -82,25 +85,7 @@ void TestSearch::workedExample() {
     host.verbose = verbose;
     chooser::FindSolutions(store, host, chooser::SearchOptions{cuts});
 
-    const QString c = QStringLiteral("\u00A2");
-    const QStringList trace = {
-        "   using 0 of 25" + c + " on top of 0 making 0" + c,
-        "      using 0 of 50" + c + " on top of 0 making 0" + c,
-        "         using 0 of 85" + c + " on top of 0 making 0" + c,
-        "         using 1 of 85" + c + " on top of 0 making 0" + c,
-        "      using 1 of 50" + c + " on top of 0 making 0" + c,
-        "         using 0 of 85" + c + " on top of 1 making 50" + c,
-        "         using 1 of 85" + c + " on top of 1 making 50" + c,
-        "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
-        "      using 2 of 50" + c + " on top of 0 making 0" + c,
-        "2 stamps totalling $1.00: 2 x $0.50",
-        "   using 1 of 25" + c + " on top of 0 making 0" + c,
-        "      using 0 of 50" + c + " on top of 1 making 25" + c,
-        "         using 0 of 85" + c + " on top of 1 making 25" + c,
-        "         using 1 of 85" + c + " on top of 1 making 25" + c,
-        "      using 1 of 50" + c + " on top of 1 making 25" + c,
-        "   using 2 of 25" + c + " on top of 0 making 0" + c,
-    };
+    const QStringList trace = testing::workedExampleTrace();
     if (verbose) {
         QCOMPARE(host.lines, trace);
         QCOMPARE(host.selected, 15); // the last line appended
@@ -395,6 +380,186 @@ void TestSearch::cutsStandAsideWithDuplicates() {
     QCOMPARE(cut.lines, full.lines);
     QCOMPARE(withCuts.setNUsed, counts(second).setNUsed);
     QCOMPARE(withCuts.smallest, counts(second).smallest);
+}
+
+namespace {
+
+// One search's lines, selection, error and statements, with or without the cuts.
+struct Outcome {
+    QStringList lines;
+    int selected = -1;
+    std::uint64_t statements = 0;
+    chooser::SearchOptions::Figures figures;
+};
+
+Outcome search(StampStore& store, double amount, bool cuts) {
+    for (platform::Query* q : {&store.qZeroStampsUsed, &store.qGetSmallestStamp, &store.qSetNUsed,
+                               &store.qGetTotalsUsed, &store.qGetSolution, &store.qGetClassStock})
+        q->resetRunCount();
+    Outcome o;
+    HeadlessHost host;
+    host.postage = amount;
+    chooser::SearchOptions options{cuts};
+    options.figures = &o.figures;
+    try {
+        chooser::FindSolutions(store, host, options);
+    } catch (const platform::Error& e) {
+        host.lines << QStringLiteral("error: ") + e.message();
+    }
+    o.lines = host.lines;
+    o.selected = host.selected;
+    const Counts n = counts(store);
+    o.statements =
+        n.zero + n.smallest + n.setNUsed + n.totals + n.solution + store.qGetClassStock.runCount();
+    return o;
+}
+
+// "1.00x5 1.05x5": denomination x on hand, into the Canadian class.
+void fill(testing::TestDatabase& db, const QString& stock) {
+    db.exec(QStringLiteral("delete from Stamps"));
+    for (const QString& kind : stock.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList p = kind.split(u'x');
+        db.addStamp(QStringLiteral("Canada"), false, p[0], p[1].toInt());
+    }
+}
+
+// Denominations from `first` up by `step` cents, `onHand` of each.
+QString family(int kinds, int firstCents, int stepCents, int onHand) {
+    QStringList out;
+    for (int i = 0; i < kinds; ++i) {
+        const int c = firstCents + i * stepCents;
+        out << QStringLiteral("%1.%2x%3").arg(c / 100).arg(c % 100, 2, 10, QChar(u'0')).arg(onHand);
+    }
+    return out.join(u' ');
+}
+
+} // namespace
+
+void TestSearch::boundKeepsTheLines_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("stocks");
+    QTest::addColumn<QList<double>>("amounts");
+    for (const QString& e : testing::engines()) {
+        const bool server = e == u"postgresql";
+        // Random whole-cent stocks from a fixed seed: none or negative on hand
+        // among them, amounts that cannot be paid, exact payments.
+        QRandomGenerator random(20261222);
+        const int pool[] = {1, 2, 3, 5, 7, 10, 11, 25, 27, 45, 50, 55, 85, 92, 100, 130, 155, 271};
+        QStringList stocks;
+        QList<double> amounts;
+        for (int round = 0; round < (server ? 40 : 200); ++round) {
+            QList<int> picks;
+            const int kinds = random.bounded(1, 7);
+            while (picks.size() < kinds) {
+                const int c = pool[random.bounded(int(std::size(pool)))];
+                if (!picks.contains(c))
+                    picks << c;
+            }
+            std::sort(picks.begin(), picks.end());
+            QStringList stock;
+            for (int c : picks) {
+                const int onHand = random.bounded(12) == 0 ? -random.bounded(3) : random.bounded(7);
+                stock << QStringLiteral("%1.%2x%3")
+                             .arg(c / 100)
+                             .arg(c % 100, 2, 10, QChar(u'0'))
+                             .arg(onHand);
+            }
+            stocks << stock.join(u' ');
+            amounts << random.bounded(1, 900) / 100.0;
+        }
+        QTest::addRow("%s random stocks", qPrintable(e)) << e << stocks << amounts;
+        // Near-equal denominations: no exact payment where the amount ends in 1 cent.
+        const QString six = family(6, 100, 5, 3);
+        QTest::addRow("%s family of 6", qPrintable(e))
+            << e << QStringList{six, six, six, six} << QList<double>{3.01, 7.51, 12.01, 20.11};
+        const QString eight = family(8, 100, 5, 2);
+        QTest::addRow("%s family of 8", qPrintable(e))
+            << e << QStringList{eight, eight, eight} << QList<double>{5.01, 9.51, 14.01};
+        // A household's spread of kinds, all on hand in some number.
+        // (Smaller on the server, where the full search costs a round trip a statement.)
+        const QString household =
+            server
+                ? QStringLiteral("0.01x2 0.02x2 0.05x2 0.10x2 0.25x3 0.50x2 0.92x2 1.30x1 2.71x1")
+                : QStringLiteral("0.01x4 0.02x3 0.05x3 0.10x3 0.25x4 0.50x2 0.92x3 1.30x2 2.71x2");
+        QTest::addRow("%s household", qPrintable(e))
+            << e << QStringList{household, household, household}
+            << (server ? QList<double>{2.01, 3.97, 5.50} : QList<double>{4.97, 9.99, 13.0});
+    }
+}
+
+void TestSearch::boundKeepsTheLines() {
+    QFETCH(QString, engine);
+    QFETCH(QStringList, stocks);
+    QFETCH(QList<double>, amounts);
+    SKIP_UNLESS_ENGINE(engine);
+    // Where every denomination is whole cents the quiet search leaves out the
+    // counts that cannot improve a best: the same lines, selection and errors
+    // as the full search, in fewer statements, with the exact bound.
+    testing::TestDatabase db(engine);
+    StampStore store;
+    store.Connect();
+    std::uint64_t fullStatements = 0, boundStatements = 0;
+    for (qsizetype i = 0; i < stocks.size(); ++i) {
+        fill(db, stocks[i]);
+        // Another class holds the same kinds; it takes no part.
+        db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 9);
+        const Outcome full = search(store, amounts[i], false);
+        const Outcome bound = search(store, amounts[i], true);
+        const QString context = QStringLiteral("%1 for %2").arg(stocks[i]).arg(amounts[i]);
+        QVERIFY2(full.lines == bound.lines,
+                 qPrintable(context + u'\n' + full.lines.join(u'\n') + QStringLiteral("\n---\n") +
+                            bound.lines.join(u'\n')));
+        QVERIFY2(full.selected == bound.selected, qPrintable(context));
+        QVERIFY2(bound.figures.bound == chooser::SearchBound::Mode::Exact, qPrintable(context));
+        QVERIFY2(bound.statements <= full.statements + 1, qPrintable(context));
+        fullStatements += full.statements;
+        boundStatements += bound.statements;
+        for (const QString& row : db.nUsed())
+            QVERIFY2(row.endsWith(QStringLiteral("=0")), qPrintable(context + u' ' + row));
+    }
+    QVERIFY(boundStatements < fullStatements);
+}
+
+void TestSearch::boundFallsBack_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<int>("mode");
+    using Mode = chooser::SearchBound::Mode;
+    for (const QString& e : testing::engines()) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(e), name) << e;
+        };
+        // The table totals 0.125 exactly while the levels count it as 13 cents.
+        row("a fraction of a cent")
+            << QStringLiteral("0.125x5 1.30x5 2.00x5") << 9.42 << int(Mode::Reach);
+        row("a fraction of a cent, 0.0995")
+            << QStringLiteral("0.0995x6 0.25x4") << 1.13 << int(Mode::Reach);
+        // Beyond the first kind with none on hand nothing is reached: its
+        // fraction does not matter.
+        row("a fraction past none on hand")
+            << QStringLiteral("0.25x4 0.50x0 1.1250x3") << 0.9 << int(Mode::Exact);
+        // A kind worth no cents ends the run with "Division by zero", as the full search does.
+        row("a kind worth no cents") << QStringLiteral("0.0005x2 0.25x4") << 1.0 << int(Mode::None);
+        row("whole cents") << QStringLiteral("0.25x4 0.50x2 0.85x1") << 1.0 << int(Mode::Exact);
+    }
+}
+
+void TestSearch::boundFallsBack() {
+    QFETCH(QString, engine);
+    QFETCH(QString, stock);
+    QFETCH(double, amount);
+    QFETCH(int, mode);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    fill(db, stock);
+    StampStore store;
+    store.Connect();
+    const Outcome full = search(store, amount, false);
+    const Outcome bound = search(store, amount, true);
+    QCOMPARE(bound.lines, full.lines);
+    QCOMPARE(bound.selected, full.selected);
+    QCOMPARE(int(bound.figures.bound), mode);
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -2,10 +2,12 @@
 // that never goes there), setting up a shared inventory, the search lock
 // between two sessions, and a session the server drops.
 #include "aliases.h"
+#include "cli_runner.h"
 #include "error.h"
 #include "postage_search.h"
 #include "query.h"
 #include "test_database.h"
+#include "worked_example.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -21,28 +23,11 @@ namespace {
 
 const QString kSecret = QStringLiteral("hunter2");
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
+using Run = testing::CliRun;
 
 // ombrix-cli with the given folder as the user's configuration and data.
 Run cli(const QString& folder, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder + QStringLiteral("/no-system-config"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("OMBRIX_CLI"), args);
-    Run r;
-    if (!p.waitForFinished(300000))
-        p.kill();
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testing::Cli(folder)(args);
 }
 
 QString aliasFile(const QString& folder) {
@@ -120,13 +105,6 @@ private:
     testing::PostgresServer m_server;
 };
 
-#define SKIP_OR_FAIL(why)                                                                          \
-    do {                                                                                           \
-        if (testing::underCI())                                                                    \
-            QFAIL(qPrintable(why));                                                                \
-        QSKIP(qPrintable(why));                                                                    \
-    } while (false)
-
 // How many search locks are held on the fixture's database, as the server sees them.
 int advisoryLocks(testing::TestDatabase& db) {
     platform::Query q(
@@ -138,15 +116,8 @@ int advisoryLocks(testing::TestDatabase& db) {
     return q.FieldByName(QStringLiteral("N")).AsInteger();
 }
 
-void addWorkedExample(testing::TestDatabase& db) {
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
-}
-
-const QStringList kWorkedExample = {
-    QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50"),
-    QStringLiteral("2 stamps totalling $1.00: 2 x $0.50")};
+using testing::addWorkedExample;
+const QStringList kWorkedExample = testing::workedExampleLines();
 
 QStringList searchLines(StampStore& store, double postage = 1.00) {
     HeadlessHost host;

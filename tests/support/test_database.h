@@ -25,16 +25,20 @@ QStringList engines();
 void engineColumn();
 // Why an engine's rows cannot run here (empty when they can).
 QString engineUnavailable(const QString& engine);
-// Skips the current data row when its engine cannot run here; under CI
-// (CI=true) an engine that cannot run fails the row instead.
+// Skips the current test for the reason given; under CI (CI=true) what
+// cannot run here fails instead.
+#define SKIP_OR_FAIL(why)                                                                          \
+    do {                                                                                           \
+        if (testing::underCI())                                                                    \
+            QFAIL(qPrintable(why));                                                                \
+        QSKIP(qPrintable(why));                                                                    \
+    } while (false)
+// Skips (or fails, under CI) the current data row when its engine cannot run here.
 #define SKIP_UNLESS_ENGINE(engine)                                                                 \
     do {                                                                                           \
         const QString why_ = testing::engineUnavailable(engine);                                   \
-        if (!why_.isEmpty()) {                                                                     \
-            if (testing::underCI())                                                                \
-                QFAIL(qPrintable(why_));                                                           \
-            QSKIP(qPrintable(why_));                                                               \
-        }                                                                                          \
+        if (!why_.isEmpty())                                                                       \
+            SKIP_OR_FAIL(why_);                                                                    \
     } while (false)
 bool underCI();
 
@@ -93,5 +97,9 @@ private:
     QString m_pgDatabase;
     std::unique_ptr<platform::Connection> m_admin;
 };
+
+// Every stored row in key order: "Country/deductible/denomination/on hand/comment",
+// an on hand that is null as "null".
+QStringList stored(TestDatabase& db);
 
 } // namespace testing

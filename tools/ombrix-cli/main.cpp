@@ -6,9 +6,10 @@
 #include "error.h"
 #include "format.h"
 #include "inventory.h"
+#include "pluralize.h"
 #include "postage_search.h"
-#include "query.h"
 #include "stamp_store.h"
+#include "stamp_use.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,13 +18,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
+#include <exception>
 
 namespace {
 
 namespace AliasConfig = platform::AliasConfig;
 using platform::AliasDefinition;
 
-// A command line that cannot be carried out as written: exit code 2.
+// A command line that cannot be carried out as written: exit code 2. Not a
+// platform::Error, which is work that failed (exit code 1).
 struct UsageError {
     QString message;
 };
@@ -45,11 +48,12 @@ const char* kUsage =
     "runs its postage search without the window.\n"
     "\n"
     "Commands:\n"
-    "  init [--alias NAME] [--database FILE] [--sample] [--force]\n"
+    "  init [--alias NAME] [--database FILE] [--sample] [--force | --if-missing]\n"
     "      Create a SQLite database with the table Stamps and define the alias\n"
     "      (default alias Household, default file in the user's data folder).\n"
     "      --sample fills in a small Canadian and US stock; --force replaces an\n"
-    "      existing database file and alias definition.\n"
+    "      existing database file and alias definition; --if-missing does\n"
+    "      nothing when the alias is defined already (by the user or the system).\n"
     "  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]\n"
     "      Create the table Stamps in an existing PostgreSQL database and define\n"
     "      the alias. CONNINFO is libpq's: \"host=H port=P dbname=D user=U\",\n"
@@ -70,6 +74,16 @@ const char* kUsage =
     "      --stats adds to standard error how many times each statement ran.\n"
     "  check [--alias NAME]\n"
     "      List what breaks the inventory's rules; exit code 1 when anything is found.\n"
+    "  use [--alias NAME] [--country TEXT] [--deductible] [--line N] AMOUNT\n"
+    "      Run the quiet search for AMOUNT as search does and take the stamps of\n"
+    "      its selected line (the last), or of the N-th line listed (from 1), off\n"
+    "      the stock in one transaction; exit code 1 when there is nothing to use\n"
+    "      or a kind no longer has enough on hand (then nothing changes).\n"
+    "  undo [--alias NAME]\n"
+    "      Put back the stamps of the latest use not yet undone.\n"
+    "  history [--alias NAME]\n"
+    "      One line per use, newest first: local date and time, class, amount,\n"
+    "      the line, and \"undone\" where it was undone.\n"
     "\n"
     "Exit codes: 0 success, 1 the work failed, 2 a wrong command line.\n";
 
@@ -145,18 +159,12 @@ int initServer(const QCommandLineParser& parser, const QString& aliasName, bool 
         connection.OpenDefinition(alias);
         // A shared inventory is never replaced from here: that would take
         // every other machine's stamps with it.
-        platform::Query exists(
-            QStringLiteral("init"), &connection,
-            {QStringLiteral("select count(*) as N from information_schema.tables"),
-             QStringLiteral("where table_schema = current_schema() and table_name = 'stamps'")});
-        exists.Open();
-        if (exists.FieldByName(QStringLiteral("N")).AsInteger() > 0)
+        if (connection.tableExists(QStringLiteral("Stamps")))
             throw platform::Error(
                 QStringLiteral(
                     "the database already has a table Stamps, which init never replaces; "
                     "'ombrix-cli alias %1 --postgresql CONNINFO' names it as it is")
                     .arg(aliasName));
-        exists.Close();
         chooser::inventory::createSchema(connection);
         if (withSample)
             rows =
@@ -175,10 +183,17 @@ int cmdInit(const QStringList& args) {
                                       QStringLiteral("FILE"));
     const QCommandLineOption sample(QStringLiteral("sample"));
     const QCommandLineOption force(QStringLiteral("force"));
-    parser.addOptions({aliasOption, database, postgresqlOption, sample, force});
+    const QCommandLineOption ifMissing(QStringLiteral("if-missing"));
+    parser.addOptions({aliasOption, database, postgresqlOption, sample, force, ifMissing});
     parse(parser, args, 0, 0);
     const QString aliasName = parser.value(aliasOption);
     checkAliasName(QStringLiteral("init"), aliasName);
+    if (parser.isSet(ifMissing)) {
+        if (parser.isSet(force))
+            throw UsageError{QStringLiteral("init: --force and --if-missing exclude each other")};
+        if (AliasConfig::find(aliasName))
+            return 0;
+    }
     if (parser.isSet(postgresqlOption)) {
         if (parser.isSet(database))
             throw UsageError{QStringLiteral(
@@ -324,6 +339,9 @@ int cmdSearch(const QStringList& args) {
 
     chooser::StampStore store(parser.value(aliasOption));
     store.Connect();
+    chooser::SearchOptions::Figures figures;
+    chooser::SearchOptions options;
+    options.figures = &figures;
     auto printStats = [&] {
         if (parser.isSet(stats))
             err(QStringLiteral("statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 "
@@ -334,19 +352,101 @@ int cmdSearch(const QStringList& args) {
                     .arg(store.qGetTotalsUsed.runCount())
                     .arg(store.qGetSolution.runCount())
                     .arg(store.qGetClassStock.runCount()));
+        if (parser.isSet(stats) && figures.bound != chooser::SearchBound::Mode::None) {
+            const bool exact = figures.bound == chooser::SearchBound::Mode::Exact;
+            err(QStringLiteral("bound: %1, %2 bytes of tables\n")
+                    .arg(exact ? QStringLiteral("exact sums") : QStringLiteral("reach"))
+                    .arg(figures.boundBytes));
+        }
     };
-    int printed = 0;
-    try {
-        chooser::FindSolutions(store, host);
-    } catch (const platform::Error&) {
-        for (; printed < host.lines.size(); ++printed)
-            out(host.lines[printed] + u'\n');
+    // The lines found before an error are printed before its message.
+    auto printLines = [&] {
+        for (const QString& line : host.lines)
+            out(line + u'\n');
         printStats();
+    };
+    try {
+        chooser::FindSolutions(store, host, options);
+    } catch (const platform::Error&) {
+        printLines();
         throw;
     }
-    for (const QString& line : host.lines)
-        out(line + u'\n');
-    printStats();
+    printLines();
+    return 0;
+}
+
+int cmdUse(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"),
+                                     QStringLiteral("Canada"));
+    const QCommandLineOption deductible(QStringLiteral("deductible"));
+    const QCommandLineOption lineOption(QStringLiteral("line"), QString(), QStringLiteral("N"));
+    parser.addOptions({aliasOption, country, deductible, lineOption});
+    const QStringList positional = parse(parser, args, 1, 1);
+    const auto amount = platform::ReadDecimal(positional[0], platform::regionalLocale());
+    if (!amount)
+        throw UsageError{QStringLiteral("use: '%1' is not an amount").arg(positional[0])};
+    std::optional<int> lineNumber;
+    if (parser.isSet(lineOption)) {
+        bool ok = false;
+        lineNumber = parser.value(lineOption).toInt(&ok);
+        if (!ok || *lineNumber < 1)
+            throw UsageError{QStringLiteral("use: --line takes the number of a listed line, from "
+                                            "1, not '%1'")
+                                 .arg(parser.value(lineOption))};
+    }
+
+    chooser::HeadlessHost host;
+    host.postage = std::clamp(*amount, 0.01, 100.0);
+    host.country = parser.value(country);
+    host.deductible = parser.isSet(deductible);
+    chooser::StampStore store(parser.value(aliasOption));
+    store.Connect();
+    chooser::FindSolutions(store, host);
+    if (host.combinations.empty())
+        throw platform::Error(
+            QStringLiteral("Nothing to use: the search for %1 lists \"(need more stamps)\"")
+                .arg(positional[0]));
+    if (lineNumber && *lineNumber > host.lines.size())
+        throw UsageError{
+            QStringLiteral("use: --line %1 is beyond the %2 listed")
+                .arg(*lineNumber)
+                .arg(myutils::Pluralize(int(host.lines.size()), QStringLiteral("line")))};
+    const int index = lineNumber ? *lineNumber - 1 : host.selected;
+    chooser::StampUse request;
+    request.Country = host.country;
+    request.Deductible = host.deductible;
+    request.Amount =
+        platform::Currency::fromRaw(std::int64_t(chooser::PostageNeededCents(host.postage)) * 100);
+    request.Line = host.lines.value(index);
+    request.Kinds = host.combinations[index];
+    const chooser::StampUse use = chooser::useStamps(store.cnHousehold, request);
+    out(QStringLiteral("Used %1\n").arg(use.Line));
+    return 0;
+}
+
+int cmdUndo(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({aliasOption});
+    parse(parser, args, 0, 0);
+    platform::Connection connection(QStringLiteral("undo"));
+    connectAlias(connection, parser.value(aliasOption));
+    const chooser::StampUse use = chooser::undoUse(connection);
+    out(QStringLiteral("Put back %1\n").arg(use.Line));
+    return 0;
+}
+
+int cmdHistory(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({aliasOption});
+    parse(parser, args, 0, 0);
+    platform::Connection connection(QStringLiteral("history"));
+    connectAlias(connection, parser.value(aliasOption));
+    const QList<chooser::StampUse> uses = chooser::useHistory(connection);
+    for (const chooser::StampUse& use : uses)
+        out(chooser::historyLine(use) + u'\n');
+    if (uses.isEmpty())
+        out(QStringLiteral("No stamps have been used yet.\n"));
     return 0;
 }
 
@@ -382,12 +482,22 @@ int main(int argc, char** argv) {
             return cmdSearch(args);
         if (command == u"check")
             return cmdCheck(args);
+        if (command == u"use")
+            return cmdUse(args);
+        if (command == u"undo")
+            return cmdUndo(args);
+        if (command == u"history")
+            return cmdHistory(args);
         throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
     } catch (const UsageError& e) {
         err(QStringLiteral("ombrix-cli: %1\nTry 'ombrix-cli --help'.\n").arg(e.message));
         return 2;
     } catch (const platform::Error& e) {
         err(QStringLiteral("ombrix-cli: %1\n").arg(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        // Out of memory, say: reported like any failed work, never an abort.
+        err(QStringLiteral("ombrix-cli: %1\n").arg(QString::fromLocal8Bit(e.what())));
         return 1;
     }
 }

@@ -142,6 +142,7 @@ ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void ListBox::clear() {
+    const bool wasSelected = m_current >= 0;
     m_lines.clear();
     m_texts.clear();
     m_current = -1;
@@ -153,6 +154,8 @@ void ListBox::clear() {
         QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&event);
     }
+    if (wasSelected)
+        emit itemIndexChanged(-1);
 }
 
 int ListBox::add(const QString& line) {
@@ -192,6 +195,13 @@ void ListBox::setItemIndex(int index) {
         if (hasFocus())
             notifyAccessibility(QAccessible::Focus, index);
     }
+    emit itemIndexChanged(index);
+}
+
+void ListBox::scaleLayout(double factor) {
+    const QVariant height = property("itemHeight");
+    if (height.isValid())
+        setItemHeight(std::max(1, int(std::lround(height.toInt() * factor))));
 }
 
 void ListBox::setItemHeight(int height) {

@@ -1,15 +1,14 @@
 // Query over Qt SQL.
 #include "query.h"
 
+#include "boolean_text.h"
 #include "connection.h"
+#include "driver.h"
 #include "error.h"
+#include "low32.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cmath>
 #include <limits>
-#include <sqlite3.h>
 
 namespace platform {
 
@@ -17,10 +16,6 @@ namespace {
 
 bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
-}
-
-std::int32_t low32(std::int64_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
 // Rounds decimal text to the nearest integer, halves to even, exactly.
@@ -95,17 +90,6 @@ void Param::setNull() {
     m_set = true;
 }
 
-QVariant Param::engineValue(Engine engine) const {
-    if (m_kind != Kind::Currency)
-        return m_value;
-    const Currency c = Currency::fromRaw(m_value.toLongLong());
-    // SQLite keeps a four-decimal numeric as the double nearest it, so that
-    // double finds the row again; PostgreSQL compares NUMERIC exactly from text.
-    if (engine == Engine::SQLite)
-        return c.toDouble();
-    return c.toFixed4();
-}
-
 // --- Field -------------------------------------------------------------------
 
 QVariant Field::value() const {
@@ -130,13 +114,15 @@ QString Field::AsString() const {
 }
 bool Field::AsBoolean() const {
     const QVariant* v = m_query->current(m_column);
-    if (!v || v->isNull())
+    return v && Query::readBoolean(*v);
+}
+
+bool Query::readBoolean(const QVariant& v) {
+    if (v.isNull())
         return false;
-    if (v->typeId() == QMetaType::QString) {
-        const QString s = v->toString().trimmed().toLower();
-        return s == u"t" || s == u"true" || s == u"1" || s == u"yes";
-    }
-    return v->toBool();
+    if (v.typeId() == QMetaType::QString)
+        return parseBooleanText(v.toString()).value_or(false);
+    return v.toBool();
 }
 
 Currency Query::readCurrency(const QVariant& v) {
@@ -211,23 +197,13 @@ Query::Query(QString name, Connection* connection, QStringList lines)
     setSQL(std::move(lines));
 }
 
-Query::~Query() {
-    releaseSQLite();
-}
+Query::~Query() = default;
 
 void Query::setSQL(QStringList lines) {
     Close();
     m_lines = std::move(lines);
     m_prepared.reset();
-    releaseSQLite();
     parseText();
-}
-
-void Query::releaseSQLite() {
-    // A statement of an earlier session was finalized when that session closed.
-    if (m_sqlite && m_connection && m_sqliteGeneration == m_connection->generation())
-        m_connection->releaseStatement(m_sqlite);
-    m_sqlite = nullptr;
 }
 
 void Query::parseText() {
@@ -268,7 +244,7 @@ void Query::parseText() {
                 m_params.push_back(std::unique_ptr<Param>(new Param(name)));
                 index = int(m_params.size()) - 1;
             }
-            m_bindOrder.push_back(index);
+            m_bindOrder.push_back(m_params[std::size_t(index)].get());
             out += u'?';
             i = j - 1;
             continue;
@@ -314,176 +290,24 @@ void Query::run(bool keepRows) {
     for (const auto& p : m_params)
         if (!p->isSet())
             throw Error(QStringLiteral("%1: Parameter '%2' has no value").arg(m_name, p->name()));
-    if (m_connection->sqliteHandle()) {
-        runSQLite(keepRows);
-        return;
-    }
-    const bool fresh = !m_prepared || m_preparedGeneration != m_connection->generation();
-    if (fresh) {
-        m_prepared = std::make_unique<QSqlQuery>(m_connection->database());
-        m_prepared->setForwardOnly(true);
-        if (!m_prepared->prepare(m_engineText)) {
-            const QString message = engineMessage(m_prepared->lastError());
-            m_prepared.reset();
-            throw DatabaseError(message);
-        }
-        m_preparedGeneration = m_connection->generation();
-    }
-    QSqlQuery& q = *m_prepared;
-    const Engine engine = m_connection->engine();
-    for (std::size_t i = 0; i < m_bindOrder.size(); ++i)
-        q.bindValue(int(i), m_params[std::size_t(m_bindOrder[i])]->engineValue(engine));
+    Statement& statement = prepared();
     ++m_runs;
-    if (!q.exec()) {
-        const QString message = engineMessage(q.lastError());
-        q.finish();
-        throw DatabaseError(message);
-    }
-    m_rowsAffected = q.isSelect() ? 0 : q.numRowsAffected();
     if (keepRows) {
-        const QSqlRecord record = q.record();
-        const int n = record.count();
-        // The names are read again with every new preparation (a new text may
-        // have as many columns under other names).
-        if (fresh || m_columns.size() != n) {
-            m_columns.clear();
-            for (int i = 0; i < n; ++i)
-                m_columns << record.fieldName(i);
-        }
-        m_rows.clear();
-        while (q.next()) {
-            std::vector<QVariant> row;
-            row.reserve(std::size_t(n));
-            for (int i = 0; i < n; ++i)
-                row.push_back(q.value(i));
-            m_rows.push_back(std::move(row));
-        }
-        if (q.lastError().isValid()) {
-            const QString message = engineMessage(q.lastError());
-            q.finish();
-            m_rows.clear();
-            throw DatabaseError(message);
-        }
-    }
-    // Release the engine's cursor at once: an unreset SQLite statement keeps a
-    // read snapshot open and the WAL file grows without bound.
-    q.finish();
-}
-
-namespace {
-
-// A value as Qt's SQLite driver delivers it, so that reading stays the same.
-QVariant sqliteValue(sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        return QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, column);
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
-                          sqlite3_column_bytes(stmt, column));
-    case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
+        m_rowsAffected = statement.run(m_bindOrder, &m_rows);
+        m_columns = statement.columns();
+    } else {
+        m_rowsAffected = statement.run(m_bindOrder, nullptr);
     }
 }
 
-int bindSQLite(sqlite3_stmt* stmt, int position, const QVariant& v, QString& text,
-               QByteArray& utf8) {
-    if (v.isNull())
-        return sqlite3_bind_null(stmt, position);
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return sqlite3_bind_int(stmt, position, v.toBool() ? 1 : 0);
-    case QMetaType::Int:
-        return sqlite3_bind_int(stmt, position, v.toInt());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(stmt, position, v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(stmt, position, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
-        return sqlite3_bind_blob(stmt, position, bytes.constData(), int(bytes.size()),
-                                 SQLITE_TRANSIENT);
+Statement& Query::prepared() {
+    if (!m_prepared || m_preparedGeneration != m_connection->generation()) {
+        m_prepared.reset(); // an earlier session's, released with it
+        m_prepared = m_connection->prepare(m_name, m_engineText);
+        m_preparedGeneration = m_connection->generation();
+        m_columns = m_prepared->columns();
     }
-    default: {
-        // The search binds the same text over and over: it is converted once,
-        // and the engine reads it where it is until the parameter is bound again.
-        const QString value = v.toString();
-        if (value != text || utf8.isNull()) {
-            text = value;
-            utf8 = value.toUtf8();
-        }
-        return sqlite3_bind_text(stmt, position, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
-    }
-    }
-}
-
-} // namespace
-
-void Query::runSQLite(bool keepRows) {
-    sqlite3* db = m_connection->sqliteHandle();
-    if (!m_sqlite || m_sqliteGeneration != m_connection->generation()) {
-        m_sqlite = nullptr; // an earlier session's, finalized with it
-        const QByteArray sql = m_engineText.toUtf8();
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                               &stmt, nullptr) != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(stmt);
-            throw DatabaseError(message);
-        }
-        if (!stmt) // the text holds no statement
-            throw DatabaseError(QStringLiteral("%1: the statement is empty").arg(m_name));
-        m_connection->adoptStatement(stmt);
-        m_sqlite = stmt;
-        m_sqliteGeneration = m_connection->generation();
-        const int n = sqlite3_column_count(stmt);
-        m_columns.clear();
-        for (int i = 0; i < n; ++i)
-            m_columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
-    }
-    sqlite3_stmt* stmt = m_sqlite;
-    m_boundText.resize(m_bindOrder.size());
-    m_boundUtf8.resize(m_bindOrder.size());
-    for (std::size_t i = 0; i < m_bindOrder.size(); ++i) {
-        const int rc = bindSQLite(
-            stmt, int(i) + 1, m_params[std::size_t(m_bindOrder[i])]->engineValue(Engine::SQLite),
-            m_boundText[i], m_boundUtf8[i]);
-        if (rc != SQLITE_OK) {
-            sqlite3_reset(stmt);
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-        }
-    }
-    ++m_runs;
-    const int n = sqlite3_column_count(stmt);
-    if (keepRows)
-        m_rows.clear();
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (!keepRows)
-            continue;
-        std::vector<QVariant> row;
-        row.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i)
-            row.push_back(sqliteValue(stmt, i));
-        m_rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_reset(stmt);
-        m_rows.clear();
-        throw DatabaseError(message);
-    }
-    m_rowsAffected = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes(db);
-    // Reset at once: an unreset statement keeps a read snapshot open and the
-    // WAL file grows without bound.
-    sqlite3_reset(stmt);
+    return *m_prepared;
 }
 
 void Query::Open() {

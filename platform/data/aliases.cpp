@@ -199,6 +199,64 @@ QString percentDecoded(const QString& part, const char* where) {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
 }
 
+// Where the authority ends: at the first "/" that is not inside an IPv6
+// bracket (-1 when there is none).
+qsizetype authorityEnd(const QString& rest) {
+    for (qsizetype i = 0, depth = 0; i < rest.size(); ++i) {
+        if (rest[i] == u'[')
+            ++depth;
+        else if (rest[i] == u']')
+            --depth;
+        else if (rest[i] == u'/' && depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// "host[:port],..." with IPv6 addresses in brackets, into host and port.
+void readHosts(const QString& list, QMap<QString, QString>& settings) {
+    QStringList hosts, ports;
+    bool anyPort = false;
+    for (const QString& spec : list.split(u',')) {
+        QString host = spec, port;
+        if (spec.startsWith(u'[')) {
+            const qsizetype close = spec.indexOf(u']');
+            if (close < 0)
+                throw Error(QStringLiteral("an IPv6 host address in the URI lacks its \"]\""));
+            host = spec.mid(1, close - 1);
+            const QString after = spec.mid(close + 1);
+            if (after.startsWith(u':'))
+                port = after.mid(1);
+            else if (!after.isEmpty())
+                throw Error(
+                    QStringLiteral("unexpected text after an IPv6 host address in the URI"));
+        } else if (const qsizetype colon = spec.lastIndexOf(u':'); colon >= 0) {
+            host = spec.left(colon);
+            port = spec.mid(colon + 1);
+        }
+        hosts << percentDecoded(host, "host");
+        ports << port;
+        anyPort = anyPort || !port.isEmpty();
+    }
+    if (hosts.size() > 1 || !hosts[0].isEmpty())
+        settings.insert(QStringLiteral("host"), hosts.join(u','));
+    if (anyPort)
+        settings.insert(QStringLiteral("port"), ports.join(u','));
+}
+
+// "key=value&..." after the "?".
+void readParameters(const QString& query, QMap<QString, QString>& settings) {
+    for (const QString& pair : query.split(u'&')) {
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq < 0)
+            throw Error(QStringLiteral("missing \"=\" in the URI's parameter \"%1\"")
+                            .arg(percentDecoded(pair, "parameters")));
+        const QString key = percentDecoded(pair.left(eq), "parameters").toLower();
+        put(settings, key, percentDecoded(pair.mid(eq + 1), "parameters"));
+    }
+}
+
+// postgresql://[user@]host[:port][,...][/dbname][?key=value&...]
 QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
     QMap<QString, QString> settings;
     QString rest = text.mid(prefixLength);
@@ -208,19 +266,7 @@ QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
         rest.truncate(q);
     }
     QString path;
-    // The authority ends at the first "/" that is not inside an IPv6 bracket.
-    qsizetype slash = -1;
-    for (qsizetype i = 0, depth = 0; i < rest.size(); ++i) {
-        if (rest[i] == u'[')
-            ++depth;
-        else if (rest[i] == u']')
-            --depth;
-        else if (rest[i] == u'/' && depth == 0) {
-            slash = i;
-            break;
-        }
-    }
-    if (slash >= 0) {
+    if (const qsizetype slash = authorityEnd(rest); slash >= 0) {
         path = rest.mid(slash + 1);
         rest.truncate(slash);
     }
@@ -233,47 +279,12 @@ QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
         if (!userInfo.isEmpty())
             settings.insert(QStringLiteral("user"), percentDecoded(userInfo, "user name"));
     }
-    if (!rest.isEmpty()) {
-        QStringList hosts, ports;
-        bool anyPort = false;
-        for (const QString& spec : rest.split(u',')) {
-            QString host = spec, port;
-            if (spec.startsWith(u'[')) {
-                const qsizetype close = spec.indexOf(u']');
-                if (close < 0)
-                    throw Error(QStringLiteral("an IPv6 host address in the URI lacks its \"]\""));
-                host = spec.mid(1, close - 1);
-                const QString after = spec.mid(close + 1);
-                if (after.startsWith(u':'))
-                    port = after.mid(1);
-                else if (!after.isEmpty())
-                    throw Error(
-                        QStringLiteral("unexpected text after an IPv6 host address in the URI"));
-            } else if (const qsizetype colon = spec.lastIndexOf(u':'); colon >= 0) {
-                host = spec.left(colon);
-                port = spec.mid(colon + 1);
-            }
-            hosts << percentDecoded(host, "host");
-            ports << port;
-            anyPort = anyPort || !port.isEmpty();
-        }
-        if (hosts.size() > 1 || !hosts[0].isEmpty())
-            settings.insert(QStringLiteral("host"), hosts.join(u','));
-        if (anyPort)
-            settings.insert(QStringLiteral("port"), ports.join(u','));
-    }
+    if (!rest.isEmpty())
+        readHosts(rest, settings);
     if (!path.isEmpty())
         settings.insert(QStringLiteral("dbname"), percentDecoded(path, "database name"));
-    if (!query.isEmpty()) {
-        for (const QString& pair : query.split(u'&')) {
-            const qsizetype eq = pair.indexOf(u'=');
-            if (eq < 0)
-                throw Error(QStringLiteral("missing \"=\" in the URI's parameter \"%1\"")
-                                .arg(percentDecoded(pair, "parameters")));
-            const QString key = percentDecoded(pair.left(eq), "parameters").toLower();
-            put(settings, key, percentDecoded(pair.mid(eq + 1), "parameters"));
-        }
-    }
+    if (!query.isEmpty())
+        readParameters(query, settings);
     return settings;
 }
 

@@ -10,6 +10,8 @@
 // items.
 #pragma once
 
+#include "form_layout.h"
+
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QHash>
@@ -20,7 +22,7 @@
 
 namespace platform {
 
-class ListBox : public QAbstractScrollArea {
+class ListBox : public QAbstractScrollArea, public LayoutScalable {
     Q_OBJECT
     Q_PROPERTY(int count READ count)
     Q_PROPERTY(int itemIndex READ itemIndex WRITE setItemIndex)
@@ -45,6 +47,8 @@ public:
     // The height of every line in pixels (at least 1).
     int itemHeight() const { return m_itemHeight; }
     void setItemHeight(int height);
+    // A stored layout's "itemHeight", scaled to the screen.
+    void scaleLayout(double factor) override;
 
     // Where the line is in the viewport's coordinates (it may lie outside the
     // viewport when scrolled away); an empty rectangle outside the lines.
@@ -54,6 +58,10 @@ public:
 
     // Paints at once what changed since the last paint.
     void repaint();
+
+signals:
+    // The selected line changed (-1: none is selected now).
+    void itemIndexChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

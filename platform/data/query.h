@@ -25,14 +25,11 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
-struct sqlite3_stmt;
-
 namespace platform {
 
 class Connection;
 class Query;
-enum class Engine;
+class Statement;
 
 class Param {
 public:
@@ -44,8 +41,10 @@ public:
     void setAsLargeInt(std::int64_t value);
     void setNull();
     bool isSet() const { return m_set; }
-    // The value in the form the engine compares correctly.
-    QVariant engineValue(Engine engine) const;
+    // The value as set; a Currency is its count of ten-thousandths, which
+    // each engine's driver binds in the form it compares correctly.
+    const QVariant& value() const { return m_value; }
+    bool isCurrency() const { return m_kind == Kind::Currency; }
 
 private:
     friend class Query;
@@ -113,16 +112,14 @@ public:
     // Reads a value by the rules above; used by Field and by the result-set model.
     static Currency readCurrency(const QVariant& v);
     static std::int32_t readInteger(const QVariant& v);
+    static bool readBoolean(const QVariant& v);
 
 private:
     friend class Field;
     friend class Param;
     void parseText();
     void run(bool keepRows);
-    // The same on SQLite, through the engine's own API: prepared once per
-    // session, bound by position, rows read and the statement reset at once.
-    void runSQLite(bool keepRows);
-    void releaseSQLite();
+    Statement& prepared();
     const QVariant* current(int column) const;
 
     QString m_name;
@@ -130,15 +127,11 @@ private:
     QStringList m_lines;
     QString m_engineText; // the text with each ":Name" replaced by "?"
     std::vector<std::unique_ptr<Param>> m_params;
-    std::vector<int> m_bindOrder; // parameter index for each "?" in order
+    std::vector<const Param*> m_bindOrder; // the parameter of each "?" in order
 
-    std::unique_ptr<QSqlQuery> m_prepared;
+    // Prepared by the connection's driver, once per session.
+    std::unique_ptr<Statement> m_prepared;
     std::uint64_t m_preparedGeneration = 0;
-    sqlite3_stmt* m_sqlite = nullptr;
-    std::uint64_t m_sqliteGeneration = 0;
-    // Text bound to each position, kept alive while the engine refers to it.
-    std::vector<QString> m_boundText;
-    std::vector<QByteArray> m_boundUtf8;
 
     QStringList m_columns;
     std::vector<std::vector<QVariant>> m_rows;

@@ -1,6 +1,7 @@
 // DataSet over Query and Qt SQL.
 #include "dataset.h"
 
+#include "boolean_text.h"
 #include "connection.h"
 #include "error.h"
 
@@ -51,16 +52,6 @@ FieldKind kindOf(QMetaType::Type type) {
     }
 }
 
-bool readBoolean(const QVariant& v) {
-    if (v.isNull())
-        return false;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed().toLower();
-        return s == u"t" || s == u"true" || s == u"1" || s == u"yes";
-    }
-    return v.toBool();
-}
-
 QString textOf(FieldKind kind, const QVariant& v) {
     if (v.isNull())
         return QString();
@@ -70,7 +61,7 @@ QString textOf(FieldKind kind, const QVariant& v) {
     case FieldKind::Integer:
         return QString::number(Query::readInteger(v));
     case FieldKind::Boolean:
-        return readBoolean(v) ? QStringLiteral("True") : QStringLiteral("False");
+        return Query::readBoolean(v) ? QStringLiteral("True") : QStringLiteral("False");
     default:
         return v.toString();
     }
@@ -89,15 +80,6 @@ std::int64_t parseWhole(const QString& text, std::int64_t low, std::int64_t high
         throw ConvertError(
             QStringLiteral("'%1' is outside the range %2 to %3").arg(text).arg(low).arg(high));
     return n;
-}
-
-std::optional<bool> parseBoolean(const QString& text) {
-    const QString s = text.toLower();
-    if (s == u"true" || s == u"t" || s == u"yes" || s == u"1")
-        return true;
-    if (s == u"false" || s == u"f" || s == u"no" || s == u"0")
-        return false;
-    return std::nullopt;
 }
 
 // The update table's declared columns. An unquoted name is matched without
@@ -139,7 +121,7 @@ void bindValue(Param& p, FieldKind kind, const QVariant& v) {
         p.setAsLargeInt(v.toLongLong());
         break;
     case FieldKind::Boolean:
-        p.setAsBoolean(readBoolean(v));
+        p.setAsBoolean(Query::readBoolean(v));
         break;
     default:
         p.setAsString(v.toString());
@@ -170,7 +152,7 @@ QString DataField::AsString() const {
 }
 bool DataField::AsBoolean() const {
     const QVariant* v = raw();
-    return v && readBoolean(*v);
+    return v && Query::readBoolean(*v);
 }
 Currency DataField::AsCurrency() const {
     const QVariant* v = raw();
@@ -217,7 +199,7 @@ void DataField::setAsString(const QString& value) {
         break;
     case FieldKind::Boolean:
         if (!t.isEmpty()) {
-            const auto b = parseBoolean(t);
+            const auto b = parseBooleanText(t);
             if (!b)
                 throw ConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(t));
             v = *b;

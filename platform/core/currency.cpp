@@ -2,6 +2,7 @@
 #include "currency.h"
 
 #include "error.h"
+#include "low32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +112,7 @@ std::int32_t Currency::cents() const {
         c = (m_raw + 90) / 100;
     else
         c = m_raw / 100 + (m_raw % 100 + 90) / 100;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(c)));
+    return low32(c);
 }
 
 } // namespace platform

@@ -3,35 +3,33 @@
 #pragma once
 
 #include "connection.h"
-#include "error.h"
-
-#include <QSqlDatabase>
-#include <QSqlError>
 
 namespace platform {
 
 class Transaction {
 public:
     // The connection is asked first, so a session the server dropped is opened again.
-    explicit Transaction(Connection& connection)
-        : m_db((connection.beforeStatement(), connection.database())) {
-        if (!m_db.transaction())
-            throw DatabaseError(engineMessage(m_db.lastError()));
+    explicit Transaction(Connection& connection) : m_connection(connection) {
+        m_connection.beginTransaction();
     }
     ~Transaction() {
-        if (!m_done)
-            m_db.rollback();
+        if (!m_done) {
+            try {
+                m_connection.rollbackTransaction();
+            } catch (...) {
+                // Already leaving by an error; the first error is the one to report.
+            }
+        }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit() {
         m_done = true;
-        if (!m_db.commit())
-            throw DatabaseError(engineMessage(m_db.lastError()));
+        m_connection.commitTransaction();
     }
 
 private:
-    QSqlDatabase m_db;
+    Connection& m_connection;
     bool m_done = false;
 };
 

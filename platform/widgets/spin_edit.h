@@ -45,7 +45,8 @@ public:
     // The text read as a decimal number; 0 when it is empty or no number.
     double FloatValue() const;
 
-    // The value the text stands for, brought into the bounds (what a step starts from).
+    // The value the text stands for, as FloatValue: not brought into the
+    // bounds (a step starts from it; the bounds apply to the step's result).
     double Value() const;
     void setValue(double value);
 

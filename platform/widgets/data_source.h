@@ -4,14 +4,15 @@
 // mode (Edit); without it the controls only show the row.
 #pragma once
 
+// Complete, since the inline readers below go through QPointer<DataSet>.
+#include "dataset.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
 namespace platform {
-
-class DataSet;
 
 class DataSource : public QObject {
     Q_OBJECT

@@ -18,13 +18,14 @@
 // from the update table's declaration: a numeric column holds a currency
 // value, an integer column a signed 32-bit count.
 //
-// Error contract: ParamByName / FieldByName throw Error("<name>: Parameter 'X'
-// not found") / ("<name>: Field 'X' not found"); operations on a closed set
-// throw Error("<name>: Cannot perform this operation on a closed dataset");
-// setting a field outside Edit/Insert throws Error("<name>: Dataset not in
-// edit or insert mode"); text a column cannot hold throws ConvertError; the
-// engine's refusal throws DatabaseError with the engine's text. A failed Post
-// leaves the set in Edit or Insert with the typed values kept.
+// Error contract: ParamByName throws Error("<name>: Parameter 'X' not found");
+// FieldByName throws DatabaseError("<name>: Field 'X' not found"); operations
+// on a closed set throw DatabaseError("<name>: Cannot perform this operation
+// on a closed dataset"); setting a field outside Edit/Insert throws
+// DatabaseError("<name>: Dataset not in edit or insert mode"); text a column
+// cannot hold throws ConvertError; the engine's refusal throws DatabaseError
+// with the engine's text. A failed Post leaves the set in Edit or Insert with
+// the typed values kept.
 #pragma once
 
 #include "currency.h"

@@ -1,8 +1,6 @@
 // Loading a stored window layout: scaling it to the screen and placing it.
 #include "form_layout.h"
 
-#include "list_box.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
@@ -47,10 +45,9 @@ void applyItemHeight(QWidget* w, double factor) {
     const QVariant height = w->property("itemHeight");
     if (!height.isValid())
         return;
+    // A control of ours with rows of its own scales them itself (LayoutScalable).
     const int pixels = std::max(1, scaled(height.toInt(), factor));
-    if (auto* box = qobject_cast<ListBox*>(w))
-        box->setItemHeight(pixels);
-    else if (auto* view = qobject_cast<QAbstractItemView*>(w))
+    if (auto* view = qobject_cast<QAbstractItemView*>(w))
         view->setItemDelegate(new FixedRowDelegate(pixels, view));
 }
 

@@ -2,7 +2,8 @@
 //
 // It stands in for the alias-resolved connection the program's statements run
 // through. The engine is chosen by the alias: SQLite (the embedded default)
-// or PostgreSQL. Each Connection owns one Qt SQL connection of its own name.
+// or PostgreSQL, and its driver (driver.h) does everything that engine does
+// its own way. Each Connection owns one Qt SQL connection of its own name.
 //
 // Error contract: Open() throws Error("TAdsConnection.AliasName is not valid")
 // for an alias that is not defined, and DatabaseError with the engine's own
@@ -25,12 +26,11 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace platform {
 
-enum class Engine { SQLite, PostgreSQL };
+class Driver;
+class Statement;
+struct Column;
 
 class Connection {
 public:
@@ -53,7 +53,6 @@ public:
     void Close();
     bool IsConnected() const;
 
-    Engine engine() const { return m_engine; }
     QSqlDatabase database() const;
     // Changes whenever the connection is (re)opened, so statements know to prepare again.
     std::uint64_t generation() const { return m_generation; }
@@ -61,13 +60,9 @@ public:
     // Runs one statement that needs no parameters and returns no rows we keep.
     void execDirect(const QString& sql);
 
-    // On SQLite, the engine's own handle of the open session, for statements
-    // run through the sqlite3 API (nullptr on another engine, or closed).
-    sqlite3* sqliteHandle() const { return m_sqlite; }
-    // Statements prepared on that handle are finalized by the connection
-    // before the session closes, since SQLite cannot close under them.
-    void adoptStatement(sqlite3_stmt* statement);
-    void releaseStatement(sqlite3_stmt* statement);
+    // Prepares a statement on the open session, in the engine's own way; it
+    // dies with the session (see generation()).
+    std::unique_ptr<Statement> prepare(const QString& name, const QString& sql);
 
     // Called before every statement: throws when the connection is not open,
     // and opens again a session the server has dropped, unless a search holds
@@ -80,26 +75,38 @@ public:
     void beginSearchLock();
     void endSearchLock(bool commit);
     bool inSearch() const { return m_inSearch; }
+    // The search lock with one transaction of the engine inside it: changes
+    // made under it land together, and the counts read are the counts changed.
+    // While it is held a dropped session is not replaced, as in a search.
+    void beginLockedTransaction();
+    void endLockedTransaction(bool commit);
+
+    // A transaction of the engine (see Transaction). A session lost inside one
+    // is not opened again: the transaction's work went with it.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+
+    // The engine's dialect, for the set-up's tables and orderings.
+    QString columnDefinition(const Column& column) const;
+    // An order by a text column on its characters, on every engine.
+    QString textOrder(const QString& column) const;
+    bool tableExists(const QString& table);
 
 private:
-    void openSQLite(const AliasDefinition& alias, bool create);
-    void openPostgreSQL(const AliasDefinition& alias);
     void removeQtConnection();
-    bool sessionAlive(QString* lost);
+    Driver& driver() const;
 
     QString m_objectName;
     QString m_qtBaseName;
     QString m_qtName;
-    Engine m_engine = Engine::SQLite;
-    AliasDefinition m_definition; // what was opened, to open it again
+    std::unique_ptr<Driver> m_driver; // the engine's, made by each opening
+    AliasDefinition m_definition;     // what was opened, to open it again
     std::uint64_t m_generation = 0;
     std::uint64_t m_sessions = 0;
     bool m_open = false;
     bool m_inSearch = false;
-    sqlite3* m_sqlite = nullptr;
-    std::vector<sqlite3_stmt*> m_statements;
-    std::unique_ptr<QString> m_notices =
-        std::make_unique<QString>(); // the server's, for a lost session
+    bool m_inTransaction = false;
 };
 
 // Holds the search lock for a scope: committed by commit(), released with a

@@ -1,0 +1,343 @@
+// Using stamps, putting them back, and the history of uses.
+#include "stamp_use.h"
+
+#include "driver.h"
+#include "error.h"
+#include "format.h"
+#include "query.h"
+
+namespace chooser {
+
+using platform::Connection;
+using platform::Currency;
+using platform::Error;
+using platform::Query;
+
+namespace {
+
+// The use's transaction under the search lock, so that the counts read are
+// the counts changed and no search runs on a stock half changed.
+class UseTransaction {
+public:
+    explicit UseTransaction(Connection& connection) : m_connection(connection) {
+        m_connection.beginLockedTransaction();
+    }
+    ~UseTransaction() {
+        if (m_done)
+            return;
+        try {
+            m_connection.endLockedTransaction(false);
+        } catch (...) {
+            // Already leaving by an error; the first error is the one to report.
+        }
+    }
+    UseTransaction(const UseTransaction&) = delete;
+    UseTransaction& operator=(const UseTransaction&) = delete;
+
+    void commit() {
+        m_done = true;
+        m_connection.endLockedTransaction(true);
+    }
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
+};
+
+const QString kTable = QStringLiteral("stampuses");
+
+QString money(Currency value) {
+    return platform::Format(QStringLiteral("%.2m"), {value}, platform::FormatSettings::current());
+}
+
+// Kinds as stored: "1 x 0.85, 2 x 0.5", exact, largest denomination first.
+QString kindsText(const Combination& kinds) {
+    QStringList parts;
+    for (const auto& [denomination, count] : kinds)
+        parts << QStringLiteral("%1 x %2").arg(count).arg(denomination.toString());
+    return parts.join(QStringLiteral(", "));
+}
+
+Combination readKinds(const QString& text, std::int64_t id) {
+    Combination kinds;
+    for (const QString& part : text.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        const QStringList pair = part.split(QStringLiteral(" x "));
+        bool ok = pair.size() == 2;
+        const std::int32_t count = ok ? pair[0].toInt(&ok) : 0;
+        const auto denomination = ok ? Currency::tryParse(pair[1]) : std::nullopt;
+        if (!ok || !denomination || count <= 0)
+            throw Error(QStringLiteral("The use %1 of the history lists its stamps as '%2', which "
+                                       "cannot be read")
+                            .arg(id)
+                            .arg(text));
+        kinds.emplace_back(*denomination, count);
+    }
+    return kinds;
+}
+
+void bindKind(Query& q, const QString& country, bool deductible, Currency denomination) {
+    q.ParamByName(QStringLiteral("Country")).setAsString(country);
+    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(deductible);
+    q.ParamByName(QStringLiteral("Denomination")).setAsCurrency(denomination);
+}
+
+// The counts on hand of a kind of the class: one a row that holds it.
+QList<std::int32_t> onHand(Connection& connection, const QString& country, bool deductible,
+                           Currency denomination) {
+    Query q(QStringLiteral("qGetOnHand"), &connection,
+            {QStringLiteral("select"), QStringLiteral("  OnHand"), QStringLiteral("from"),
+             QStringLiteral("  Stamps"), QStringLiteral("where"),
+             QStringLiteral("  Country      = :Country and"),
+             QStringLiteral("  Deductible   = :Deductible and"),
+             QStringLiteral("  Denomination = :Denomination")});
+    bindKind(q, country, deductible, denomination);
+    q.Open();
+    QList<std::int32_t> counts;
+    for (; !q.Eof(); q.Next())
+        counts << q.FieldByName(QStringLiteral("OnHand")).AsInteger();
+    q.Close();
+    return counts;
+}
+
+Error twice(const QString& country, bool deductible, Currency denomination, int rows) {
+    return Error(QStringLiteral("%1 is in the stock of %2 %3 times, so it is not clear which "
+                                "to change; 'ombrix-cli check' lists the rows")
+                     .arg(money(denomination), className(country, deductible))
+                     .arg(rows));
+}
+
+const QStringList kUseColumns = {QStringLiteral("ID"),      QStringLiteral("UsedAt"),
+                                 QStringLiteral("Country"), QStringLiteral("Deductible"),
+                                 QStringLiteral("Amount"),  QStringLiteral("Line"),
+                                 QStringLiteral("Kinds"),   QStringLiteral("Undone")};
+
+QStringList selectUses(const QString& where, bool latestOnly) {
+    QStringList text = {QStringLiteral("select"),
+                        QStringLiteral("  ") + kUseColumns.join(QStringLiteral(", ")),
+                        QStringLiteral("from"), QStringLiteral("  StampUses")};
+    if (!where.isEmpty())
+        text << QStringLiteral("where") << QStringLiteral("  ") + where;
+    text << QStringLiteral("order by") << QStringLiteral("  ID desc");
+    if (latestOnly)
+        text << QStringLiteral("limit 1");
+    return text;
+}
+
+StampUse readUse(const Query& q) {
+    StampUse use;
+    use.ID = q.FieldByName(QStringLiteral("ID")).value().toLongLong();
+    use.UsedAt = QDateTime::fromString(q.FieldByName(QStringLiteral("UsedAt")).AsString(),
+                                       Qt::ISODateWithMs);
+    use.Country = q.FieldByName(QStringLiteral("Country")).AsString();
+    use.Deductible = q.FieldByName(QStringLiteral("Deductible")).AsBoolean();
+    use.Amount = q.FieldByName(QStringLiteral("Amount")).AsCurrency();
+    use.Line = q.FieldByName(QStringLiteral("Line")).AsString();
+    use.Kinds = readKinds(q.FieldByName(QStringLiteral("Kinds")).AsString(), use.ID);
+    use.Undone = q.FieldByName(QStringLiteral("Undone")).AsBoolean();
+    return use;
+}
+
+std::optional<StampUse> findUse(Connection& connection, std::optional<std::int64_t> id) {
+    Query q(QStringLiteral("qGetUse"), &connection,
+            id ? selectUses(QStringLiteral("ID = :ID"), true)
+               : selectUses(QStringLiteral("Undone = :Undone"), true));
+    if (id)
+        q.ParamByName(QStringLiteral("ID")).setAsLargeInt(*id);
+    else
+        q.ParamByName(QStringLiteral("Undone")).setAsBoolean(false);
+    q.Open();
+    std::optional<StampUse> use;
+    if (!q.Eof())
+        use = readUse(q);
+    q.Close();
+    return use;
+}
+
+} // namespace
+
+QString stampUsesSchema(const Connection& connection) {
+    using platform::Column;
+    using Type = Column::Type;
+    const QList<Column> columns = {
+        Column(QStringLiteral("ID"), Type::RowKey),
+        Column(QStringLiteral("UsedAt"), Type::VarChar, 30).required(),
+        Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
+        Column(QStringLiteral("Deductible"), Type::Boolean).required(),
+        Column(QStringLiteral("Amount"), Type::Money).required(),
+        Column(QStringLiteral("Line"), Type::Text).required(),
+        Column(QStringLiteral("Kinds"), Type::Text).required(),
+        Column(QStringLiteral("Undone"), Type::Boolean).required().byDefault(false),
+    };
+    QStringList definitions;
+    for (const Column& column : columns)
+        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
+    return QStringLiteral("create table StampUses (\n%1\n)")
+        .arg(definitions.join(QStringLiteral(",\n")));
+}
+
+bool hasStampUses(Connection& connection) {
+    return connection.tableExists(kTable);
+}
+
+QString className(const QString& country, bool deductible) {
+    return QStringLiteral("%1, %2").arg(country, deductible ? QStringLiteral("deductible")
+                                                            : QStringLiteral("not deductible"));
+}
+
+StampUse useStamps(Connection& connection, const StampUse& request) {
+    if (request.Kinds.empty())
+        throw Error(QStringLiteral("Nothing to use: the line lists no stamps"));
+    for (const auto& [denomination, count] : request.Kinds)
+        if (count <= 0)
+            throw Error(QStringLiteral("Nothing to use: the line takes %1 of %2")
+                            .arg(count)
+                            .arg(money(denomination)));
+
+    UseTransaction transaction(connection);
+    // A database made before uses were recorded gets the table now, and nothing else.
+    if (!hasStampUses(connection))
+        connection.execDirect(stampUsesSchema(connection));
+
+    // Only where that many are still on hand: another window or machine may
+    // have used some since the search.
+    Query take(QStringLiteral("qTakeStamps"), &connection,
+               {QStringLiteral("update"), QStringLiteral("  Stamps"), QStringLiteral("set"),
+                QStringLiteral("  OnHand = OnHand - :Taken"), QStringLiteral("where"),
+                QStringLiteral("  Country      = :Country and"),
+                QStringLiteral("  Deductible   = :Deductible and"),
+                QStringLiteral("  Denomination = :Denomination and"),
+                QStringLiteral("  OnHand >= :Taken")});
+    for (const auto& [denomination, count] : request.Kinds) {
+        bindKind(take, request.Country, request.Deductible, denomination);
+        take.ParamByName(QStringLiteral("Taken")).setAsInteger(count);
+        take.ExecSQL();
+        if (take.RowsAffected() == 1)
+            continue;
+        const QList<std::int32_t> left =
+            onHand(connection, request.Country, request.Deductible, denomination);
+        if (left.size() > 1)
+            throw twice(request.Country, request.Deductible, denomination, int(left.size()));
+        throw Error(QStringLiteral("Not enough stamps of %1 in %2: %3 left, and the line takes "
+                                   "%4; nothing was used")
+                        .arg(money(denomination), className(request.Country, request.Deductible))
+                        .arg(left.value(0, 0))
+                        .arg(count));
+    }
+
+    StampUse use = request;
+    use.UsedAt = QDateTime::currentDateTimeUtc();
+    use.Undone = false;
+    Query record(QStringLiteral("qRecordUse"), &connection,
+                 {QStringLiteral("insert into StampUses"),
+                  QStringLiteral("  (UsedAt, Country, Deductible, Amount, Line, Kinds, Undone)"),
+                  QStringLiteral("values"),
+                  QStringLiteral("  (:UsedAt, :Country, :Deductible, :Amount, :Line, :Kinds, "
+                                 ":Undone)")});
+    record.ParamByName(QStringLiteral("UsedAt"))
+        .setAsString(use.UsedAt.toString(Qt::ISODateWithMs));
+    record.ParamByName(QStringLiteral("Country")).setAsString(use.Country);
+    record.ParamByName(QStringLiteral("Deductible")).setAsBoolean(use.Deductible);
+    record.ParamByName(QStringLiteral("Amount")).setAsCurrency(use.Amount);
+    record.ParamByName(QStringLiteral("Line")).setAsString(use.Line);
+    record.ParamByName(QStringLiteral("Kinds")).setAsString(kindsText(use.Kinds));
+    record.ParamByName(QStringLiteral("Undone")).setAsBoolean(false);
+    record.ExecSQL();
+    // Uses are made one at a time under the lock: the newest row is this one.
+    Query newest(QStringLiteral("qNewestUse"), &connection,
+                 {QStringLiteral("select max(ID) as ID from StampUses")});
+    newest.Open();
+    use.ID = newest.FieldByName(QStringLiteral("ID")).value().toLongLong();
+    newest.Close();
+    transaction.commit();
+    return use;
+}
+
+std::optional<StampUse> latestUse(Connection& connection) {
+    if (!hasStampUses(connection))
+        return std::nullopt;
+    return findUse(connection, std::nullopt);
+}
+
+StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
+    UseTransaction transaction(connection);
+    const std::optional<StampUse> found =
+        hasStampUses(connection) ? findUse(connection, id) : std::nullopt;
+    if (!found) {
+        if (id)
+            throw Error(
+                QStringLiteral("Nothing to undo: the use %1 is not in the history").arg(*id));
+        throw Error(nothingToUndo(connection));
+    }
+    const StampUse& use = *found;
+    if (use.Undone)
+        throw Error(QStringLiteral("Nothing to undo: that use was undone already"));
+
+    Query give(QStringLiteral("qPutBackStamps"), &connection,
+               {QStringLiteral("update"), QStringLiteral("  Stamps"), QStringLiteral("set"),
+                QStringLiteral("  OnHand = coalesce(OnHand, 0) + :Taken"), QStringLiteral("where"),
+                QStringLiteral("  Country      = :Country and"),
+                QStringLiteral("  Deductible   = :Deductible and"),
+                QStringLiteral("  Denomination = :Denomination")});
+    for (const auto& [denomination, count] : use.Kinds) {
+        bindKind(give, use.Country, use.Deductible, denomination);
+        give.ParamByName(QStringLiteral("Taken")).setAsInteger(count);
+        give.ExecSQL();
+        if (give.RowsAffected() > 1)
+            throw twice(use.Country, use.Deductible, denomination, give.RowsAffected());
+        if (give.RowsAffected() == 1)
+            continue;
+        // The kind was deleted since: the stamps put back make it a kind again.
+        Query add(QStringLiteral("qAddBackKind"), &connection,
+                  {QStringLiteral("insert into Stamps (Country, Deductible, Denomination, OnHand)"),
+                   QStringLiteral("values (:Country, :Deductible, :Denomination, :Taken)")});
+        bindKind(add, use.Country, use.Deductible, denomination);
+        add.ParamByName(QStringLiteral("Taken")).setAsInteger(count);
+        add.ExecSQL();
+    }
+
+    Query mark(QStringLiteral("qMarkUndone"), &connection,
+               {QStringLiteral("update StampUses set Undone = :Yes"),
+                QStringLiteral("where ID = :ID and Undone = :No")});
+    mark.ParamByName(QStringLiteral("Yes")).setAsBoolean(true);
+    mark.ParamByName(QStringLiteral("ID")).setAsLargeInt(use.ID);
+    mark.ParamByName(QStringLiteral("No")).setAsBoolean(false);
+    mark.ExecSQL();
+    if (mark.RowsAffected() != 1)
+        throw Error(QStringLiteral("Nothing to undo: that use was undone already"));
+    transaction.commit();
+    StampUse undone = use;
+    undone.Undone = true;
+    return undone;
+}
+
+QString nothingToUndo(Connection& connection) {
+    return useHistory(connection).isEmpty()
+               ? QStringLiteral("Nothing to undo: no stamps have been used yet")
+               : QStringLiteral("Nothing to undo: every use of stamps was undone already");
+}
+
+QList<StampUse> useHistory(Connection& connection) {
+    QList<StampUse> uses;
+    if (!hasStampUses(connection))
+        return uses;
+    Query q(QStringLiteral("qGetUses"), &connection, selectUses(QString(), false));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        uses << readUse(q);
+    q.Close();
+    return uses;
+}
+
+QString historyLine(const StampUse& use) {
+    const QString when = use.UsedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString amount = platform::Format(
+        QStringLiteral("$%.2f"), {static_cast<long double>(use.Amount.raw()) / Currency::Scale},
+        platform::FormatSettings::current());
+    QString line = QStringLiteral("%1  %2  %3  %4")
+                       .arg(when, className(use.Country, use.Deductible), amount, use.Line);
+    if (use.Undone)
+        line += QStringLiteral("  undone");
+    return line;
+}
+
+} // namespace chooser

@@ -1,0 +1,72 @@
+// Using the stamps of a chosen combination: taking them off the stock in one
+// transaction, putting the latest use back, and the history of uses, kept in
+// the table StampUses beside Stamps.
+//
+// StampUses is made by `init`, or by the first use on a database made before
+// it; putting back and the history read a database without it as one where
+// nothing was used yet, and change nothing.
+//
+// A use or an undo holds the database's search lock for its transaction (on
+// SQLite that is BEGIN IMMEDIATE): two of them never interleave, and neither
+// changes a count under a running search. Each count goes down only where
+// that many are still on hand, so no count ever goes below 0 through a use.
+//
+// Error contract: every function throws platform::Error with the message the
+// user reads (the engine's for database errors); a use or undo that throws
+// has changed nothing.
+#pragma once
+
+#include "connection.h"
+#include "currency.h"
+#include "search_host.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace chooser {
+
+struct StampUse {
+    std::int64_t ID = 0;
+    QDateTime UsedAt; // UTC
+    QString Country;
+    bool Deductible = false;
+    platform::Currency Amount; // the postage needed the search ran for
+    QString Line;              // the result line as the search wrote it
+    Combination Kinds;         // each kind's denomination and the count taken
+    bool Undone = false;
+};
+
+// The statement that creates StampUses in the connection's dialect.
+QString stampUsesSchema(const platform::Connection& connection);
+bool hasStampUses(platform::Connection& connection);
+
+// Takes the line's kinds off the class's stock and records the use. When a
+// kind has fewer on hand than the line takes, nothing changes and the error
+// says which kind and how many are left. Amount, Line and Kinds of `use`
+// are what is recorded; its ID, UsedAt and Undone are set here.
+StampUse useStamps(platform::Connection& connection, const StampUse& use);
+
+// The use that undo would put back: the latest one not undone.
+std::optional<StampUse> latestUse(platform::Connection& connection);
+
+// Adds back exactly what the use took (the latest not undone, or the one of
+// `id`) and marks it undone. Throws when there is none, or it was undone already.
+StampUse undoUse(platform::Connection& connection, std::optional<std::int64_t> id = std::nullopt);
+
+// Why undo has nothing to put back: no use yet, or every one undone.
+QString nothingToUndo(platform::Connection& connection);
+
+// Every use, newest first.
+QList<StampUse> useHistory(platform::Connection& connection);
+
+// "Canada, not deductible".
+QString className(const QString& country, bool deductible);
+// One line of the history: local date and time, class, amount, the line, and
+// "undone" where it was undone.
+QString historyLine(const StampUse& use);
+
+} // namespace chooser

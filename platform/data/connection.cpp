@@ -1,0 +1,170 @@
+// Connection over the engine's driver.
+#include "connection.h"
+
+#include "driver.h"
+#include "error.h"
+
+#include <QAtomicInteger>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+QAtomicInteger<quint64> g_serial;
+
+} // namespace
+
+Connection::Connection(QString objectName)
+    : m_objectName(std::move(objectName)),
+      m_qtBaseName(
+          QStringLiteral("ombrix-%1-%2").arg(m_objectName).arg(g_serial.fetchAndAddRelaxed(1))) {}
+
+Connection::~Connection() {
+    Close();
+    removeQtConnection();
+}
+
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(m_qtName, false);
+}
+
+bool Connection::IsConnected() const {
+    return m_open;
+}
+
+Driver& Connection::driver() const {
+    if (!m_driver)
+        throw DatabaseError(QStringLiteral("The connection %1 is not open").arg(m_objectName));
+    return *m_driver;
+}
+
+void Connection::removeQtConnection() {
+    // The driver lets go of the Qt connection before it is removed.
+    m_driver.reset();
+    if (!m_qtName.isEmpty() && QSqlDatabase::contains(m_qtName))
+        QSqlDatabase::removeDatabase(m_qtName);
+    m_qtName.clear();
+}
+
+void Connection::Open() {
+    const auto alias = AliasConfig::find(AliasName);
+    if (!alias)
+        throw Error(QStringLiteral("TAdsConnection.AliasName is not valid"),
+                    QStringLiteral("EADSDatabaseError"));
+    OpenDefinition(*alias);
+}
+
+void Connection::OpenDefinition(const AliasDefinition& alias, bool create) {
+    Close();
+    removeQtConnection();
+    m_driver = Driver::forEngine(alias);
+    // Each session gets a Qt connection of its own name: statements prepared
+    // on an earlier session then never touch the new one.
+    m_qtName = QStringLiteral("%1-%2").arg(m_qtBaseName).arg(++m_sessions);
+    m_driver->open(m_qtName, alias, create, busyTimeoutMs);
+    m_open = true;
+    ++m_generation;
+    m_definition = alias;
+}
+
+void Connection::Close() {
+    m_inSearch = false;
+    m_inTransaction = false;
+    if (!m_open)
+        return;
+    m_open = false;
+    ++m_generation;
+    if (m_driver)
+        m_driver->close();
+}
+
+void Connection::beforeStatement() {
+    if (!m_open)
+        throw DatabaseError(QStringLiteral("The connection %1 is not open").arg(m_objectName));
+    QString lost;
+    if (m_driver->sessionAlive(&lost))
+        return;
+    // The server dropped the session. Outside a search nothing depends on it
+    // (every statement is in autocommit), so a new one takes its place; a
+    // search or a transaction ends here with the engine's message, since what
+    // it did so far went with the old session.
+    if (m_inSearch || m_inTransaction)
+        throw DatabaseError(lost.isEmpty()
+                                ? QStringLiteral("The connection to the database server was lost")
+                                : lost);
+    OpenDefinition(AliasDefinition(m_definition));
+}
+
+void Connection::execDirect(const QString& sql) {
+    beforeStatement();
+    m_driver->execDirect(sql);
+}
+
+std::unique_ptr<Statement> Connection::prepare(const QString& name, const QString& sql) {
+    if (!m_open)
+        throw DatabaseError(QStringLiteral("The connection %1 is not open").arg(m_objectName));
+    return m_driver->prepare(name, sql);
+}
+
+void Connection::beginSearchLock() {
+    beforeStatement();
+    m_driver->beginSearchLock();
+    m_inSearch = true;
+}
+
+void Connection::endSearchLock(bool commit) {
+    if (!m_inSearch)
+        return;
+    // No new session here: a lost one took the lock with it, and the driver
+    // says so when the search would have committed.
+    m_inSearch = false;
+    m_driver->endSearchLock(commit);
+}
+
+void Connection::beginLockedTransaction() {
+    beforeStatement();
+    m_driver->beginLockedTransaction();
+    m_inSearch = true;
+}
+
+void Connection::endLockedTransaction(bool commit) {
+    if (!m_inSearch)
+        return;
+    m_inSearch = false;
+    m_driver->endLockedTransaction(commit);
+}
+
+void Connection::beginTransaction() {
+    beforeStatement();
+    m_driver->beginTransaction();
+    m_inTransaction = true;
+}
+
+void Connection::commitTransaction() {
+    if (!m_open)
+        throw DatabaseError(QStringLiteral("The connection %1 is not open").arg(m_objectName));
+    m_inTransaction = false;
+    m_driver->commitTransaction();
+}
+
+void Connection::rollbackTransaction() {
+    m_inTransaction = false;
+    if (m_open)
+        m_driver->rollbackTransaction();
+}
+
+QString Connection::columnDefinition(const Column& column) const {
+    return driver().columnDefinition(column);
+}
+
+QString Connection::textOrder(const QString& column) const {
+    return driver().textOrder(column);
+}
+
+bool Connection::tableExists(const QString& table) {
+    beforeStatement();
+    return m_driver->tableExists(table);
+}
+
+} // namespace platform

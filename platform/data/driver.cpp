@@ -1,0 +1,248 @@
+// What the drivers share: both engines are reached through Qt SQL, whose
+// statements serve every engine that has no faster path of its own.
+#include "driver.h"
+
+#include "connection.h"
+#include "error.h"
+#include "query.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// A statement through Qt SQL's own prepared query.
+class QtStatement final : public Statement {
+public:
+    QtStatement(Driver& driver, const QString& name, const QString& sql)
+        : Statement(driver), m_engine(driver),
+          m_query(std::make_unique<QSqlQuery>(driver.database())) {
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(sql))
+            throw DatabaseError(m_engine.message(m_query->lastError()));
+        Q_UNUSED(name);
+    }
+
+    int run(const std::vector<const Param*>& values,
+            std::vector<std::vector<QVariant>>* rows) override {
+        if (!m_query)
+            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+        QSqlQuery& q = *m_query;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            q.bindValue(int(i), m_engine.bindValue(*values[i]));
+        if (!q.exec()) {
+            const QString message = m_engine.message(q.lastError());
+            q.finish();
+            throw DatabaseError(message);
+        }
+        const int affected = q.isSelect() ? 0 : q.numRowsAffected();
+        if (rows) {
+            const QSqlRecord record = q.record();
+            const int n = record.count();
+            // The names are read with every result: they are known only then.
+            if (m_columns.size() != n || !m_named) {
+                m_columns.clear();
+                for (int i = 0; i < n; ++i)
+                    m_columns << record.fieldName(i);
+                m_named = true;
+            }
+            rows->clear();
+            while (q.next()) {
+                std::vector<QVariant> row;
+                row.reserve(std::size_t(n));
+                for (int i = 0; i < n; ++i)
+                    row.push_back(q.value(i));
+                rows->push_back(std::move(row));
+            }
+            if (q.lastError().isValid()) {
+                const QString message = m_engine.message(q.lastError());
+                q.finish();
+                rows->clear();
+                throw DatabaseError(message);
+            }
+        }
+        // Release the engine's cursor at once: an unreset SQLite statement keeps a
+        // read snapshot open and the WAL file grows without bound.
+        q.finish();
+        return affected;
+    }
+
+private:
+    void release() override { m_query.reset(); }
+
+    Driver& m_engine;
+    std::unique_ptr<QSqlQuery> m_query;
+    bool m_named = false;
+};
+
+} // namespace
+
+Driver::~Driver() {
+    // A driver goes with its connection, which has closed it: nothing is left
+    // to release but the links of statements that outlive it.
+    for (Statement* statement : m_statements)
+        statement->m_driver = nullptr;
+}
+
+std::unique_ptr<Driver> Driver::forEngine(const AliasDefinition& alias) {
+    if (alias.engine == u"sqlite" || alias.engine.isEmpty())
+        return detail::makeSqliteDriver();
+    if (alias.engine == u"postgresql")
+        return detail::makePostgresqlDriver();
+    throw DatabaseError(
+        QStringLiteral("The alias %1 names an unknown engine '%2'").arg(alias.name, alias.engine));
+}
+
+QSqlDatabase Driver::database() const {
+    return QSqlDatabase::database(m_qtName, false);
+}
+
+void Driver::close() {
+    // The statements go first: SQLite does not close under unfinalized ones.
+    for (Statement* statement : std::exchange(m_statements, {})) {
+        statement->release();
+        statement->m_driver = nullptr;
+    }
+    closing();
+    QSqlDatabase db = database();
+    if (db.isValid())
+        db.close();
+}
+
+bool Driver::sessionAlive(QString*) {
+    return true;
+}
+
+std::unique_ptr<Statement> Driver::prepare(const QString& name, const QString& sql) {
+    return std::make_unique<QtStatement>(*this, name, sql);
+}
+
+void Driver::execDirect(const QString& sql) {
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        throw DatabaseError(message(q.lastError()));
+    while (q.next()) {
+    }
+    q.finish();
+}
+
+void Driver::beginLockedTransaction() {
+    beginSearchLock();
+    try {
+        beginTransaction();
+    } catch (...) {
+        try {
+            endSearchLock(false);
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+}
+
+void Driver::endLockedTransaction(bool commit) {
+    if (commit) {
+        try {
+            commitTransaction();
+        } catch (...) {
+            try {
+                endSearchLock(false);
+            } catch (...) {
+            }
+            throw;
+        }
+        endSearchLock(true);
+        return;
+    }
+    try {
+        rollbackTransaction();
+    } catch (...) {
+    }
+    endSearchLock(false);
+}
+
+void Driver::beginTransaction() {
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw DatabaseError(message(db.lastError()));
+}
+
+void Driver::commitTransaction() {
+    QSqlDatabase db = database();
+    if (!db.commit())
+        throw DatabaseError(message(db.lastError()));
+}
+
+void Driver::rollbackTransaction() {
+    QSqlDatabase db = database();
+    if (!db.rollback())
+        throw DatabaseError(message(db.lastError()));
+}
+
+QString Driver::columnDefinition(const Column& c) const {
+    QString sql = c.name + u' ';
+    switch (c.type) {
+    case Column::Type::RowKey:
+        return sql + rowKeyDefinition();
+    case Column::Type::Text:
+        sql += QStringLiteral("text");
+        break;
+    case Column::Type::VarChar:
+        sql += QStringLiteral("varchar(%1)").arg(c.length);
+        break;
+    case Column::Type::Boolean:
+        sql += QStringLiteral("boolean");
+        break;
+    case Column::Type::Money:
+        sql += QStringLiteral("numeric(19,4)");
+        break;
+    case Column::Type::Integer:
+    case Column::Type::StrictInteger:
+        sql += QStringLiteral("integer");
+        break;
+    }
+    if (c.notNull)
+        sql += QStringLiteral(" not null");
+    if (!c.defaultValue.isNull())
+        sql += QStringLiteral(" default %1")
+                   .arg(c.defaultValue.typeId() == QMetaType::Bool
+                            ? booleanLiteral(c.defaultValue.toBool())
+                            : QString::number(c.defaultValue.toLongLong()));
+    return sql + columnChecks(c);
+}
+
+QString Driver::message(const QSqlError& error) const {
+    return engineMessage(error);
+}
+
+Statement::Statement(Driver& driver) : m_driver(&driver) {
+    driver.m_statements.push_back(this);
+}
+
+Statement::~Statement() {
+    if (m_driver) {
+        auto& list = m_driver->m_statements;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+QString engineMessage(const QSqlError& error) {
+    const QString db = error.databaseText().trimmed();
+    if (db.isEmpty())
+        return error.text().trimmed();
+    static const QStringList libpqStarts = {QStringLiteral("ERROR:"), QStringLiteral("FATAL:"),
+                                            QStringLiteral("PANIC:")};
+    const QString code = error.nativeErrorCode();
+    const bool postgres = std::any_of(libpqStarts.begin(), libpqStarts.end(),
+                                      [&](const QString& p) { return db.startsWith(p); }) ||
+                          (code.size() == 5 && db.endsWith(u'(' + code + u')'));
+    return postgres ? detail::postgresMessage(db, code) : db;
+}
+
+} // namespace platform

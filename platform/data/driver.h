@@ -1,0 +1,168 @@
+// Driver: everything one database engine does its own way, behind a Connection.
+//
+// A Connection owns one driver for the engine its alias names: it opens the
+// session, holds the search lock, prepares, binds, steps and resets
+// statements, converts values both ways, spells a table's columns and a text
+// ordering in its dialect, and says whether a table exists. Nothing outside
+// the drivers asks which engine is behind a connection.
+//
+// Error contract: every member throws DatabaseError with the engine's own
+// message; nothing else is thrown.
+#pragma once
+
+#include "aliases.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QSqlError;
+
+namespace platform {
+
+class Param;
+class Statement;
+
+// A column of a table that the set-up creates, in words every engine knows.
+struct Column {
+    enum class Type {
+        RowKey,        // the row's own key, numbered by the engine
+        Text,          // text of any length
+        VarChar,       // text of at most `length` characters
+        Boolean,       // true or false, nothing else
+        Money,         // four decimals exactly (NUMERIC(19,4))
+        Integer,       // a whole number
+        StrictInteger, // a whole number of 32 bits, never a text or a fraction
+    };
+    Column(QString name, Type type, int length = 0)
+        : name(std::move(name)), type(type), length(length) {}
+    Column& required() {
+        notNull = true;
+        return *this;
+    }
+    Column& aboveZero() {
+        positive = true;
+        return *this;
+    }
+    Column& byDefault(QVariant value) {
+        defaultValue = std::move(value);
+        return *this;
+    }
+
+    QString name;
+    Type type;
+    int length;
+    bool notNull = false;
+    bool positive = false; // Money above 0
+    QVariant defaultValue; // a constant of the program's, never a user's text
+};
+
+class Driver {
+public:
+    virtual ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // The driver for an alias's engine ("sqlite", the default, or "postgresql").
+    static std::unique_ptr<Driver> forEngine(const AliasDefinition& alias);
+
+    // Opens a session under the Qt connection name given. With `create`, a
+    // missing SQLite file is created (the other engine never creates anything).
+    virtual void open(const QString& qtName, const AliasDefinition& alias, bool create,
+                      int busyTimeoutMs) = 0;
+    // Ends the session; every statement prepared on it is released first.
+    void close();
+    QSqlDatabase database() const;
+
+    // Whether the engine still holds the session; when it does not, *lost
+    // gets the engine's message. Asked before every statement.
+    virtual bool sessionAlive(QString* lost);
+
+    virtual std::unique_ptr<Statement> prepare(const QString& name, const QString& sql);
+    // Runs one statement that needs no parameters, its rows read and dropped.
+    void execDirect(const QString& sql);
+
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+
+    // The search lock (see Connection). endSearchLock(false) after an error
+    // releases it as far as the session still allows.
+    virtual void beginSearchLock() = 0;
+    virtual void endSearchLock(bool commit) = 0;
+    // The search lock with one transaction inside it, for changes that land
+    // together or not at all. endLockedTransaction(false) rolls back and
+    // releases the lock as far as the session still allows.
+    virtual void beginLockedTransaction();
+    virtual void endLockedTransaction(bool commit);
+
+    // The dialect of creating and ordering: a column's definition in a
+    // "create table", and what each engine adds of its own to it.
+    QString columnDefinition(const Column& column) const;
+    // An order by `column` on its characters, whatever the database's collation.
+    virtual QString textOrder(const QString& column) const { return column; }
+    virtual bool tableExists(const QString& table) = 0;
+
+    // A parameter's value as this engine binds it (a Currency so that the
+    // engine compares it with a stored one correctly).
+    virtual QVariant bindValue(const Param& param) const = 0;
+    // The engine's text of an error of Qt's driver.
+    virtual QString message(const QSqlError& error) const;
+
+protected:
+    Driver() = default;
+    virtual QString rowKeyDefinition() const = 0;
+    virtual QString booleanLiteral(bool value) const = 0;
+    // The checks after a column's type, default and "not null".
+    virtual QString columnChecks(const Column& column) const = 0;
+    // Called by close() before the Qt connection closes.
+    virtual void closing() {}
+    QString m_qtName;
+
+private:
+    friend class Statement;
+    std::vector<Statement*> m_statements; // prepared on the open session
+};
+
+// A statement prepared on one session of a driver. When that session closes
+// the engine's resources are released at once and the statement is dead: the
+// owner prepares it again on the next session.
+class Statement {
+public:
+    virtual ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds the values by position, runs, reads the rows into `rows` (when
+    // given; otherwise they are dropped) and releases the engine's cursor
+    // before it returns, whatever happens. Returns the rows changed, 0 for a
+    // select.
+    virtual int run(const std::vector<const Param*>& values,
+                    std::vector<std::vector<QVariant>>* rows) = 0;
+    // The result's column names: known after preparing or, on engines that
+    // tell them only with a result, after a run that read rows.
+    const QStringList& columns() const { return m_columns; }
+
+protected:
+    explicit Statement(Driver& driver);
+    // Frees what the engine holds for the statement (the session is closing).
+    virtual void release() = 0;
+    QStringList m_columns;
+
+private:
+    friend class Driver;
+    Driver* m_driver;
+};
+
+namespace detail {
+std::unique_ptr<Driver> makeSqliteDriver();
+std::unique_ptr<Driver> makePostgresqlDriver();
+// A PostgreSQL message as libpq and Qt give it, without the severity word,
+// the error code or the server's context lines.
+QString postgresMessage(QString text, const QString& code);
+} // namespace detail
+
+} // namespace platform

@@ -1,0 +1,317 @@
+// The PostgreSQL driver: a server session through Qt's QPSQL, with libpq
+// asked directly whether the server still holds it.
+#include "driver.h"
+
+#include "connection.h"
+#include "currency.h"
+#include "error.h"
+#include "query.h"
+
+#include <QLibrary>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <utility>
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+// The search lock's key. Advisory locks belong to one database of a server,
+// so households sharing a server but not a database never wait for each other.
+constexpr qint64 kSearchLockKey = 0x4F6D627269780001; // "Ombrix", 1
+
+// A libpq connection setting in key/value form; QPSQL passes these on as they
+// are, except that it turns ';' into a blank, so a value may not hold one.
+QString connectOptions(const QMap<QString, QString>& settings, const QString& alias) {
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        if (it.value().contains(u';'))
+            throw DatabaseError(
+                QStringLiteral("The alias %1: the setting %2 holds a ';', which the PostgreSQL "
+                               "driver of Qt SQL cannot pass on")
+                    .arg(alias, it.key()));
+    return ConnInfo::format(settings);
+}
+
+// The libpq calls that tell whether a session is still there. The driver's
+// isOpen() only says that it was opened; libpq learns that the server dropped
+// the session from what waits on its socket. The driver plugin has loaded
+// libpq already, so this finds the same library.
+struct LibPq {
+    using NoticeProcessor = void (*)(void*, const char*);
+    int (*status)(const void*) = nullptr;
+    int (*socket)(const void*) = nullptr;
+    int (*consumeInput)(void*) = nullptr;
+    const char* (*errorMessage)(const void*) = nullptr;
+    NoticeProcessor (*setNoticeProcessor)(void*, NoticeProcessor, void*) = nullptr;
+
+    bool complete() const {
+        return status && socket && consumeInput && errorMessage && setNoticeProcessor;
+    }
+
+    static const LibPq& get() {
+        static const LibPq pq = [] {
+            QLibrary library(QStringLiteral("pq"), 5);
+            if (!library.load()) {
+                library.setFileName(QStringLiteral("pq"));
+                if (!library.load())
+                    library.setFileName(QStringLiteral("libpq"));
+            }
+            LibPq p;
+            resolve(library, "PQstatus", p.status);
+            resolve(library, "PQsocket", p.socket);
+            resolve(library, "PQconsumeInput", p.consumeInput);
+            resolve(library, "PQerrorMessage", p.errorMessage);
+            resolve(library, "PQsetNoticeProcessor", p.setNoticeProcessor);
+            return p;
+        }();
+        return pq;
+    }
+
+private:
+    template <typename F> static void resolve(QLibrary& library, const char* name, F& function) {
+        function = reinterpret_cast<F>(library.resolve(name));
+    }
+};
+
+constexpr int kConnectionOk = 0; // libpq's CONNECTION_OK
+
+// The session's PGconn*, which QSqlDriver::handle() gives for this kind of use.
+void* pgConnection(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // Registered as PGconn*, which the metatype system spells as the struct it names.
+    const char* type = handle.typeName();
+    if (!handle.isValid() || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<void* const*>(handle.constData());
+}
+
+// The server's notices (a goodbye among them) are kept for the message of a
+// lost session instead of going to standard error.
+void collectNotice(void* notices, const char* message) {
+    if (auto* text = static_cast<QString*>(notices)) {
+        *text += QString::fromUtf8(message);
+        if (text->size() > 4096)
+            text->remove(0, text->size() - 4096);
+    }
+}
+
+bool readable(int socket) {
+#ifdef Q_OS_UNIX
+    pollfd fd{socket, POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0;
+#else
+    Q_UNUSED(socket);
+    return true;
+#endif
+}
+
+QString lostMessage(const QString& lost) {
+    return lost.isEmpty() ? QStringLiteral("The connection to the database server was lost") : lost;
+}
+
+class PostgresqlDriver final : public Driver {
+public:
+    ~PostgresqlDriver() override {
+        // The Qt connection may outlive the driver in a copy held elsewhere:
+        // its notices must no longer come here.
+        if (void* connection = pgConnection(database()); connection && LibPq::get().complete())
+            LibPq::get().setNoticeProcessor(connection, &collectNotice, nullptr);
+    }
+
+    void open(const QString& qtName, const AliasDefinition& alias, bool,
+              int busyTimeoutMs) override {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            throw DatabaseError(QStringLiteral("The PostgreSQL driver of Qt SQL is not installed"));
+        if (!alias.database.isEmpty())
+            throw DatabaseError(
+                QStringLiteral("The alias %1 names a database file, which only a SQLite "
+                               "alias has; a PostgreSQL alias names its database with dbname")
+                    .arg(alias.name));
+        try {
+            ConnInfo::check(alias.settings);
+        } catch (const Error& e) {
+            throw DatabaseError(QStringLiteral("The alias %1: %2").arg(alias.name, e.message()));
+        }
+        QMap<QString, QString> options = alias.settings;
+        m_qtName = qtName;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName);
+        // These three the driver quotes itself; everything else goes as options.
+        if (options.contains(QStringLiteral("host")))
+            db.setHostName(options.take(QStringLiteral("host")));
+        if (options.contains(QStringLiteral("dbname")))
+            db.setDatabaseName(options.take(QStringLiteral("dbname")));
+        if (options.contains(QStringLiteral("user")))
+            db.setUserName(options.take(QStringLiteral("user")));
+        db.setConnectOptions(connectOptions(options, alias.name));
+        // NUMERIC arrives as its decimal text, read exactly; a double would lose
+        // digits of a large NUMERIC(19,4).
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!db.open())
+            throw DatabaseError(message(db.lastError()));
+        m_notices->clear();
+        if (void* connection = pgConnection(db); connection && LibPq::get().complete())
+            LibPq::get().setNoticeProcessor(connection, &collectNotice, m_notices.get());
+        try {
+            // A search waits for another one as long as SQLite's busy timeout
+            // would, then fails with the engine's message.
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select set_config('lock_timeout', ?, false)"));
+            q.addBindValue(QStringLiteral("%1ms").arg(busyTimeoutMs));
+            if (!q.exec())
+                throw DatabaseError(message(q.lastError()));
+            q.finish();
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    // Whether the server still holds the session; when it does not, *lost gets
+    // libpq's message (with the server's goodbye, when it sent one).
+    bool sessionAlive(QString* lost) override {
+        const QSqlDatabase db = database();
+        if (!db.isOpen())
+            return false;
+        const LibPq& pq = LibPq::get();
+        void* connection = pgConnection(db);
+        if (!connection || !pq.complete())
+            return true; // nothing to ask: the next statement will tell
+        // Read what has arrived, without waiting. The server's goodbye to an idle
+        // session is a message and then the end of the stream, so it can take two reads.
+        for (int reads = 0;
+             reads < 8 && pq.status(connection) == kConnectionOk && readable(pq.socket(connection));
+             ++reads) {
+            if (!pq.consumeInput(connection))
+                break;
+        }
+        const QString notices = std::exchange(*m_notices, QString());
+        if (pq.status(connection) == kConnectionOk)
+            return true;
+        if (lost) {
+            QStringList goodbye;
+            for (const QString& line : notices.split(u'\n'))
+                if (line.startsWith(QStringLiteral("FATAL:")))
+                    goodbye << line;
+            goodbye << QString::fromLocal8Bit(pq.errorMessage(connection));
+            *lost = detail::postgresMessage(goodbye.join(u'\n'), QString());
+        }
+        return false;
+    }
+
+    // A session advisory lock with the statements in autocommit: one long
+    // transaction slows down as dead row versions pile up, and two of them
+    // deadlock.
+    void beginSearchLock() override {
+        execDirect(QStringLiteral("select pg_advisory_lock(%1)").arg(kSearchLockKey));
+    }
+    void endSearchLock(bool commit) override {
+        // A lost session took its advisory lock with it: nothing to release.
+        QString lost;
+        if (!sessionAlive(&lost)) {
+            if (commit)
+                throw DatabaseError(lostMessage(lost));
+            return;
+        }
+        execDirect(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSearchLockKey));
+    }
+
+    QString rowKeyDefinition() const override {
+        return QStringLiteral("bigint generated by default as identity primary key");
+    }
+    QString booleanLiteral(bool value) const override {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    // NUMERIC(19,4) and integer hold nothing else: only the sign is checked.
+    QString columnChecks(const Column& c) const override {
+        if (c.type == Column::Type::Money && c.positive)
+            return QStringLiteral(" check (%1 > 0)").arg(c.name);
+        return QString();
+    }
+
+    // Country texts sort by their characters: a database's own collation may
+    // sort by language.
+    QString textOrder(const QString& column) const override {
+        return column + QStringLiteral(" collate \"C\"");
+    }
+
+    bool tableExists(const QString& table) override {
+        QSqlQuery q(database());
+        // An unquoted name is kept in lower case.
+        q.prepare(QStringLiteral("select count(*) from information_schema.tables\n"
+                                 "where table_schema = current_schema() and table_name = ?"));
+        q.addBindValue(table.toLower());
+        if (!q.exec() || !q.next())
+            throw DatabaseError(message(q.lastError()));
+        const bool exists = q.value(0).toLongLong() > 0;
+        q.finish();
+        return exists;
+    }
+
+    // PostgreSQL compares a NUMERIC exactly from its text.
+    QVariant bindValue(const Param& param) const override {
+        if (param.isCurrency())
+            return Currency::fromRaw(param.value().toLongLong()).toFixed4();
+        return param.value();
+    }
+
+private:
+    std::unique_ptr<QString> m_notices = std::make_unique<QString>(); // the server's
+};
+
+} // namespace
+
+std::unique_ptr<Driver> detail::makePostgresqlDriver() {
+    return std::make_unique<PostgresqlDriver>();
+}
+
+// libpq starts a message with its severity ("ERROR:  "), may add detail,
+// hint and context lines, and Qt appends the error code in brackets.
+QString detail::postgresMessage(QString text, const QString& code) {
+    if (text.endsWith(u'(' + code + u')'))
+        text.chop(code.size() + 2);
+    QStringList kept;
+    bool skipping = false;
+    for (const QString& raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        static const QStringList severities = {QStringLiteral("ERROR:"), QStringLiteral("FATAL:"),
+                                               QStringLiteral("PANIC:"), QStringLiteral("DETAIL:"),
+                                               QStringLiteral("HINT:")};
+        static const QStringList dropped = {QStringLiteral("CONTEXT:"), QStringLiteral("QUERY:"),
+                                            QStringLiteral("LOCATION:"),
+                                            QStringLiteral("STATEMENT:")};
+        if (std::any_of(dropped.begin(), dropped.end(),
+                        [&](const QString& p) { return line.startsWith(p); })) {
+            skipping = true;
+            continue;
+        }
+        bool labelled = false;
+        for (const QString& p : severities) {
+            if (line.startsWith(p)) {
+                kept << line.mid(p.size()).trimmed();
+                labelled = true;
+                break;
+            }
+        }
+        if (labelled) {
+            skipping = false;
+        } else if (!skipping) {
+            // An unlabelled line continues the one before (libpq indents those with a tab).
+            if (raw.startsWith(u'\t') && !kept.isEmpty())
+                kept.last() += u' ' + line;
+            else
+                kept << line;
+        }
+    }
+    return kept.join(u'\n');
+}
+
+} // namespace platform

@@ -1,0 +1,284 @@
+// The SQLite driver: a file opened through Qt's QSQLITE, statements through
+// SQLite's own API on the same handle.
+#include "driver.h"
+
+#include "connection.h"
+#include "currency.h"
+#include "error.h"
+#include "query.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+// A value as Qt's SQLite driver delivers it, so that reading stays the same.
+QVariant sqliteValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
+// SQLite keeps a four-decimal numeric as the double nearest it, so that
+// double finds the row again.
+QVariant sqliteBindValue(const Param& param) {
+    if (param.isCurrency())
+        return Currency::fromRaw(param.value().toLongLong()).toDouble();
+    return param.value();
+}
+
+int bindSQLite(sqlite3_stmt* stmt, int position, const QVariant& v, QString& text,
+               QByteArray& utf8) {
+    if (v.isNull())
+        return sqlite3_bind_null(stmt, position);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, position, v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+        return sqlite3_bind_int(stmt, position, v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(stmt, position, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, position, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(stmt, position, bytes.constData(), int(bytes.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    default: {
+        // The search binds the same text over and over: it is converted once,
+        // and the engine reads it where it is until the parameter is bound again.
+        const QString value = v.toString();
+        if (value != text || utf8.isNull()) {
+            text = value;
+            utf8 = value.toUtf8();
+        }
+        return sqlite3_bind_text(stmt, position, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    }
+    }
+}
+
+// A statement prepared once per session, bound by position, its rows read
+// and the statement reset at once: the driver's own work at every statement
+// costs more than the statement itself.
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(Driver& driver, sqlite3* db, const QString& name, const QString& sql)
+        : Statement(driver), m_db(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                               &m_stmt, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            release();
+            throw DatabaseError(message);
+        }
+        if (!m_stmt) // the text holds no statement
+            throw DatabaseError(QStringLiteral("%1: the statement is empty").arg(name));
+        const int n = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < n; ++i)
+            m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    }
+    ~SqliteStatement() override { release(); }
+
+    int run(const std::vector<const Param*>& values,
+            std::vector<std::vector<QVariant>>* rows) override {
+        if (!m_stmt)
+            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+        sqlite3_stmt* stmt = m_stmt;
+        m_boundText.resize(values.size());
+        m_boundUtf8.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int rc = bindSQLite(stmt, int(i) + 1, sqliteBindValue(*values[i]), m_boundText[i],
+                                      m_boundUtf8[i]);
+            if (rc != SQLITE_OK) {
+                sqlite3_reset(stmt);
+                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            }
+        }
+        const int n = sqlite3_column_count(stmt);
+        if (rows)
+            rows->clear();
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!rows)
+                continue;
+            std::vector<QVariant> row;
+            row.reserve(std::size_t(n));
+            for (int i = 0; i < n; ++i)
+                row.push_back(sqliteValue(stmt, i));
+            rows->push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_reset(stmt);
+            if (rows)
+                rows->clear();
+            throw DatabaseError(message);
+        }
+        const int affected = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes(m_db);
+        // Reset at once: an unreset statement keeps a read snapshot open and the
+        // WAL file grows without bound.
+        sqlite3_reset(stmt);
+        return affected;
+    }
+
+private:
+    void release() override {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    // Text bound to each position, kept alive while the engine refers to it.
+    std::vector<QString> m_boundText;
+    std::vector<QByteArray> m_boundUtf8;
+};
+
+class SqliteDriver final : public Driver {
+public:
+    void open(const QString& qtName, const AliasDefinition& alias, bool create,
+              int busyTimeoutMs) override {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            throw DatabaseError(QStringLiteral("The SQLite driver of Qt SQL is not installed"));
+        if (alias.database.isEmpty())
+            throw DatabaseError(
+                QStringLiteral("The alias %1 names no database file").arg(alias.name));
+        m_qtName = qtName;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName);
+        // A URI with mode=rw opens an existing file only: the program never
+        // creates a database by opening it.
+        const QString path = QFileInfo(alias.database).absoluteFilePath();
+        if (create)
+            QDir().mkpath(QFileInfo(path).absolutePath());
+        const QString uri = QStringLiteral("file:%1?mode=%2")
+                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
+                                     create ? QStringLiteral("rwc") : QStringLiteral("rw"));
+        db.setDatabaseName(uri);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        if (!db.open())
+            throw DatabaseError(message(db.lastError()));
+        try {
+            // The statements go to the engine directly: only the handle of
+            // the very library linked here may be used so.
+            const QVariant handle = db.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+                sqlite3* access = *static_cast<sqlite3* const*>(handle.constData());
+                QSqlQuery q(db);
+                if (access && q.exec(QStringLiteral("select sqlite_source_id()")) && q.next() &&
+                    q.value(0).toString() == QString::fromLatin1(sqlite3_sourceid()))
+                    m_sqlite = access;
+                q.finish();
+            }
+            // A posted row must survive a power cut; WAL lets another process
+            // read while a search writes.
+            execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
+            execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
+            // Fail now, with the engine's text, if the file is not a database.
+            execDirect(QStringLiteral("select count(*) from sqlite_master"));
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    std::unique_ptr<Statement> prepare(const QString& name, const QString& sql) override {
+        if (!m_sqlite)
+            return Driver::prepare(name, sql);
+        return std::make_unique<SqliteStatement>(*this, m_sqlite, name, sql);
+    }
+
+    // One BEGIN IMMEDIATE transaction: about 5 times the statement rate of
+    // autocommit, and a second search waits for the first.
+    void beginSearchLock() override { execDirect(QStringLiteral("BEGIN IMMEDIATE")); }
+    void endSearchLock(bool commit) override {
+        execDirect(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    }
+    // The lock is itself a transaction, so that the rows read are the rows changed.
+    void beginLockedTransaction() override { beginSearchLock(); }
+    void endLockedTransaction(bool commit) override {
+        try {
+            endSearchLock(commit);
+        } catch (...) {
+            // A commit that failed leaves nothing half done behind it.
+            if (commit) {
+                try {
+                    execDirect(QStringLiteral("ROLLBACK"));
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+    }
+
+    QString rowKeyDefinition() const override { return QStringLiteral("integer primary key"); }
+    QString booleanLiteral(bool value) const override {
+        return value ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    QString columnChecks(const Column& c) const override {
+        // SQLite stores what it is given: the checks keep each column to its type.
+        switch (c.type) {
+        case Column::Type::Boolean:
+            return QStringLiteral(" check (%1 in (0, 1))").arg(c.name);
+        case Column::Type::Money:
+            return QStringLiteral("\n    check (typeof(%1) in ('integer', 'real')%2\n"
+                                  "           and abs(%1 * 10000 - round(%1 * 10000)) < 0.000001)")
+                .arg(c.name, c.positive ? QStringLiteral(" and %1 > 0").arg(c.name) : QString());
+        case Column::Type::StrictInteger:
+            return QStringLiteral("\n    check (%1 is null or (typeof(%1) = 'integer'\n"
+                                  "           and %1 between -2147483648 and 2147483647))")
+                .arg(c.name);
+        default:
+            return QString();
+        }
+    }
+
+    bool tableExists(const QString& table) override {
+        QSqlQuery q(database());
+        q.prepare(QStringLiteral(
+            "select count(*) from sqlite_master where type = 'table' and name = ? collate nocase"));
+        q.addBindValue(table);
+        if (!q.exec() || !q.next())
+            throw DatabaseError(message(q.lastError()));
+        const bool exists = q.value(0).toLongLong() > 0;
+        q.finish();
+        return exists;
+    }
+
+    QVariant bindValue(const Param& param) const override { return sqliteBindValue(param); }
+
+private:
+    void closing() override { m_sqlite = nullptr; }
+
+    sqlite3* m_sqlite = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Driver> detail::makeSqliteDriver() {
+    return std::make_unique<SqliteDriver>();
+}
+
+} // namespace platform

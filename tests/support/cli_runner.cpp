@@ -1,0 +1,45 @@
+// Running ombrix-cli from the suites.
+#include "cli_runner.h"
+
+#include <QProcess>
+
+namespace testing {
+
+Cli::Cli(const QString& folder) : m_env(QProcessEnvironment::systemEnvironment()) {
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
+    m_env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
+    m_env.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder + QStringLiteral("/no-system-config"));
+    m_env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    m_env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+}
+
+QProcess* Cli::start(const QStringList& args) const {
+    auto* p = new QProcess;
+    p->setProcessEnvironment(m_env);
+    p->start(program(), args);
+    return p;
+}
+
+CliRun Cli::finish(QProcess* p) {
+    CliRun r;
+    if (!p->waitForFinished(300000))
+        p->kill();
+    r.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    r.out = QString::fromUtf8(p->readAllStandardOutput());
+    r.err = QString::fromUtf8(p->readAllStandardError());
+    delete p;
+    return r;
+}
+
+QString Cli::program() {
+    return qEnvironmentVariable("OMBRIX_CLI");
+}
+
+QStringList lines(const QString& text) {
+    QStringList l = text.split(u'\n');
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+} // namespace testing

@@ -1,0 +1,34 @@
+// Runs ombrix-cli (the build's, named by OMBRIX_CLI) with a test folder as
+// the user's configuration and data, in the C locale.
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+namespace testing {
+
+struct CliRun {
+    int exitCode = -1; // -1 when the process did not end normally
+    QString out, err;
+};
+
+class Cli {
+public:
+    explicit Cli(const QString& folder);
+    // Starts a run; finish() waits for it (up to five minutes) and deletes it.
+    QProcess* start(const QStringList& args) const;
+    static CliRun finish(QProcess* process);
+    CliRun operator()(const QStringList& args) const { return finish(start(args)); }
+    static QString program();
+
+private:
+    QProcessEnvironment m_env;
+};
+
+// Output split into lines, without the empty one after the last line break.
+QStringList lines(const QString& text);
+
+} // namespace testing

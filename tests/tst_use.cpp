@@ -1,0 +1,454 @@
+// Using the stamps of a chosen line: the kinds the search hands over with
+// each line, taking them off the stock, the check of what is still on hand,
+// undo, the history, a database made before uses were recorded, and
+// `ombrix-cli use / undo / history`, with two processes using stamps at once.
+#include "cli_runner.h"
+#include "error.h"
+#include "inventory.h"
+#include "postage_search.h"
+#include "query.h"
+#include "stamp_use.h"
+#include "test_database.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+using chooser::Combination;
+using chooser::StampUse;
+using platform::Currency;
+
+namespace {
+
+Currency money(const char* text) {
+    return Currency::parse(QString::fromLatin1(text));
+}
+
+// The worked example's class, and a kind of another class.
+void addStock(testing::TestDatabase& db) {
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 3);
+}
+
+// "Country/deductible/denomination=on hand" of every row, by ID.
+QStringList onHand(testing::TestDatabase& db) {
+    platform::Query q(QStringLiteral("onHand"), &db.admin(),
+                      {QStringLiteral("select Country, Deductible, Denomination, OnHand"),
+                       QStringLiteral("from Stamps order by ID")});
+    q.Open();
+    QStringList out;
+    for (; !q.Eof(); q.Next())
+        out << QStringLiteral("%1/%2/%3=%4")
+                   .arg(q.FieldByName(QStringLiteral("Country")).AsString())
+                   .arg(q.FieldByName(QStringLiteral("Deductible")).AsBoolean() ? 1 : 0)
+                   .arg(q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString())
+                   .arg(q.FieldByName(QStringLiteral("OnHand")).AsInteger());
+    return out;
+}
+
+// A quiet search for the amount on the Canadian stock, as the tool runs it.
+chooser::HeadlessHost search(double postage, bool verbose = false) {
+    chooser::StampStore store;
+    store.Connect();
+    chooser::HeadlessHost host;
+    host.postage = postage;
+    host.verbose = verbose;
+    chooser::FindSolutions(store, host);
+    return host;
+}
+
+// A use of a line the search listed.
+StampUse request(const chooser::HeadlessHost& host, int index) {
+    StampUse use;
+    use.Country = host.country;
+    use.Deductible = host.deductible;
+    use.Amount = Currency::fromRaw(std::int64_t(chooser::PostageNeededCents(host.postage)) * 100);
+    use.Line = host.lines.value(index);
+    use.Kinds = host.combinations.at(index);
+    return use;
+}
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const platform::Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+using Cli = testing::Cli;
+using Run = testing::CliRun;
+using testing::lines;
+
+} // namespace
+
+class TestUse : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    // The store.
+    void searchHandsOverEachLinesKinds();
+    void useTakesTheLineAndRecordsIt_data() { testing::engineColumn(); }
+    void useTakesTheLineAndRecordsIt();
+    void useShortOfStampsChangesNothing_data();
+    void useShortOfStampsChangesNothing();
+    void undoPutsBackWhatTheUseTook_data() { testing::engineColumn(); }
+    void undoPutsBackWhatTheUseTook();
+    void undoOfADeletedKindAddsItBack_data() { testing::engineColumn(); }
+    void undoOfADeletedKindAddsItBack();
+    void databaseMadeBeforeUses_data() { testing::engineColumn(); }
+    void databaseMadeBeforeUses();
+    void kindTwiceInItsClassIsNotGuessed_data() { testing::engineColumn(); }
+    void kindTwiceInItsClassIsNotGuessed();
+
+    // The tool.
+    void cliUseUndoHistory_data() { testing::engineColumn(); }
+    void cliUseUndoHistory();
+    void cliRefusals_data();
+    void cliRefusals();
+    void twoProcessesNeverTakeMoreThanOnHand_data() { testing::engineColumn(); }
+    void twoProcessesNeverTakeMoreThanOnHand();
+};
+
+void TestUse::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestUse::searchHandsOverEachLinesKinds() {
+    testing::TestDatabase db;
+    addStock(db);
+    // Verbose: the kinds come with the two result lines only, at their own indexes.
+    const chooser::HeadlessHost host = search(1.00, true);
+    QCOMPARE(host.lines.size(), 16);
+    QCOMPARE(host.combinations.size(), std::size_t(2));
+    QCOMPARE(host.lines[7], QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50"));
+    QCOMPARE(host.combinations.at(7), (Combination{{money("0.85"), 1}, {money("0.50"), 1}}));
+    QCOMPARE(host.lines[9], QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
+    QCOMPARE(host.combinations.at(9), (Combination{{money("0.50"), 2}}));
+    // Nothing to use: no kinds.
+    QVERIFY(search(50.0).combinations.empty());
+}
+
+void TestUse::useTakesTheLineAndRecordsIt() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addStock(db);
+    const chooser::HeadlessHost host = search(1.00);
+    QCOMPARE(host.selected, 1);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const StampUse used = chooser::useStamps(db.admin(), request(host, host.selected));
+    QCOMPARE(onHand(db),
+             QStringList({"Canada/0/0.25=4", "Canada/0/0.5=0", "Canada/0/0.85=1", "USA/0/0.5=3"}));
+    QCOMPARE(used.Line, QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
+    QVERIFY(!used.Undone);
+    QVERIFY(used.UsedAt >= before);
+
+    // What was recorded is what undo will put back.
+    const std::optional<StampUse> latest = chooser::latestUse(db.admin());
+    QVERIFY(latest);
+    QCOMPARE(latest->ID, used.ID);
+    QCOMPARE(latest->Line, used.Line);
+    QCOMPARE(latest->Kinds, (Combination{{money("0.50"), 2}}));
+    QCOMPARE(latest->Amount, money("1.00"));
+    QCOMPARE(latest->Country, QStringLiteral("Canada"));
+    QVERIFY(!latest->Deductible);
+    QCOMPARE(chooser::useHistory(db.admin()).size(), 1);
+}
+
+void TestUse::useShortOfStampsChangesNothing_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("meanwhile"); // what another window did since the search
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("message");
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s: one used elsewhere", qPrintable(e))
+            << e << QStringLiteral("update Stamps set OnHand = 1 where Denomination = 0.5") << 1
+            << QStringLiteral("Not enough stamps of $0.50 in Canada, not deductible: 1 left, and "
+                              "the line takes 2; nothing was used");
+        // The first kind has enough and is taken, then given back with the rest.
+        QTest::addRow("%s: the second kind short", qPrintable(e))
+            << e << QStringLiteral("update Stamps set OnHand = 0 where Denomination = 0.5") << 0
+            << QStringLiteral("Not enough stamps of $0.50 in Canada, not deductible: 0 left, and "
+                              "the line takes 1; nothing was used");
+        QTest::addRow("%s: the kind deleted", qPrintable(e))
+            << e << QStringLiteral("delete from Stamps where Denomination = 0.85") << 0
+            << QStringLiteral("Not enough stamps of $0.85 in Canada, not deductible: 0 left, and "
+                              "the line takes 1; nothing was used");
+        QTest::addRow("%s: a count emptied", qPrintable(e))
+            << e << QStringLiteral("update Stamps set OnHand = null where Denomination = 0.5") << 1
+            << QStringLiteral("Not enough stamps of $0.50 in Canada, not deductible: 0 left, and "
+                              "the line takes 2; nothing was used");
+    }
+}
+
+void TestUse::useShortOfStampsChangesNothing() {
+    QFETCH(QString, engine);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, line);
+    QFETCH(QString, message);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addStock(db);
+    const chooser::HeadlessHost host = search(1.00);
+    db.exec(meanwhile);
+    const QStringList stock = onHand(db);
+    QCOMPARE(errorOf([&] { chooser::useStamps(db.admin(), request(host, line)); }), message);
+    QCOMPARE(onHand(db), stock);
+    QVERIFY(chooser::useHistory(db.admin()).isEmpty());
+    // The connection is usable at once: the transaction and the lock are gone.
+    db.exec(QStringLiteral("update Stamps set OnHand = 2 where Denomination = 0.5"));
+    chooser::useStamps(db.admin(), request(host, 1));
+}
+
+void TestUse::undoPutsBackWhatTheUseTook() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addStock(db);
+    const chooser::HeadlessHost host = search(1.00);
+    db.exec(QStringLiteral("update Stamps set OnHand = 3 where Country = 'Canada' and "
+                           "Denomination = 0.5"));
+    const StampUse first = chooser::useStamps(db.admin(), request(host, 1));  // 2 x 0.50
+    const StampUse second = chooser::useStamps(db.admin(), request(host, 0)); // 0.85 + 0.50
+    QCOMPARE(chooser::latestUse(db.admin())->ID, second.ID);
+
+    // Counts edited since: undo adds to what is there now, not back to what was.
+    db.exec(QStringLiteral("update Stamps set OnHand = 7 where Country = 'Canada' and "
+                           "Denomination = 0.5"));
+    const StampUse undone = chooser::undoUse(db.admin());
+    QCOMPARE(undone.ID, second.ID);
+    QVERIFY(undone.Undone);
+    QCOMPARE(onHand(db),
+             QStringList({"Canada/0/0.25=4", "Canada/0/0.5=8", "Canada/0/0.85=1", "USA/0/0.5=3"}));
+    // The next undo takes the use before it; a use undone is never undone twice.
+    QCOMPARE(chooser::latestUse(db.admin())->ID, first.ID);
+    QCOMPARE(errorOf([&] { chooser::undoUse(db.admin(), second.ID); }),
+             QStringLiteral("Nothing to undo: that use was undone already"));
+    QCOMPARE(chooser::undoUse(db.admin()).ID, first.ID);
+    QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }),
+             QStringLiteral("Nothing to undo: every use of stamps was undone already"));
+    QCOMPARE(onHand(db),
+             QStringList({"Canada/0/0.25=4", "Canada/0/0.5=10", "Canada/0/0.85=1", "USA/0/0.5=3"}));
+    QVERIFY(!chooser::latestUse(db.admin()));
+
+    // The history, newest first, with what each recorded.
+    const QList<StampUse> history = chooser::useHistory(db.admin());
+    QCOMPARE(history.size(), 2);
+    QCOMPARE(history[0].ID, second.ID);
+    QCOMPARE(history[0].Line, QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50"));
+    QCOMPARE(history[0].Kinds, (Combination{{money("0.85"), 1}, {money("0.50"), 1}}));
+    QCOMPARE(history[1].Line, QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
+    for (const StampUse& use : history) {
+        QVERIFY(use.Undone);
+        QCOMPARE(use.Country, QStringLiteral("Canada"));
+        QVERIFY(!use.Deductible);
+        QCOMPARE(use.Amount, money("1.00"));
+        QVERIFY(use.UsedAt.isValid());
+        QVERIFY(std::abs(use.UsedAt.secsTo(QDateTime::currentDateTimeUtc())) < 600);
+    }
+    QVERIFY2(chooser::historyLine(history[0])
+                 .contains(QRegularExpression(
+                     QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  Canada, not "
+                                    "deductible  \\$1\\.00  2 stamps totalling \\$1\\.35: 1 x "
+                                    "\\$0\\.85, 1 x \\$0\\.50  undone$"))),
+             qPrintable(chooser::historyLine(history[0])));
+}
+
+void TestUse::undoOfADeletedKindAddsItBack() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addStock(db);
+    const chooser::HeadlessHost host = search(1.00);
+    chooser::useStamps(db.admin(), request(host, 0)); // 0.85 + 0.50
+    db.exec(QStringLiteral("delete from Stamps where Denomination = 0.85"));
+    chooser::undoUse(db.admin());
+    QCOMPARE(onHand(db),
+             QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "USA/0/0.5=3", "Canada/0/0.85=1"}));
+}
+
+void TestUse::databaseMadeBeforeUses() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addStock(db);
+    QVERIFY(chooser::hasStampUses(db.admin()));
+    db.exec(QStringLiteral("drop table StampUses"));
+    // Reading and undoing find nothing used and change nothing.
+    QVERIFY(chooser::useHistory(db.admin()).isEmpty());
+    QVERIFY(!chooser::latestUse(db.admin()));
+    QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }),
+             QStringLiteral("Nothing to undo: no stamps have been used yet"));
+    QVERIFY(!chooser::hasStampUses(db.admin()));
+    QCOMPARE(chooser::inventory::check(db.admin()), QStringList());
+    // The first use makes the table.
+    const QString before = chooser::inventory::exportCsv(db.admin());
+    const chooser::HeadlessHost host = search(1.00);
+    chooser::useStamps(db.admin(), request(host, 1));
+    QVERIFY(chooser::hasStampUses(db.admin()));
+    QCOMPARE(chooser::useHistory(db.admin()).size(), 1);
+    QCOMPARE(chooser::inventory::check(db.admin()), QStringList());
+    chooser::undoUse(db.admin());
+    QCOMPARE(chooser::inventory::exportCsv(db.admin()), before);
+}
+
+void TestUse::kindTwiceInItsClassIsNotGuessed() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.dropUniqueIndex();
+    addStock(db);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 5);
+    StampUse use;
+    use.Country = QStringLiteral("Canada");
+    use.Amount = money("1.00");
+    use.Line = QStringLiteral("2 stamps totalling $1.00: 2 x $0.50");
+    use.Kinds = {{money("0.50"), 2}};
+    const QStringList stock = onHand(db);
+    QCOMPARE(errorOf([&] { chooser::useStamps(db.admin(), use); }),
+             QStringLiteral("$0.50 is in the stock of Canada, not deductible 2 times, so it is "
+                            "not clear which to change; 'ombrix-cli check' lists the rows"));
+    QCOMPARE(onHand(db), stock);
+    QVERIFY(chooser::useHistory(db.admin()).isEmpty());
+}
+
+void TestUse::cliUseUndoHistory() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addStock(db);
+    db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.73"), 3);
+    Cli cli(db.folder());
+    QCOMPARE(cli({QStringLiteral("history")}).out,
+             QStringLiteral("No stamps have been used yet.\n"));
+
+    Run r = cli({QStringLiteral("use"), QStringLiteral("1.00")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("Used 2 stamps totalling $1.00: 2 x $0.50\n"));
+    QCOMPARE(r.err, QString());
+    // With no 0.50 left the search stops at that kind; the first line listed is taken.
+    r = cli({QStringLiteral("use"), QStringLiteral("--line"), QStringLiteral("1"),
+             QStringLiteral("0.30")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("Used 2 stamps totalling $0.50: 2 x $0.25\n"));
+    r = cli({QStringLiteral("use"), QStringLiteral("--country"), QStringLiteral("USA"),
+             QStringLiteral("--deductible"), QStringLiteral("1.40")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("Used 2 stamps totalling $1.46: 2 x $0.73\n"));
+    QCOMPARE(onHand(db), QStringList({"Canada/0/0.25=2", "Canada/0/0.5=0", "Canada/0/0.85=1",
+                                      "USA/0/0.5=3", "USA/1/0.73=1"}));
+
+    r = cli({QStringLiteral("undo")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("Put back 2 stamps totalling $1.46: 2 x $0.73\n"));
+    r = cli({QStringLiteral("history")});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList history = lines(r.out);
+    QCOMPARE(history.size(), 3);
+    const QString stamp = QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  ");
+    const QStringList expected = {
+        stamp + QStringLiteral("USA, deductible  \\$1\\.40  2 stamps totalling \\$1\\.46: 2 x "
+                               "\\$0\\.73  undone$"),
+        stamp + QStringLiteral("Canada, not deductible  \\$0\\.30  2 stamps totalling "
+                               "\\$0\\.50: 2 x \\$0\\.25$"),
+        stamp + QStringLiteral("Canada, not deductible  \\$1\\.00  2 stamps totalling \\$1\\.00: "
+                               "2 x \\$0\\.50$")};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(history[i].contains(QRegularExpression(expected[i])), qPrintable(history[i]));
+    QCOMPARE(cli({QStringLiteral("undo")}).out,
+             QStringLiteral("Put back 2 stamps totalling $0.50: 2 x $0.25\n"));
+    QCOMPARE(cli({QStringLiteral("undo")}).exitCode, 0);
+    r = cli({QStringLiteral("undo")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral(
+                        "ombrix-cli: Nothing to undo: every use of stamps was undone already\n"));
+    QCOMPARE(onHand(db), QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "Canada/0/0.85=1",
+                                      "USA/0/0.5=3", "USA/1/0.73=3"}));
+    QCOMPARE(cli({QStringLiteral("check")}).exitCode, 0);
+}
+
+void TestUse::cliRefusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing to use")
+        << QStringList{"use", "50"} << 1
+        << "ombrix-cli: Nothing to use: the search for 50 lists \"(need more stamps)\"\n";
+    QTest::newRow("line 0") << QStringList{"use", "--line", "0", "1"} << 2
+                            << "ombrix-cli: use: --line takes the number of a listed line, from "
+                               "1, not '0'\n";
+    QTest::newRow("line not a number")
+        << QStringList{"use", "--line", "two", "1"} << 2
+        << "ombrix-cli: use: --line takes the number of a listed line, from 1, not 'two'\n";
+    QTest::newRow("line beyond the list")
+        << QStringList{"use", "--line", "3", "1"} << 2
+        << "ombrix-cli: use: --line 3 is beyond the 2 lines listed\n";
+    QTest::newRow("amount not a number")
+        << QStringList{"use", "lots"} << 2 << "ombrix-cli: use: 'lots' is not an amount\n";
+    QTest::newRow("amount missing")
+        << QStringList{"use"} << 2 << "ombrix-cli: use: missing argument\n";
+    QTest::newRow("undo takes no amount")
+        << QStringList{"undo", "1"} << 2 << "ombrix-cli: undo: unexpected argument '1'\n";
+    QTest::newRow("history takes no argument")
+        << QStringList{"history", "all"} << 2 << "ombrix-cli: history: unexpected argument 'all'\n";
+}
+
+void TestUse::cliRefusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    testing::TestDatabase db;
+    addStock(db);
+    const QStringList stock = onHand(db);
+    const Run r = Cli(db.folder())(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err.section(u'\n', 0, 0) + u'\n', message);
+    QCOMPARE(onHand(db), stock);
+    QVERIFY(chooser::useHistory(db.admin()).isEmpty());
+}
+
+void TestUse::twoProcessesNeverTakeMoreThanOnHand() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    // Every process searches 0.50 and finds the one kind with stock: each
+    // sees enough on hand when it searches, but only 5 can have one.
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 5);
+    Cli cli(db.folder());
+    constexpr int kProcesses = 8;
+    QList<QProcess*> running;
+    // Held while they start, the lock lines them all up for the same moment.
+    db.admin().beginSearchLock();
+    for (int i = 0; i < kProcesses; ++i)
+        running << cli.start({QStringLiteral("use"), QStringLiteral("0.50")});
+    for (QProcess* p : running)
+        QVERIFY(p->waitForStarted());
+    QTest::qWait(300);
+    db.admin().endSearchLock(true);
+    int used = 0;
+    for (QProcess* p : running) {
+        const Run r = Cli::finish(p);
+        if (r.exitCode == 0) {
+            QCOMPARE(r.out, QStringLiteral("Used 1 stamp totalling $0.50: 1 x $0.50\n"));
+            ++used;
+            continue;
+        }
+        QCOMPARE(r.exitCode, 1);
+        // Either the search saw none left, or the use found fewer than it saw.
+        QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: Nothing to use")) ||
+                     r.err.startsWith(QStringLiteral("ombrix-cli: Not enough stamps of $0.50")),
+                 qPrintable(r.err));
+    }
+    QCOMPARE(used, 5);
+    QCOMPARE(onHand(db), QStringList{"Canada/0/0.5=0"});
+    QCOMPARE(chooser::useHistory(db.admin()).size(), 5);
+}
+
+QTEST_GUILESS_MAIN(TestUse)
+#include "tst_use.moc"

@@ -1,0 +1,384 @@
+// Using stamps from the main window: the Use button next to Go and when it is
+// enabled, the four ways to use a line, the confirmation, the grid and the
+// list afterwards, a use refused for want of stock, and Ctrl+Z putting the
+// latest use back.
+#include "confirm.h"
+#include "error_reporting.h"
+#include "form_layout.h"
+#include "main_window.h"
+#include "query.h"
+#include "stamp_use.h"
+#include "test_database.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using chooser::tfmOmbrix;
+
+namespace {
+
+// The worked example's class (1.00 gives "2 stamps totalling $1.35: 1 x
+// $0.85, 1 x $0.50", then "2 stamps totalling $1.00: 2 x $0.50"), and a USA kind.
+void addStock(testing::TestDatabase& db) {
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.73"), 3);
+}
+
+const QString kBest = QStringLiteral("2 stamps totalling $1.00: 2 x $0.50");
+const QString kFirst = QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50");
+
+// "denomination=on hand" of every row, by ID.
+QStringList onHandByKind(testing::TestDatabase& db) {
+    platform::Query q(QStringLiteral("stored"), &db.admin(),
+                      {QStringLiteral("select Denomination, OnHand from Stamps order by ID")});
+    q.Open();
+    QStringList out;
+    for (; !q.Eof(); q.Next())
+        out << q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString() + u'=' +
+                   QString::number(q.FieldByName(QStringLiteral("OnHand")).AsInteger());
+    return out;
+}
+
+// Answers every confirmation and keeps the questions.
+struct Answers {
+    QStringList questions;
+    bool answer = true;
+    platform::ConfirmHandler old;
+    Answers() {
+        old = platform::setConfirmHandler([this](const QString& q) {
+            questions << q;
+            return answer;
+        });
+    }
+    ~Answers() { platform::setConfirmHandler(std::move(old)); }
+};
+
+struct Errors {
+    QStringList messages;
+    platform::ErrorHandler old;
+    Errors() {
+        old = platform::setErrorHandler(
+            [this](const platform::Error& e) { messages << e.message(); });
+    }
+    ~Errors() { platform::setErrorHandler(std::move(old)); }
+};
+
+struct Fixture {
+    testing::TestDatabase db;
+    Answers answers;
+    Errors errors;
+    std::unique_ptr<tfmOmbrix> fm;
+
+    explicit Fixture(const QString& engine = QStringLiteral("sqlite")) : db(engine) {
+        addStock(db);
+        fm = std::make_unique<tfmOmbrix>();
+        fm->show();
+    }
+    bool active() { return QTest::qWaitForWindowActive(fm.get()); }
+    // Go for the amount; the best line, the last, is selected.
+    void go(const QString& amount = QStringLiteral("1.00")) {
+        fm->spinPostageNeeded->setFocus();
+        fm->spinPostageNeeded->selectAll();
+        QTest::keyClicks(fm->spinPostageNeeded, amount);
+        QTest::mouseClick(fm->btnGo, Qt::LeftButton);
+    }
+    QStringList lines() const {
+        QStringList out;
+        for (int i = 0; i < fm->lbxSolutions->count(); ++i)
+            out << fm->lbxSolutions->item(i);
+        return out;
+    }
+    // "denomination:on hand" as the grid shows them.
+    QStringList grid() const {
+        QStringList out;
+        const QAbstractItemModel* m = fm->dbgridStamps->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QString amount = m->index(r, 0).data().toString();
+            amount.remove(QRegularExpression(QStringLiteral("[^0-9.-]")));
+            out << platform::Currency::parse(amount).toString() + u':' +
+                       m->index(r, 1).data().toString();
+        }
+        return out;
+    }
+};
+
+// Chooses an item of the context menu that the next call opens over the list.
+void chooseFromMenu(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            if (a->text() == text && a->isEnabled())
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, menu->activeAction() ? Qt::Key_Return : Qt::Key_Escape);
+    });
+}
+
+void openMenu(tfmOmbrix& fm, int line) {
+    QWidget* view = fm.lbxSolutions->viewport();
+    const QPoint at = line >= 0 ? fm.lbxSolutions->itemRect(line).center() : QPoint(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &event);
+}
+
+} // namespace
+
+class TestUseWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void useButtonSitsNextToGo();
+    void useButtonFollowsTheSelection();
+    void waysToUse_data();
+    void waysToUse();
+    void declinedUseChangesNothing();
+    void useTakesTheClassSearched();
+    void pendingGridEditGoesInFirst();
+    void useShortOfStampsIsReported_data() { testing::engineColumn(); }
+    void useShortOfStampsIsReported();
+    void undoPutsBackTheLatestUse_data();
+    void undoPutsBackTheLatestUse();
+    void undoWithNothingToUndo();
+};
+
+void TestUseWindow::initTestCase() {
+    platform::installFontSubstitutes();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestUseWindow::useButtonSitsNextToGo() {
+    Fixture f;
+    QVERIFY(f.active());
+    tfmOmbrix& fm = *f.fm;
+    const double factor = platform::layoutScaleFactor(nullptr);
+    QCOMPARE(fm.btnUse->text(), QStringLiteral("&Use"));
+    QCOMPARE(fm.btnUse->geometry(), platform::scaledRect({679, 19, 92, 31}, factor));
+    QCOMPARE(fm.btnUse->font(), fm.btnGo->font());
+    QVERIFY(!fm.btnUse->isEnabled());
+    // It covers no other control, and keeps its place when the window grows.
+    for (QWidget* w : fm.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != fm.btnUse && w->isVisible())
+            QVERIFY2(!w->geometry().intersects(fm.btnUse->geometry()), qPrintable(w->objectName()));
+    const QRect place = fm.btnUse->geometry();
+    fm.resize(fm.width() + 100, fm.height() + 50);
+    QCOMPARE(fm.btnUse->geometry(), place);
+}
+
+void TestUseWindow::useButtonFollowsTheSelection() {
+    Fixture f;
+    QVERIFY(f.active());
+    tfmOmbrix& fm = *f.fm;
+    QTest::mouseClick(fm.ckbxVerbose, Qt::LeftButton);
+    f.go();
+    QCOMPARE(f.lines().size(), 16);
+    QCOMPARE(fm.lbxSolutions->itemIndex(), 15); // the last trace line
+    QVERIFY(!fm.btnUse->isEnabled());
+    QTest::mouseClick(fm.lbxSolutions->viewport(), Qt::LeftButton, {},
+                      fm.lbxSolutions->itemRect(9).center());
+    QCOMPARE(fm.lbxSolutions->item(9), kBest);
+    QVERIFY(fm.btnUse->isEnabled());
+    fm.lbxSolutions->setFocus();
+    QTest::keyClick(fm.lbxSolutions, Qt::Key_Down); // a trace line again
+    QVERIFY(!fm.btnUse->isEnabled());
+    // "(need more stamps)" is no combination.
+    QTest::mouseClick(fm.ckbxVerbose, Qt::LeftButton);
+    f.go(QStringLiteral("50"));
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("(need more stamps)")});
+    QVERIFY(!fm.btnUse->isEnabled());
+    QVERIFY(f.errors.messages.isEmpty());
+}
+
+void TestUseWindow::waysToUse_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("button") << "button";
+    QTest::newRow("access key") << "access key";
+    QTest::newRow("double-click") << "double-click";
+    QTest::newRow("Enter in the list") << "enter";
+    QTest::newRow("context menu") << "menu";
+}
+
+void TestUseWindow::waysToUse() {
+    QFETCH(QString, way);
+    Fixture f;
+    QVERIFY(f.active());
+    tfmOmbrix& fm = *f.fm;
+    f.go();
+    QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
+    QVERIFY(fm.btnUse->isEnabled());
+    const int line = 1;
+    if (way == u"button") {
+        QTest::mouseClick(fm.btnUse, Qt::LeftButton);
+    } else if (way == u"access key") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+        // An access key clicks the button the way a click looks: a moment later.
+        QTRY_COMPARE(f.answers.questions.size(), 1);
+    } else if (way == u"double-click") {
+        QTest::mouseDClick(fm.lbxSolutions->viewport(), Qt::LeftButton, {},
+                           fm.lbxSolutions->itemRect(line).center());
+    } else if (way == u"enter") {
+        fm.lbxSolutions->setFocus();
+        QTest::keyClick(fm.lbxSolutions, Qt::Key_Return);
+    } else {
+        chooseFromMenu(QStringLiteral("&Use"));
+        openMenu(fm, line);
+    }
+    QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Use ") + kBest + u'?'});
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1"}));
+    // The lines were found on the stock as it was.
+    QCOMPARE(fm.lbxSolutions->count(), 0);
+    QVERIFY(!fm.btnUse->isEnabled());
+    QCOMPARE(chooser::useHistory(f.db.admin()).value(0).Amount, platform::Currency::parse(u"1"));
+    QVERIFY(f.errors.messages.isEmpty());
+}
+
+void TestUseWindow::declinedUseChangesNothing() {
+    Fixture f;
+    QVERIFY(f.active());
+    f.go();
+    f.answers.answer = false;
+    // The first line, chosen by a double-click on it.
+    QTest::mouseDClick(f.fm->lbxSolutions->viewport(), Qt::LeftButton, {},
+                       f.fm->lbxSolutions->itemRect(0).center());
+    QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Use ") + kFirst + u'?'});
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
+    QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
+    QVERIFY(f.fm->btnUse->isEnabled());
+    QVERIFY(chooser::useHistory(f.db.admin()).isEmpty());
+}
+
+void TestUseWindow::useTakesTheClassSearched() {
+    Fixture f;
+    QVERIFY(f.active());
+    f.go();
+    // The lines stay when the class changes; they still belong to Canada.
+    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
+    QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
+    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+    QCOMPARE(f.grid(), QStringList({"0.73:3"}));
+    QCOMPARE(chooser::useHistory(f.db.admin()).value(0).Country, QStringLiteral("Canada"));
+}
+
+void TestUseWindow::pendingGridEditGoesInFirst() {
+    Fixture f;
+    QVERIFY(f.active());
+    f.go();
+    // 5 typed over the 0.50 row's count, not yet posted.
+    f.fm->dbgridStamps->setFocus();
+    f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(1, 1));
+    QTest::keyClicks(f.fm->dbgridStamps, QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(f.fm->qStamps()->Editing());
+    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=3", "0.85=1", "0.73=3"}));
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:3", "0.85:1"}));
+    QVERIFY(f.errors.messages.isEmpty());
+}
+
+void TestUseWindow::useShortOfStampsIsReported() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    Fixture f(engine);
+    QVERIFY(f.active());
+    f.go();
+    // Another window used one since the search.
+    f.db.exec(QStringLiteral("update Stamps set OnHand = 1 where Denomination = 0.5"));
+    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QCOMPARE(f.errors.messages,
+             QStringList{QStringLiteral("Not enough stamps of $0.50 in Canada, not deductible: 1 "
+                                        "left, and the line takes 2; nothing was used")});
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=1", "0.85=1", "0.73=3"}));
+    QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
+    // The window goes on: the first line still fits the stock.
+    QTest::mouseDClick(f.fm->lbxSolutions->viewport(), Qt::LeftButton, {},
+                       f.fm->lbxSolutions->itemRect(0).center());
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=0", "0.73=3"}));
+}
+
+void TestUseWindow::undoPutsBackTheLatestUse_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("fromMenu");
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s: Ctrl+Z", qPrintable(e)) << e << false;
+        QTest::addRow("%s: context menu", qPrintable(e)) << e << true;
+    }
+}
+
+void TestUseWindow::undoPutsBackTheLatestUse() {
+    QFETCH(QString, engine);
+    QFETCH(bool, fromMenu);
+    SKIP_UNLESS_ENGINE(engine);
+    Fixture f(engine);
+    QVERIFY(f.active());
+    f.go();
+    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    f.go(QStringLiteral("0.30"));
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("2 stamps totalling $0.50: 2 x $0.25")});
+    f.fm->lbxSolutions->setFocus();
+    auto undo = [&] {
+        if (fromMenu) {
+            chooseFromMenu(QStringLiteral("Undo use"));
+            openMenu(*f.fm, -1);
+        } else {
+            QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+        }
+    };
+    // Declined: nothing is put back.
+    f.answers.answer = false;
+    undo();
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+    QCOMPARE(f.lines().size(), 1);
+    f.answers.answer = true;
+    undo();
+    QCOMPARE(f.answers.questions, QStringList({QStringLiteral("Use ") + kBest + u'?',
+                                               QStringLiteral("Put back ") + kBest +
+                                                   QStringLiteral(" (Canada, not deductible)?"),
+                                               QStringLiteral("Put back ") + kBest +
+                                                   QStringLiteral(" (Canada, not deductible)?")}));
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
+    QCOMPARE(f.lines(), QStringList());
+    QVERIFY(chooser::useHistory(f.db.admin()).value(0).Undone);
+    // Never twice.
+    undo();
+    QCOMPARE(f.answers.questions.size(), 3);
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
+    QCOMPARE(f.errors.messages, QStringList{QStringLiteral(
+                                    "Nothing to undo: every use of stamps was undone already")});
+}
+
+void TestUseWindow::undoWithNothingToUndo() {
+    Fixture f;
+    // A database made before uses were recorded: undo reads it, changes nothing.
+    f.db.exec(QStringLiteral("drop table StampUses"));
+    QVERIFY(f.active());
+    f.fm->lbxSolutions->setFocus();
+    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.errors.messages,
+             QStringList{QStringLiteral("Nothing to undo: no stamps have been used yet")});
+    QVERIFY(f.answers.questions.isEmpty());
+    QVERIFY(!chooser::hasStampUses(f.db.admin()));
+    // In the comment box Ctrl+Z is the text's own undo.
+    f.fm->dbeditComment->setFocus();
+    QTest::keyClicks(f.fm->dbeditComment, QStringLiteral("ab"));
+    QTest::keyClick(f.fm->dbeditComment, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.errors.messages.size(), 1);
+    // The first use makes the table.
+    f.go();
+    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QCOMPARE(chooser::useHistory(f.db.admin()).size(), 1);
+}
+
+QTEST_MAIN(TestUseWindow)
+#include "tst_use_window.moc"
