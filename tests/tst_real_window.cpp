@@ -32,6 +32,11 @@ void addStock(testing::TestDatabase& db) {
     db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.73"), 3);
 }
 
+// The window system's frame, asked afresh (the widget's copy may lag behind).
+QRect outer(const QWidget* w) {
+    return w->geometry().marginsAdded(w->windowHandle()->frameMargins());
+}
+
 // The window's outer geometry each time a shrink step begins (that is, as the
 // step before left it) and when it is closed.
 class ShrinkLog : public QObject {
@@ -43,11 +48,11 @@ public:
         // Each step asks for a new size: the program's own resize, where the
         // window manager's reports are spontaneous.
         if (e->type() == QEvent::Resize && !e->spontaneous()) {
-            const QRect frame = m_window->frameGeometry();
+            const QRect frame = outer(m_window);
             const QSize margins = frame.size() - m_window->size();
             frames << QRect(frame.topLeft(), static_cast<QResizeEvent*>(e)->oldSize() + margins);
         } else if (e->type() == QEvent::Close)
-            closedAt = m_window->frameGeometry();
+            closedAt = outer(m_window);
         return false;
     }
 
@@ -68,19 +73,24 @@ int expectedSteps(int clientHeight, int frameHeight, int rate) {
 }
 
 bool frameKnown(const QWidget* w) {
-    return w->frameGeometry().height() > w->height();
+    return outer(w).height() > w->height();
 }
 
-// Whether the pixels along a line differ from the colour beside them, that is
-// a border is drawn there.
-bool lineDrawn(const QImage& image, QPoint from, QPoint step, int length, QColor background) {
-    int differing = 0;
-    for (int i = 0; i < length; ++i) {
-        const QPoint p = from + step * i;
-        if (QColor(image.pixel(p)) != background)
-            ++differing;
+// Whether a border is drawn along a line of device pixels: nearly all of them
+// clearly darker than the window's face, on the line or on the one inside it
+// (the edge of a control that starts between two device pixels may fall on
+// either). The window's face, the lists' white and the grid's headers are not.
+bool lineDrawn(const QImage& image, QPoint from, QPoint step, QPoint inward, int length,
+               QColor face) {
+    for (const QPoint offset : {QPoint(0, 0), inward}) {
+        int dark = 0;
+        for (int i = 0; i < length; ++i)
+            if (QColor(image.pixel(from + offset + step * i)).lightness() < face.lightness() - 32)
+                ++dark;
+        if (dark > length * 9 / 10)
+            return true;
     }
-    return differing > length * 9 / 10;
+    return false;
 }
 
 struct Fixture {
@@ -115,6 +125,7 @@ private slots:
     void closeButtonShrinksBelow100_data();
     void closeButtonShrinksBelow100();
     void windowThatCannotShrinkStillCloses();
+    void bordersAreDrawn_data();
     void bordersAreDrawn();
 };
 
@@ -133,14 +144,14 @@ void TestRealWindow::firstShowingIsCentredByTheOuterSize() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // The placement may follow the frame by one configure of the window manager.
     const auto centred = [&] {
-        const QRect frame = f.fm->frameGeometry();
+        const QRect frame = outer(f.fm.get());
         // On a scaled screen the place goes through device pixels and may round by one.
         const int slack = QGuiApplication::primaryScreen()->devicePixelRatio() == 1.0 ? 0 : 1;
         return std::abs(frame.x() - (screen.width() - frame.width()) / 2) <= slack &&
                std::abs(frame.y() - (screen.height() - frame.height()) / 2) <= slack;
     };
     [[maybe_unused]] const bool settled = QTest::qWaitFor(centred, 3000);
-    const QRect frame = f.fm->frameGeometry();
+    const QRect frame = outer(f.fm.get());
     QVERIFY2(frame.height() > f.fm->height(), "the window manager gives the window a frame");
     QVERIFY2(centred(), qPrintable(QStringLiteral("frame at %1,%2 size %3x%4 on %5x%6")
                                        .arg(frame.x())
@@ -166,7 +177,7 @@ void TestRealWindow::closeButtonShrinksBelow100() {
     Fixture f;
     QVERIFY(f.open());
     f.fm->btnClose->SetShrinkRate(rate);
-    const int frameHeight = f.fm->frameGeometry().height() - f.fm->height();
+    const int frameHeight = outer(f.fm.get()).height() - f.fm->height();
     const int steps = expectedSteps(f.fm->height(), frameHeight, rate);
     ShrinkLog log(f.fm.get());
 
@@ -226,34 +237,51 @@ void TestRealWindow::windowThatCannotShrinkStillCloses() {
     QCOMPARE(log.frames.last().height(), log.closedAt.height());
 }
 
+void TestRealWindow::bordersAreDrawn_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("as shown") << QString();
+    QTest::newRow("list scrolled, grid editing") << QStringLiteral("busy");
+}
+
 void TestRealWindow::bordersAreDrawn() {
+    QFETCH(QString, state);
     Fixture f;
     QVERIFY(f.open());
+    if (!state.isEmpty()) {
+        // Lines wider and more than the list shows: both scroll bars, the last line in view.
+        for (int i = 0; i < 200; ++i)
+            f.fm->lbxSolutions->add(QStringLiteral("line %1 ").arg(i).repeated(12));
+        f.fm->lbxSolutions->setItemIndex(199);
+        f.fm->dbgridStamps->setFocus();
+        QTest::keyClick(f.fm->dbgridStamps, Qt::Key_7);
+        QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
+    }
     QTest::qWait(200);
     QScreen* screen = QGuiApplication::primaryScreen();
     // What the X server shows, in device pixels.
     const QImage shot = screen->grabWindow(0).toImage();
-    const double ratio = shot.width() / double(screen->geometry().width());
+    const double ratio = screen->devicePixelRatio();
     const QColor face = f.fm->palette().color(QPalette::Window);
     if (!qEnvironmentVariableIsEmpty("OMBRIX_TEST_SHOTS"))
         shot.save(qEnvironmentVariable("OMBRIX_TEST_SHOTS") +
-                  QStringLiteral("/main-window-%1.png").arg(ratio));
+                  QStringLiteral("/main-window-%1%2.png").arg(ratio).arg(state));
 
     for (QWidget* w :
          {static_cast<QWidget*>(f.fm->lbxSolutions), static_cast<QWidget*>(f.fm->dbgridStamps)}) {
         const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
-        const auto dev = [&](int v) { return int(std::floor(v * ratio)); };
-        const int left = dev(r.left()), top = dev(r.top());
+        const int left = int(std::floor(r.left() * ratio)), top = int(std::floor(r.top() * ratio));
         const int right = int(std::ceil((r.left() + r.width()) * ratio)) - 1;
         const int bottom = int(std::ceil((r.top() + r.height()) * ratio)) - 1;
-        const int width = right - left - 3, height = bottom - top - 3;
+        // Along each edge, short of the corners.
+        const int width = right - left - 8, height = bottom - top - 8;
         const QString name = w->objectName();
-        QVERIFY2(lineDrawn(shot, {left, top + 2}, {0, 1}, height, face),
+        QVERIFY2(lineDrawn(shot, {left, top + 4}, {0, 1}, {1, 0}, height, face),
                  qPrintable(name + " left"));
-        QVERIFY2(lineDrawn(shot, {left + 2, top}, {1, 0}, width, face), qPrintable(name + " top"));
-        QVERIFY2(lineDrawn(shot, {right, top + 2}, {0, 1}, height, face),
+        QVERIFY2(lineDrawn(shot, {left + 4, top}, {1, 0}, {0, 1}, width, face),
+                 qPrintable(name + " top"));
+        QVERIFY2(lineDrawn(shot, {right, top + 4}, {0, 1}, {-1, 0}, height, face),
                  qPrintable(name + " right"));
-        QVERIFY2(lineDrawn(shot, {left + 2, bottom}, {1, 0}, width, face),
+        QVERIFY2(lineDrawn(shot, {left + 4, bottom}, {1, 0}, {0, -1}, width, face),
                  qPrintable(name + " bottom"));
     }
 }

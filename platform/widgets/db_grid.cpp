@@ -11,6 +11,7 @@
 #include "data_source.h"
 #include "dataset.h"
 #include "error_reporting.h"
+#include "frame_edges.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -536,6 +537,14 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+bool DBGrid::event(QEvent* event) {
+    const bool handled = QTableView::event(event);
+    // The frame's own paint (the viewport's goes to paintEvent).
+    if (event->type() == QEvent::Paint)
+        paintFrameEdges(this);
+    return handled;
 }
 
 } // namespace platform

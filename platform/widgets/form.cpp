@@ -11,6 +11,7 @@
 #include "error_reporting.h"
 #include "form_layout.h"
 #include "radio_group.h"
+#include "scale_by.h"
 
 #include <QAbstractButton>
 #include <QScreen>
@@ -158,7 +159,7 @@ void Form::place() {
     if (property("Position").toString().compare(u"screenCenter", Qt::CaseInsensitive) != 0)
         return;
     centreOnScreen(this);
-    if (frameGeometry().size() == size() && !windowFlags().testFlag(Qt::FramelessWindowHint))
+    if (outerSize(this) == size() && !windowFlags().testFlag(Qt::FramelessWindowHint))
         placeOnceFramed(200, geometry().topLeft());
 }
 
@@ -171,7 +172,7 @@ void Form::placeOnceFramed(int triesLeft, QPoint placedAt) {
     QTimer::singleShot(10, this, [this, triesLeft, placedAt] {
         if (!isVisible() || geometry().topLeft() != placedAt)
             return;
-        if (frameGeometry().size() != size())
+        if (outerSize(this) != size())
             centreOnScreen(this);
         else if (triesLeft > 1)
             placeOnceFramed(triesLeft - 1, placedAt);

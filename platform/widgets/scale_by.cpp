@@ -156,6 +156,11 @@ void ScaleBy(QWidget* window, int numerator, int denominator) {
 }
 
 QSize outerSize(const QWidget* window) {
+    // The window system's frame, asked afresh: the widget's own copy of it is
+    // brought up to date only when the window moves or is resized, and the
+    // frame an X11 window manager puts round a window comes without either.
+    if (const QWindow* handle = window->windowHandle(); handle && window->isVisible())
+        return window->size().grownBy(handle->frameMargins());
     return window->frameGeometry().size();
 }
 
