@@ -120,8 +120,11 @@ void TestLauncher::launcher_data() {
         << QString() << false << "data/ombrix/household.sqlite";
     QTest::newRow("the user's alias") << mine << false << "mine.sqlite";
     QTest::newRow("the system's alias") << mine << true << "mine.sqlite";
-    QTest::newRow("a broken alias: nothing is made")
+    QTest::newRow("an alias to a folder: nothing is made")
         << QStringLiteral("[Household]\nengine=sqlite\ndatabase=%1/folder.sqlite\n") << false
+        << QString();
+    QTest::newRow("an alias to a missing file: nothing is made")
+        << QStringLiteral("[Household]\nengine=sqlite\ndatabase=%1/gone.sqlite\n") << false
         << QString();
 }
 
