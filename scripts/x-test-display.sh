@@ -35,8 +35,7 @@ end_process() {
   pid="$(cat "$file")"
   case "$pid" in '' | *[!0-9]*) return 0 ;; esac
   kill "$pid" 2>/dev/null || return 0
-  local i
-  for i in $(seq 50); do
+  for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.1
   done
@@ -72,8 +71,8 @@ cmd_start() {
   Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset 3>"$dir/display" \
     </dev/null >"$dir/xvfb.log" 2>&1 &
   echo $! >"$dir/xvfb.pid"
-  local i number=""
-  for i in $(seq 100); do
+  local number=""
+  for _ in $(seq 100); do
     number="$(tr -dc 0-9 <"$dir/display")"
     [ -n "$number" ] && break
     kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null || break
@@ -89,7 +88,7 @@ cmd_start() {
   echo $! >"$dir/openbox.pid"
   # The window manager is running once it has named itself on the root window.
   local ready=""
-  for i in $(seq 100); do
+  for _ in $(seq 100); do
     if DISPLAY=":$number" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
       ready=1
       break

@@ -39,6 +39,17 @@ struct Home {
     }
 };
 
+// Whether the process has the file open (Linux: its descriptors in /proc).
+bool holdsOpen(qint64 pid, const QString& file) {
+    const QString wanted = QFileInfo(file).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd :
+         fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (!wanted.isEmpty() && fd.symLinkTarget() == wanted)
+            return true;
+    return false;
+}
+
 void writeFile(const QString& path, const QString& text) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -170,11 +181,12 @@ void TestLauncher::launcher() {
         QCOMPARE(home.files(), before);
         return;
     }
-    // ombrix holds the database open while its window is up (the engine's
-    // shared-memory file exists only then), and keeps running.
-    const QString open = home.path(database) + QStringLiteral("-shm");
+    // The launcher's process becomes ombrix, which holds the database open
+    // while its window is up, and keeps running.
+    const QString file = home.path(database);
     const bool opened = QTest::qWaitFor(
-        [&] { return QFileInfo::exists(open) || start.state() == QProcess::NotRunning; }, 60000);
+        [&] { return start.state() == QProcess::NotRunning || holdsOpen(start.processId(), file); },
+        60000);
     const bool running = start.state() == QProcess::Running;
     start.terminate();
     start.waitForFinished(10000);
