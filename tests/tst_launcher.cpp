@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // A home for one run: the user's configuration and data, the system's configuration.
@@ -42,12 +44,12 @@ struct Home {
 // Whether the process has the file open (Linux: its descriptors in /proc).
 bool holdsOpen(qint64 pid, const QString& file) {
     const QString wanted = QFileInfo(file).canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QFileInfo& fd :
-         fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        if (!wanted.isEmpty() && fd.symLinkTarget() == wanted)
-            return true;
-    return false;
+    const QFileInfoList fds =
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+            .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return !wanted.isEmpty() && std::any_of(fds.begin(), fds.end(), [&](const QFileInfo& fd) {
+        return fd.symLinkTarget() == wanted;
+    });
 }
 
 void writeFile(const QString& path, const QString& text) {
@@ -109,8 +111,7 @@ void TestLauncher::desktopEntryStartsTheLauncher() {
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("ombrix-start"));
     QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("ombrix"));
-    const QFileInfo launcher(installed(QStringLiteral("bin/ombrix-start")));
-    QVERIFY(launcher.isExecutable());
+    QVERIFY(QFileInfo(installed(QStringLiteral("bin/ombrix-start"))).isExecutable());
     QFile svg(installed(QStringLiteral("share/icons/hicolor/scalable/apps/ombrix.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&svg);
