@@ -9,6 +9,7 @@
 
 #include "error_reporting.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
@@ -41,6 +42,17 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     addHandler(QStringLiteral("UIChanged"), [this](QObject* s) { UIChanged(s); });
     addHandler(QStringLiteral("btnGoClick"), [this](QObject* s) { btnGoClick(s); });
     addHandler(QStringLiteral("btnUseClick"), [this](QObject* s) { btnUseClick(s); });
+
+    // The keyboard's ways to what the mouse does: Enter in the amount field
+    // is Go, and after the navigator's insert typing lands in the new row.
+    connect(spinPostageNeeded, &platform::SpinEdit::returnPressed, btnGo, &QPushButton::click);
+    connect(navStamps->button(platform::DBNavigator::Button::Insert), &QAbstractButton::clicked,
+            this, [this] {
+                const int row = dbgridStamps->currentIndex().row();
+                dbgridStamps->setFocus(Qt::OtherFocusReason);
+                if (row >= 0)
+                    dbgridStamps->setCurrentIndex(dbgridStamps->model()->index(row, 0));
+            });
 
     // Each finishes loading in the same order, the window first; the
     // connection opens in its turn.

@@ -2,7 +2,11 @@
 """Draws the application icon, a perforated postage stamp, 32 x 32 in the
 standard 16 colours, and writes it as ombrix.ico (the Windows icon, with its
 transparency mask) and ombrix.png (a 4-bit palette image for the window and
-the desktop). Run it from any folder; it writes next to itself."""
+the desktop's 32 x 32 size). For the desktop's other sizes it writes the same
+picture as icons/ombrix-N.png (N = 16 to 256; each pixel of the target takes
+the average of the part of the picture it covers, so whole multiples stay
+crisp) and icons/ombrix.svg (one square per pixel, for any size). Run it from
+any folder; it writes next to itself."""
 
 import os
 import struct
@@ -105,11 +109,86 @@ def write_png(px, path):
         f.write(png)
 
 
+# The desktop's usual icon sizes besides 32.
+HICOLOR_SIZES = (16, 24, 48, 64, 128, 256)
+
+
+def resampled(px, size):
+    """Rows of RGBA bytes, size x size, each pixel the area average of the picture under it."""
+    rows = []
+    scale = SIZE / size
+    for ty in range(size):
+        row = bytearray()
+        for tx in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]  # premultiplied
+            y0, y1 = ty * scale, (ty + 1) * scale
+            x0, x1 = tx * scale, (tx + 1) * scale
+            for sy in range(int(y0), min(SIZE, int(-(-y1 // 1)))):
+                cover_y = min(y1, sy + 1) - max(y0, sy)
+                for sx in range(int(x0), min(SIZE, int(-(-x1 // 1)))):
+                    cover = cover_y * (min(x1, sx + 1) - max(x0, sx))
+                    index = px[sy][sx]
+                    if index == CLEAR or cover <= 0:
+                        continue
+                    r, g, b = PALETTE[index]
+                    acc[0] += r * cover
+                    acc[1] += g * cover
+                    acc[2] += b * cover
+                    acc[3] += cover
+            area = scale * scale
+            alpha = acc[3] / area
+            if alpha > 0:
+                row += bytes(round(acc[i] / acc[3]) for i in range(3))
+            else:
+                row += b"\x00\x00\x00"
+            row.append(round(alpha * 255))
+        rows.append(bytes(row))
+    return rows
+
+
+def write_rgba_png(rows, size, path):
+    raw = b"".join(b"\x00" + row for row in rows)
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def write_svg(px, path):
+    parts = [
+        '<?xml version="1.0" encoding="UTF-8"?>\n',
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" '
+        f'viewBox="0 0 {SIZE} {SIZE}" shape-rendering="crispEdges">\n',
+    ]
+    # One rectangle per run of a colour along a row.
+    for y, row in enumerate(px):
+        x = 0
+        while x < SIZE:
+            index = row[x]
+            end = x
+            while end < SIZE and row[end] == index:
+                end += 1
+            if index != CLEAR:
+                colour = "#%02x%02x%02x" % PALETTE[index]
+                parts.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1" fill="{colour}"/>\n')
+            x = end
+    parts.append("</svg>\n")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join(parts))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     px = draw()
     write_ico(px, os.path.join(here, "ombrix.ico"))
     write_png(px, os.path.join(here, "ombrix.png"))
+    icons = os.path.join(here, "icons")
+    os.makedirs(icons, exist_ok=True)
+    for size in HICOLOR_SIZES:
+        write_rgba_png(resampled(px, size), size, os.path.join(icons, f"ombrix-{size}.png"))
+    write_svg(px, os.path.join(icons, "ombrix.svg"))
 
 
 if __name__ == "__main__":

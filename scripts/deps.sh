@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
   libgl-dev libsqlite3-dev libpq-dev fonts-liberation sqlite3
   postgresql
+  xvfb openbox x11-utils libxcb-cursor0 libxkbcommon-x11-0
 )
 
 missing=()

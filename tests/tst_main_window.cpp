@@ -374,7 +374,7 @@ void TestMainWindow::layoutAsStored() {
     // Texts, fonts and initial values.
     QCOMPARE(fm.btnClose->text(), QStringLiteral("&Close"));
     QVERIFY(fm.btnClose->ShrinkAway());
-    QCOMPARE(fm.btnGo->text(), QStringLiteral("Go"));
+    QCOMPARE(fm.btnGo->text(), QStringLiteral("&Go"));
     QCOMPARE(fm.ckbxDeductible->text(), QStringLiteral("deductible"));
     QCOMPARE(fm.ckbxVerbose->text(), QStringLiteral("verbose"));
     QVERIFY(!fm.ckbxDeductible->isChecked());
@@ -406,7 +406,7 @@ void TestMainWindow::layoutAsStored() {
 
     // The amount field's label: left of the field, 8 stored pixels away, centred on it.
     QLabel* label = fm.spinPostageNeeded->label();
-    QCOMPARE(label->text(), QStringLiteral("postage needed"));
+    QCOMPARE(label->text(), QStringLiteral("&postage needed"));
     QVERIFY(label->isVisible());
     QCOMPARE(label->geometry().right() + 1, fm.spinPostageNeeded->x() - scaled(8));
     QVERIFY(std::abs(label->geometry().center().y() -
@@ -713,10 +713,10 @@ void TestMainWindow::refusedValueKeepsRowInEdit_data() {
                                                     << "'abc' is not a valid amount";
     QTest::newRow("count that is no number") << 1 << "many"
                                              << "'many' is not a valid integer value";
-    QTest::newRow("count beyond 32 bits")
-        << 1 << "4294967296"
-        << "'4294967296' is outside the range 0 to 2147483647";
-    QTest::newRow("negative count") << 1 << "-3" << "'-3' is outside the range 0 to 2147483647";
+    QTest::newRow("count beyond 32 bits") << 1 << "4294967296"
+                                          << "'4294967296' is outside the range 0 to 2147483647";
+    QTest::newRow("negative count") << 1 << "-3"
+                                    << "'-3' is outside the range 0 to 2147483647";
     // The engine's own message: the unique index on the class and denomination.
     QTest::newRow("denomination the class holds already") << 0 << "0.85"
                                                           << "UNIQUE constraint failed";
@@ -1106,7 +1106,8 @@ void TestMainWindow::tabReachesTheControlsInOrder() {
         QWidget* focus = QApplication::focusWidget();
         // The grid keeps Tab for moving between its cells; Ctrl+Tab leaves it.
         QTest::keyClick(focus, Qt::Key_Tab,
-                        controlOf(focus) == f.fm->dbgridStamps ? Qt::ControlModifier : Qt::NoModifier);
+                        controlOf(focus) == f.fm->dbgridStamps ? Qt::ControlModifier
+                                                               : Qt::NoModifier);
         QWidget* now = controlOf(QApplication::focusWidget());
         if (now == f.fm->btnClose)
             break;
@@ -1114,10 +1115,9 @@ void TestMainWindow::tabReachesTheControlsInOrder() {
             reached << now;
     }
     const QList<QWidget*> expected = {
-        f.fm->btnClose,       f.fm->btnGo,         f.fm->lbxSolutions,
-        f.fm->dbgridStamps,   f.fm->ckbxDeductible, f.fm->dbeditComment,
-        f.fm->navStamps,      f.fm->spinPostageNeeded, f.fm->rgCountry,
-        f.fm->ckbxVerbose};
+        f.fm->btnClose,       f.fm->btnGo,         f.fm->lbxSolutions, f.fm->dbgridStamps,
+        f.fm->ckbxDeductible, f.fm->dbeditComment, f.fm->navStamps,    f.fm->spinPostageNeeded,
+        f.fm->rgCountry,      f.fm->ckbxVerbose};
     QCOMPARE(reached, expected);
 }
 

@@ -29,6 +29,9 @@ namespace {
 
 const QString glyphName = QStringLiteral("MYCLOSEBUTTON");
 constexpr int lowEnough = 100; // outer height, in pixels, at which shrinking stops
+// How long a step waits for the window manager to apply it; one that never
+// does, because it keeps the window at another size, costs this much once.
+constexpr int settleTimeoutMs = 1000;
 
 const char* const defaultKeyPrefix = "default:";
 
@@ -189,10 +192,18 @@ void tMOXCloseBtn::CloseClick(QObject* sender) {
 
     platform::setAutoScroll(form, false);
     if (FShrinkAway) {
+        platform::WindowSystemGeometry reports(form);
         for (;;) {
             const int before = platform::outerSize(form).height();
             platform::ScaleBy(form, 99 - FShrinkRate, 100);
             platform::centreOnPrimaryScreen(form);
+            // The height is read once the window manager has applied the step:
+            // until then it is the one asked for, or an older one on its way back.
+            if (!reports.settle(reports.requested(), settleTimeoutMs)) {
+                // It gave the window another size: centred on that one.
+                platform::centreOnPrimaryScreen(form);
+                reports.settle(reports.requested(), settleTimeoutMs);
+            }
             QCoreApplication::processEvents();
             // The events just handled may have destroyed the window or the button.
             if (!window)

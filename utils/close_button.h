@@ -17,6 +17,10 @@ namespace myutils {
 // closes the owner. The owner must be a window; any other owner makes a click
 // raise "Invalid class typecast" after OnBeforeClose has run.
 //
+// Each step waits, for a bounded time, until the window system has applied
+// it (under an X11 window manager a resize takes effect later, not at the
+// request), so that the height the loop tests is the window's real one.
+//
 // Two safety nets that a plain step loop lacks: a step that no longer makes
 // the window lower ends the shrinking (a window held up by its frame or its
 // size constraints still closes), and a click that arrives while a click is

@@ -11,6 +11,7 @@
 #include "data_source.h"
 #include "dataset.h"
 #include "error_reporting.h"
+#include "frame_edges.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -18,8 +19,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -312,6 +315,19 @@ void DBGrid::fitRowHeight() {
     // roomy rows of an item view.
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    fitIndicatorWidth();
+}
+
+void DBGrid::fitIndicatorWidth() {
+    // One width for every mark the row indicator shows, so that the data
+    // columns stay put when a row goes into edit or insert mode and back.
+    QHeaderView* header = verticalHeader();
+    const QFontMetrics metrics(header->font());
+    int widest = 0;
+    for (const QString& mark : {QString(QChar(0x25B6)), QStringLiteral("I"), QStringLiteral("*")})
+        widest = std::max(widest, metrics.horizontalAdvance(mark));
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    header->setFixedWidth(widest + 2 * margin + 4);
 }
 
 void DBGrid::changeEvent(QEvent* event) {
@@ -521,6 +537,14 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+bool DBGrid::event(QEvent* event) {
+    const bool handled = QTableView::event(event);
+    // The frame's own paint (the viewport's goes to paintEvent).
+    if (event->type() == QEvent::Paint)
+        paintFrameEdges(this);
+    return handled;
 }
 
 } // namespace platform

@@ -37,12 +37,14 @@ public:
     QString columnField(int column) const;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void fitRowHeight();
+    void fitIndicatorWidth();
     class Model;
     class Delegate;
     void attach();

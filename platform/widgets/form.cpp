@@ -11,10 +11,12 @@
 #include "error_reporting.h"
 #include "form_layout.h"
 #include "radio_group.h"
+#include "scale_by.h"
 
 #include <QAbstractButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <cmath>
 
 namespace platform {
@@ -125,6 +127,10 @@ void Form::bindEvents() {
         auto run = [handler, w] { guarded([&] { handler(w); }); };
         if (auto* group = qobject_cast<RadioGroup*>(w))
             connect(group, &RadioGroup::Click, this, run);
+        else if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable())
+            // A check box's click is its change of state, whatever makes it: an
+            // assistive tool's toggle action changes it without a click.
+            connect(box, &QAbstractButton::toggled, this, run);
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             connect(button, &QAbstractButton::clicked, this, run);
         else
@@ -150,8 +156,27 @@ void Form::showEvent(QShowEvent* event) {
 }
 
 void Form::place() {
-    if (property("Position").toString().compare(u"screenCenter", Qt::CaseInsensitive) == 0)
-        centreOnScreen(this);
+    if (property("Position").toString().compare(u"screenCenter", Qt::CaseInsensitive) != 0)
+        return;
+    centreOnScreen(this);
+    if (outerSize(this) == size() && !windowFlags().testFlag(Qt::FramelessWindowHint))
+        placeOnceFramed(200, geometry().topLeft());
+}
+
+void Form::placeOnceFramed(int triesLeft, QPoint placedAt) {
+    // Under an X11 window manager the frame is known only some time after the
+    // first showing, once the window manager has put it round the window, and
+    // nothing tells the window when: it looks again shortly, for a bounded
+    // time, and centres itself by its outer size once, unless it was moved
+    // meanwhile (its client area stays where it was when the frame comes).
+    QTimer::singleShot(10, this, [this, triesLeft, placedAt] {
+        if (!isVisible() || geometry().topLeft() != placedAt)
+            return;
+        if (outerSize(this) != size())
+            centreOnScreen(this);
+        else if (triesLeft > 1)
+            placeOnceFramed(triesLeft - 1, placedAt);
+    });
 }
 
 } // namespace platform

@@ -45,6 +45,7 @@ private:
     void linkData();
     void applyColumns(double factor);
     void place();
+    void placeOnceFramed(int triesLeft, QPoint placedAt);
 
     QHash<QString, QObject*> m_components;
     QHash<QString, Handler> m_handlers;

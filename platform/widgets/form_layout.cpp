@@ -1,6 +1,8 @@
 // Loading a stored window layout: scaling it to the screen and placing it.
 #include "form_layout.h"
 
+#include "scale_by.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
@@ -106,11 +108,9 @@ void centreOnScreen(QWidget* window) {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // The frame is known once the native window exists; without it the client size serves.
-    QSize frame = window->frameGeometry().size();
-    if (frame.width() < window->width() || frame.height() < window->height())
-        frame = window->size();
-    window->move(centredPosition(frame, screen->geometry()));
+    // The frame is known once the window system has put it round the window;
+    // until then the client size serves.
+    window->move(centredPosition(outerSize(window), screen->geometry()));
 }
 
 void installFontSubstitutes() {

@@ -2,6 +2,8 @@
 // append to and to paint line by line.
 #include "list_box.h"
 
+#include "frame_edges.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
@@ -507,6 +509,14 @@ void ListBox::notifyAccessibility(int event, int child) {
     QAccessibleEvent update(this, QAccessible::Event(event));
     update.setChild(child);
     QAccessible::updateAccessibility(&update);
+}
+
+bool ListBox::event(QEvent* event) {
+    const bool handled = QAbstractScrollArea::event(event);
+    // The frame's own paint (the viewport's goes to paintEvent).
+    if (event->type() == QEvent::Paint)
+        paintFrameEdges(this);
+    return handled;
 }
 
 } // namespace platform

@@ -4,15 +4,20 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace platform {
 
 RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent), m_group(new QButtonGroup(this)) {
     m_group->setExclusive(true);
-    // idClicked comes from the user only (mouse, Space, arrow keys, access
-    // key); setting ItemIndex by code goes through setChecked, which raises none.
-    connect(m_group, &QButtonGroup::idClicked, this, &RadioGroup::userSelected);
+    // Whatever checks a button is the user's doing (mouse, Space, arrow keys,
+    // access key, or an assistive tool's toggle action, which checks it without
+    // a click), except ItemIndex set by code, which marks itself.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked && !m_settingByCode)
+            userSelected(index);
+    });
 }
 
 void RadioGroup::setItems(const QStringList& items) {
@@ -21,6 +26,7 @@ void RadioGroup::setItems(const QStringList& items) {
 }
 
 void RadioGroup::setItemIndex(int index) {
+    const QScopedValueRollback<bool> byCode(m_settingByCode, true);
     if (m_buttons.isEmpty()) {
         // A stored layout may give the selection before the items; it applies once they come.
         m_index = std::max(-1, index);

@@ -1,7 +1,8 @@
 // RadioGroup: a framed group of radio buttons laid out in columns.
 //
 // Items[ItemIndex] is the text of the selected button. `Click` is raised when
-// the user selects another button (mouse, keyboard or access key), never when
+// the user selects another button (mouse, keyboard, access key or an assistive
+// tool's toggle action), never when
 // the selected one is clicked again and never when ItemIndex is set by code,
 // so loading a stored selection raises nothing.
 #pragma once
@@ -50,6 +51,7 @@ private:
     QButtonGroup* m_group;
     int m_index = -1;
     int m_columns = 1;
+    bool m_settingByCode = false;
 };
 
 } // namespace platform

@@ -3,13 +3,19 @@
 
 #include "error.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QThread>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +156,11 @@ void ScaleBy(QWidget* window, int numerator, int denominator) {
 }
 
 QSize outerSize(const QWidget* window) {
+    // The window system's frame, asked afresh: the widget's own copy of it is
+    // brought up to date only when the window moves or is resized, and the
+    // frame an X11 window manager puts round a window comes without either.
+    if (const QWindow* handle = window->windowHandle(); handle && window->isVisible())
+        return window->size().grownBy(handle->frameMargins());
     return window->frameGeometry().size();
 }
 
@@ -170,6 +181,50 @@ bool autoScroll(const QWidget* window) {
 
 void setAutoScroll(QWidget* window, bool on) {
     window->setProperty(autoScrollProperty, on);
+}
+
+WindowSystemGeometry::WindowSystemGeometry(QWidget* window)
+    : m_window(window ? window->windowHandle() : nullptr) {
+    if (!m_window)
+        return;
+    // Taken as settled: nothing asked for before is still on its way.
+    m_reported = m_window->geometry();
+    m_window->installEventFilter(this);
+}
+
+QRect WindowSystemGeometry::requested() const {
+    return m_window ? m_window->geometry() : QRect();
+}
+
+bool WindowSystemGeometry::eventFilter(QObject* watched, QEvent* event) {
+    // The window's own resize and move events are the window system's reports.
+    if (watched == m_window) {
+        if (event->type() == QEvent::Resize)
+            m_reported.setSize(static_cast<QResizeEvent*>(event)->size());
+        else if (event->type() == QEvent::Move)
+            m_reported.moveTopLeft(static_cast<QMoveEvent*>(event)->pos());
+    }
+    return false;
+}
+
+bool WindowSystemGeometry::settle(const QRect& wanted, int timeoutMs) {
+    // On a scaled screen the report comes back through device pixels and may
+    // differ from the request by rounding.
+    const auto reported = [&] {
+        return std::abs(m_reported.x() - wanted.x()) <= 1 &&
+               std::abs(m_reported.y() - wanted.y()) <= 1 &&
+               std::abs(m_reported.width() - wanted.width()) <= 1 &&
+               std::abs(m_reported.height() - wanted.height()) <= 1;
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_window && !reported()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        if (!reported())
+            QThread::msleep(1);
+    }
+    return true;
 }
 
 } // namespace platform

@@ -3,9 +3,13 @@
 // and its AutoScroll state, which decides whether scaling resizes the window.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
+class QWindow;
 
 namespace platform {
 
@@ -41,5 +45,33 @@ QSize outerSize(const QWidget* window);
 // only the controls and fonts change. A window that never set it has it off.
 bool autoScroll(const QWidget* window);
 void setAutoScroll(QWidget* window, bool on);
+
+// What the window system has reported of a window's place and size since it
+// was made. On X11 a resize or move is a request: the window manager applies
+// it later, and until it has, the window's own geometry is only what was
+// asked for, while the reports of earlier requests are still on their way and
+// set the window back to their older sizes as they arrive. A caller that reads
+// the window's size after a request settles first.
+class WindowSystemGeometry : public QObject {
+public:
+    explicit WindowSystemGeometry(QWidget* window);
+    WindowSystemGeometry(const WindowSystemGeometry&) = delete;
+    WindowSystemGeometry& operator=(const WindowSystemGeometry&) = delete;
+
+    // The window's geometry as last asked for (client area, in the window's
+    // coordinates of its screen); take it right after the requests.
+    QRect requested() const;
+    // Handles events until the window system has reported `wanted`, or until
+    // `timeoutMs` have passed (a window manager may refuse a size); true when
+    // it was reported. A platform that applies requests at once reports at once.
+    bool settle(const QRect& wanted, int timeoutMs);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWindow> m_window;
+    QRect m_reported;
+};
 
 } // namespace platform

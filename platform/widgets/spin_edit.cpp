@@ -113,6 +113,10 @@ void SpinEdit::applyBounds() {
     writeValue(v ? bounded(*v) : m_min);
 }
 
+void SpinEdit::setBoundedValue(double value) {
+    writeValue(bounded(value));
+}
+
 void SpinEdit::stepBy(int steps) {
     stepByAmount(steps * m_increment);
 }
@@ -165,6 +169,12 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
     if (!isReadOnly() && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
         stepByAmount(event->key() == Qt::Key_PageUp ? m_pageIncrement : -m_pageIncrement);
         event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        applyBounds();
+        event->accept();
+        emit returnPressed();
         return;
     }
     QAbstractSpinBox::keyPressEvent(event);

@@ -9,7 +9,8 @@
 //
 // The label stands left of the field, centred on its height, `LabelSpacing`
 // pixels away, and follows the field when it moves. It names the field for
-// assistive tools.
+// assistive tools, which read the value and the bounds as a spin box's; its
+// access key, if the caption has one, takes the focus to the field.
 #pragma once
 
 #include "form_layout.h"
@@ -31,6 +32,11 @@ class SpinEdit : public QAbstractSpinBox, public LayoutScalable {
     Q_PROPERTY(QFont LabelFont READ LabelFont WRITE setLabelFont)
     Q_PROPERTY(int LabelFontHeight READ LabelFontHeight WRITE setLabelFontHeight)
     Q_PROPERTY(int LabelSpacing READ LabelSpacing WRITE setLabelSpacing)
+    // The names assistive tools read a spin box's value and bounds by.
+    Q_PROPERTY(double value READ FloatValue WRITE setBoundedValue STORED false DESIGNABLE false)
+    Q_PROPERTY(double minimum READ MinValue STORED false DESIGNABLE false)
+    Q_PROPERTY(double maximum READ MaxValue STORED false DESIGNABLE false)
+    Q_PROPERTY(double stepSize READ Increment STORED false DESIGNABLE false)
 
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
@@ -66,7 +72,15 @@ public:
 
     // Brings the text into the bounds now, as a step or losing the focus does.
     void applyBounds();
+    // Writes the value brought into the bounds.
+    void setBoundedValue(double value);
 
+signals:
+    // Enter or Return in the field, once the text is brought into the bounds
+    // as when the field loses the focus.
+    void returnPressed();
+
+public:
     void stepBy(int steps) override;
     void fixup(QString& input) const override;
     QValidator::State validate(QString& input, int& pos) const override;
