@@ -110,7 +110,7 @@ void centreOnScreen(QWidget* window) {
         return;
     // The frame is known once the window system has put it round the window;
     // until then the client size serves.
-    window->move(centredPosition(outerSize(window), screen->geometry()));
+    moveOuterTo(window, centredPosition(outerSize(window), screen->geometry()));
 }
 
 void installFontSubstitutes() {

@@ -164,6 +164,18 @@ QSize outerSize(const QWidget* window) {
     return window->frameGeometry().size();
 }
 
+void moveOuterTo(QWidget* window, QPoint position) {
+    // QWidget::move() places the frame by the widget's own copy of it, which
+    // may still say there is none although the window manager has put one
+    // round the window: the window would then land a frame's width off.
+    // Before the frame is there, the two agree.
+    QWindow* handle = window->windowHandle();
+    if (handle && window->isVisible() && !handle->frameMargins().isNull())
+        handle->setFramePosition(position);
+    else
+        window->move(position);
+}
+
 void centreOnPrimaryScreen(QWidget* window) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)

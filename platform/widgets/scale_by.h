@@ -40,6 +40,9 @@ void centreOnPrimaryScreen(QWidget* window);
 
 // The window's size with its frame (caption bar and borders).
 QSize outerSize(const QWidget* window);
+// Moves a window so that its outer top left, frame included, is at `position`,
+// by the frame the window system reports now (see outerSize()).
+void moveOuterTo(QWidget* window, QPoint position);
 
 // While a window's AutoScroll is on, scaling leaves its client area alone and
 // only the controls and fonts change. A window that never set it has it off.
