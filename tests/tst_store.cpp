@@ -24,6 +24,8 @@ private slots:
     void smallestStamp();
     void totalsAfterZero_data() { testing::engineColumn(); }
     void totalsAfterZero();
+    void totalsAreExact_data();
+    void totalsAreExact();
     void setNUsed_data() { testing::engineColumn(); }
     void setNUsed();
     void zeroClearsEveryRow_data() { testing::engineColumn(); }
@@ -198,6 +200,62 @@ void TestStore::totalsAfterZero() {
             db.exec(QStringLiteral("update Stamps set NUsed = 3"));
         }
     }
+}
+
+void TestStore::totalsAreExact_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("used"); // "count x denomination"
+    QTest::addColumn<int>("total");        // the cents as read, halves to even
+    for (const QString& e : testing::engines()) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(e), name) << e;
+        };
+        // 9.425 dollars: 942.5 cents, even 942 (a drifting sum reads 943).
+        row("a half cent rounds to even, down")
+            << QStringList{"4x2.00", "1x1.30", "1x0.125"} << 942;
+        row("a half cent rounds to even, up") << QStringList{"1x0.0150"} << 2;
+        row("half a cent alone") << QStringList{"1x0.0050"} << 0;
+        row("tenths that binary cannot hold") << QStringList{"3x0.1", "7x0.7"} << 520;
+        row("just below a half") << QStringList{"1x0.0049", "1x1.30"} << 130;
+        row("just above a half") << QStringList{"1x0.0051", "1x1.30"} << 131;
+        row("large amounts") << QStringList{"100x99999.9999", "3x0.3333"} << 1000000099;
+    }
+}
+
+void TestStore::totalsAreExact() {
+    QFETCH(QString, engine);
+    QFETCH(QStringList, used);
+    QFETCH(int, total);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    QMap<QString, int> counts;
+    for (const QString& u : used) {
+        const QString denomination = u.section(u'x', 1);
+        counts[Currency::parse(denomination).toFixed4()] = u.section(u'x', 0, 0).toInt();
+        db.addStamp(QStringLiteral("USA"), false, denomination, 10);
+    }
+    StampStore store;
+    store.Connect();
+    platform::Query& set = store.qSetNUsed;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        set.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("USA"));
+        set.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+        set.ParamByName(QStringLiteral("Denomination")).setAsCurrency(Currency::parse(it.key()));
+        set.ParamByName(QStringLiteral("NUsed")).setAsInteger(it.value());
+        set.ExecSQL();
+        QCOMPARE(set.RowsAffected(), 1);
+    }
+    store.qGetTotalsUsed.Open();
+    QCOMPARE(store.qGetTotalsUsed.FieldByName(QStringLiteral("Total")).AsInteger(), total);
+    // The grid's statement gives every value back exactly as it was stored.
+    platform::Query& grid = store.qStamps;
+    grid.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("USA"));
+    grid.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+    grid.Open();
+    QStringList shown;
+    for (; !grid.Eof(); grid.Next())
+        shown << grid.FieldByName(QStringLiteral("Denomination")).AsCurrency().toFixed4();
+    QCOMPARE(shown, QStringList(counts.keys()));
 }
 
 void TestStore::setNUsed() {
