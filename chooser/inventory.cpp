@@ -61,9 +61,9 @@ QString classOrder(const Connection& connection) {
 
 } // namespace
 
-void createSchema(Connection& connection) {
+QList<Column> stampColumns() {
     using Type = Column::Type;
-    const QList<Column> columns = {
+    return {
         Column(QStringLiteral("ID"), Type::RowKey),
         Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
         Column(QStringLiteral("Deductible"), Type::Boolean).required().byDefault(false),
@@ -72,8 +72,17 @@ void createSchema(Connection& connection) {
         Column(QStringLiteral("NUsed"), Type::Integer).byDefault(0),
         Column(QStringLiteral("TheComment"), Type::Text),
     };
+}
+
+void describeTables(Connection& connection) {
+    connection.describeTables({{QStringLiteral("Stamps"), stampColumns()},
+                               {QStringLiteral("StampUses"), chooser::stampUseColumns()}});
+}
+
+void createSchema(Connection& connection) {
+    describeTables(connection);
     QStringList definitions;
-    for (const Column& column : columns)
+    for (const Column& column : stampColumns())
         definitions << QStringLiteral("  ") + connection.columnDefinition(column);
     QStringList statements;
     statements << QStringLiteral("create table Stamps (\n%1\n)")
@@ -263,6 +272,7 @@ QString setCell(platform::Param& p, const QString& column, const CsvCell& cell) 
 } // namespace
 
 int importCsv(Connection& connection, const QString& csv, bool replace) {
+    describeTables(connection);
     const QList<CsvRow> rows = parseCsv(csv);
     if (rows.isEmpty())
         throw Error(QStringLiteral("line 1: the file has no header row"));

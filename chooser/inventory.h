@@ -4,11 +4,18 @@
 #pragma once
 
 #include "connection.h"
+#include "driver.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace chooser::inventory {
+
+// The columns of Stamps as createSchema makes them.
+QList<platform::Column> stampColumns();
+// Tells the connection what the columns of Stamps and StampUses accept, so
+// that the message of a refused value says it.
+void describeTables(platform::Connection& connection);
 
 // Creates the table Stamps with its row key, defaults, checks and the unique
 // index on the stamp class and denomination, and the table StampUses that

@@ -1,6 +1,8 @@
 // The stamp inventory store.
 #include "stamp_store.h"
 
+#include "inventory.h"
+
 namespace chooser {
 
 QStringList StampStore::zeroStampsUsedText() {
@@ -117,6 +119,7 @@ StampStore::StampStore(QString aliasName)
       qStamps(QStringLiteral("qStamps"), &cnHousehold, stampsText()),
       qGetClassStock(QStringLiteral("qGetClassStock"), &cnHousehold, getClassStockText()) {
     cnHousehold.AliasName = std::move(aliasName);
+    inventory::describeTables(cnHousehold);
 }
 
 void StampStore::Connect() {

@@ -246,11 +246,25 @@ void TestCli::importRefusesBadRows_data() {
                "Denomination, OnHand, TheComment)";
         row("unclosed quote") << head + "Canada,false,0.30,\"1\n"
                               << "line 3: a quoted cell is not closed";
-        // The engine's own refusal names the line too.
-        row("duplicate in class") << head + "Canada,false,0.2500,9\n"
-                                  << "line 3: ";
-        row("not positive") << head + "Canada,false,0,9\n"
-                            << "line 3: ";
+        // The engine's refusal names the line too, and says in words what the
+        // column accepts, never the row's values or the engine's SQL.
+        row("duplicate in class")
+            << head + "Canada,false,0.2500,9\n"
+            << "line 3: Another row already has the same Country, Deductible and Denomination\n";
+        row("not positive")
+            << head + "Canada,false,0,9\n"
+            << "line 3: Denomination must be a positive amount with at most four decimals\n";
+        row("no denomination")
+            << head + "Canada,false,,9\n"
+            << "line 3: Denomination must be a positive amount with at most four decimals\n";
+        row("no flag") << head + "Canada,,0.30,9\n"
+                       << "line 3: Deductible must be true or false\n";
+        row("country too long") << head + "Canada and its territories,false,0.30,9\n"
+                                << "line 3: Country must be valid text of at most 20 characters\n";
+        row("NUL in a comment")
+            << QByteArray("Country,Denomination,TheComment\nUSA,0.30,fine\nUSA,0.40,a") + '\0' +
+                   QByteArray("b\n")
+            << "line 3: TheComment must be valid text without NUL characters\n";
     }
 }
 

@@ -717,9 +717,9 @@ void TestMainWindow::refusedValueKeepsRowInEdit_data() {
         << 1 << "4294967296"
         << "'4294967296' is outside the range 0 to 2147483647";
     QTest::newRow("negative count") << 1 << "-3" << "'-3' is outside the range 0 to 2147483647";
-    // The engine's own message: the unique index on the class and denomination.
-    QTest::newRow("denomination the class holds already") << 0 << "0.85"
-                                                          << "UNIQUE constraint failed";
+    // The engine's refusal, in words: the unique index on the class and denomination.
+    QTest::newRow("denomination the class holds already")
+        << 0 << "0.85" << "Another row already has the same Country, Deductible and Denomination";
 }
 
 void TestMainWindow::refusedValueKeepsRowInEdit() {

@@ -1,6 +1,8 @@
 // The connection, the named statements and the six statements of the store.
 #include "aliases.h"
+#include "dataset.h"
 #include "error.h"
+#include "postage_search.h"
 #include "query.h"
 #include "stamp_store.h"
 #include "test_database.h"
@@ -37,6 +39,9 @@ private slots:
     void stampsShowsOneClass_data() { testing::engineColumn(); }
     void stampsShowsOneClass();
     void reconnectPreparesAgain();
+    void gridRefusesInWords_data();
+    void gridRefusesInWords();
+    void olderFileStillWorks();
 };
 
 void TestStore::connectionErrors_data() {
@@ -398,6 +403,131 @@ void TestStore::reconnectPreparesAgain() {
     store.qGetTotalsUsed.Open();
     QCOMPARE(store.qGetTotalsUsed.RecordCount(), 1);
     QCOMPARE(store.qGetTotalsUsed.runCount(), 2u);
+}
+
+void TestStore::gridRefusesInWords_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text"); // the new value; "null" empties the cell
+    QTest::addColumn<QString>("message");
+    for (const QString& e : testing::engines()) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(e), name) << e;
+        };
+        const QString denomination =
+            QStringLiteral("Denomination must be a positive amount with at most four decimals");
+        row("negative denomination") << "Denomination"
+                                     << "-1" << denomination;
+        row("no denomination") << "Denomination"
+                               << "null" << denomination;
+        row("denomination the class holds")
+            << "Denomination"
+            << "0.85"
+            << "Another row already has the same Country, Deductible and Denomination";
+        row("country of 24 characters") << "Country"
+                                        << "Canada (Atlantic region)"
+                                        << "Country must be valid text of at most 20 characters";
+        row("no country") << "Country"
+                          << "null"
+                          << "Country must be valid text of at most 20 characters";
+        row("no flag") << "Deductible"
+                       << "null"
+                       << "Deductible must be true or false";
+        row("NUL in a comment") << "TheComment" << QStringLiteral("a%1b").arg(QChar(0))
+                                << "TheComment must be valid text without NUL characters";
+        row("half a surrogate pair in a comment")
+            << "TheComment" << QString(QChar(0xD83D))
+            << "TheComment must be valid text without NUL characters";
+    }
+}
+
+void TestStore::gridRefusesInWords() {
+    QFETCH(QString, engine);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    const QStringList before = testing::stored(db);
+    StampStore store;
+    store.Connect();
+    platform::DataSet grid(QStringLiteral("qStamps"), &store.cnHousehold, StampStore::stampsText(),
+                           QStringLiteral("Stamps"), QStringLiteral("ID"));
+    grid.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("Canada"));
+    grid.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+    grid.Open();
+    grid.Edit();
+    auto field = grid.FieldByName(column);
+    if (text == u"null")
+        field.setNull();
+    else
+        field.setAsString(text);
+    try {
+        grid.Post();
+        QFAIL("the row was posted");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(testing::stored(db), before);
+}
+
+void TestStore::olderFileStillWorks() {
+    // A file made before the text checks: its checks are unnamed, so SQLite
+    // names them by their SQL, and it takes any width.
+    testing::TestDatabase db(QStringLiteral("sqlite"), false);
+    db.exec(QStringLiteral(
+        "create table Stamps (\n"
+        "  ID integer primary key,\n"
+        "  Country varchar(20) not null,\n"
+        "  Deductible boolean not null default 0 check (Deductible in (0, 1)),\n"
+        "  Denomination numeric(19,4) not null\n"
+        "    check (typeof(Denomination) in ('integer', 'real') and Denomination > 0\n"
+        "           and abs(Denomination * 10000 - round(Denomination * 10000)) < 0.000001),\n"
+        "  OnHand integer\n"
+        "    check (OnHand is null or (typeof(OnHand) = 'integer'\n"
+        "           and OnHand between -2147483648 and 2147483647)),\n"
+        "  NUsed integer default 0,\n"
+        "  TheComment text\n"
+        ")"));
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.125"), 5);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("1.30"), 5);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("2.00"), 5);
+    StampStore store;
+    store.Connect();
+    chooser::HeadlessHost host;
+    host.postage = 9.42;
+    host.country = QStringLiteral("USA");
+    chooser::FindSolutions(store, host);
+    QCOMPARE(host.lines.last(),
+             QStringLiteral("6 stamps totalling $9.42: 4 x $2.00, 1 x $1.30, 1 x $0.13"));
+    platform::DataSet grid(QStringLiteral("qStamps"), &store.cnHousehold, StampStore::stampsText(),
+                           QStringLiteral("Stamps"), QStringLiteral("ID"));
+    grid.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("USA"));
+    grid.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+    grid.Open();
+    grid.Edit();
+    grid.FieldByName(QStringLiteral("Denomination")).setAsString(QStringLiteral("-2"));
+    try {
+        grid.Post();
+        QFAIL("the denomination was stored");
+    } catch (const platform::Error& e) {
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("Denomination must be a positive amount with at most four decimals"));
+    }
+    grid.Cancel();
+    try {
+        store.cnHousehold.execDirect(QStringLiteral("update Stamps set OnHand = 'many'"));
+        QFAIL("the count was stored");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("OnHand must be empty or a whole number from "
+                                             "-2147483648 to 2147483647"));
+    }
+    // No width is enforced in such a file; the check of the inventory tells.
+    db.addStamp(QStringLiteral("Canada (Atlantic region)"), false, QStringLiteral("0.50"), 1);
+    QCOMPARE(db.countRows(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -59,6 +59,7 @@ void Connection::OpenDefinition(const AliasDefinition& alias, bool create) {
     Close();
     removeQtConnection();
     m_driver = Driver::forEngine(alias);
+    m_driver->describeTables(m_tables);
     // Each session gets a Qt connection of its own name: statements prepared
     // on an earlier session then never touch the new one.
     m_qtName = QStringLiteral("%1-%2").arg(m_qtBaseName).arg(++m_sessions);
@@ -152,6 +153,21 @@ void Connection::rollbackTransaction() {
     m_inTransaction = false;
     if (m_open)
         m_driver->rollbackTransaction();
+}
+
+void Connection::describeTables(QList<TableColumns> tables) {
+    m_tables = std::move(tables);
+    if (m_driver)
+        m_driver->describeTables(m_tables);
+}
+
+QString Connection::columnName(const QString& table, const QString& column) const {
+    for (const TableColumns& t : m_tables)
+        if (t.table.compare(table, Qt::CaseInsensitive) == 0)
+            for (const Column& c : t.columns)
+                if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                    return c.name;
+    return column;
 }
 
 QString Connection::columnDefinition(const Column& column) const {

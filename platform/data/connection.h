@@ -31,6 +31,7 @@ namespace platform {
 class Driver;
 class Statement;
 struct Column;
+struct TableColumns;
 
 class Connection {
 public:
@@ -87,6 +88,13 @@ public:
     void commitTransaction();
     void rollbackTransaction();
 
+    // The tables whose columns the message of a refused value names, with
+    // what each accepts; kept for every session opened after.
+    void describeTables(QList<TableColumns> tables);
+    // A column's name as its description spells it (an engine may give it in
+    // lower case); the name as given when no description has it.
+    QString columnName(const QString& table, const QString& column) const;
+
     // The engine's dialect, for the set-up's tables and orderings.
     QString columnDefinition(const Column& column) const;
     // An order by a text column on its characters, on every engine.
@@ -102,6 +110,7 @@ private:
     QString m_qtName;
     std::unique_ptr<Driver> m_driver; // the engine's, made by each opening
     AliasDefinition m_definition;     // what was opened, to open it again
+    QList<TableColumns> m_tables;
     std::uint64_t m_generation = 0;
     std::uint64_t m_sessions = 0;
     bool m_open = false;

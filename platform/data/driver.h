@@ -52,12 +52,22 @@ struct Column {
         return *this;
     }
 
+    // What the column accepts, in words that follow "<name> must be ".
+    QString accepts() const;
+
     QString name;
     Type type;
     int length;
     bool notNull = false;
     bool positive = false; // Money above 0
     QVariant defaultValue; // a constant of the program's, never a user's text
+};
+
+// The columns of a table as its set-up made them: what a refused value's
+// message says the column accepts.
+struct TableColumns {
+    QString table;
+    QList<Column> columns;
 };
 
 class Driver {
@@ -112,8 +122,22 @@ public:
     // The engine's text of an error of Qt's driver.
     virtual QString message(const QSqlError& error) const;
 
+    // The tables whose columns a refused value's message names.
+    void describeTables(QList<TableColumns> tables) { m_tables = std::move(tables); }
+
 protected:
     Driver() = default;
+    // A refused value in words: the column and what it accepts, never the
+    // value or the statement. The table may be empty when the engine does
+    // not name it.
+    QString refusedValue(const QString& table, const QString& column) const;
+    // The column whose name the engine's text holds first, as a whole word
+    // (SQLite names an unnamed check by its expression).
+    QString columnIn(const QString& text) const;
+    // A value that another row holds already in a unique set of columns.
+    QString duplicateValues(const QString& table, const QStringList& columns) const;
+    // A text longer than a column of `length` characters takes.
+    QString textTooLong(int length) const;
     virtual QString rowKeyDefinition() const = 0;
     virtual QString booleanLiteral(bool value) const = 0;
     // The checks after a column's type, default and "not null".
@@ -123,8 +147,11 @@ protected:
     QString m_qtName;
 
 private:
+    const Column* findColumn(const QString& table, const QString& column) const;
+
     friend class Statement;
     std::vector<Statement*> m_statements; // prepared on the open session
+    QList<TableColumns> m_tables;
 };
 
 // A statement prepared on one session of a driver. When that session closes

@@ -8,6 +8,7 @@
 #include "query.h"
 
 #include <QLibrary>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -254,6 +255,47 @@ public:
         return exists;
     }
 
+    // A refused value says which column and what it accepts, without the
+    // row's values that the server's detail shows.
+    QString message(const QSqlError& error) const override {
+        const QString code = error.nativeErrorCode();
+        const QString text = error.databaseText();
+        auto quoted = [&](const QString& before) {
+            static const QRegularExpression names(QStringLiteral("\"([^\"]*)\""));
+            const qsizetype at = text.indexOf(before);
+            const auto m = names.match(text, at < 0 ? 0 : at + before.size());
+            return at >= 0 && m.hasMatch() ? m.captured(1) : QString();
+        };
+        if (code == u"23502") // not_null_violation
+            return refusedValue(quoted(QStringLiteral("relation ")),
+                                quoted(QStringLiteral("column ")));
+        if (code == u"23514") { // check_violation: the constraint is named after its column
+            const QString table = quoted(QStringLiteral("relation "));
+            const QString constraint = quoted(QStringLiteral("constraint "));
+            const QString column =
+                constraint.startsWith(table + u'_', Qt::CaseInsensitive)
+                    ? columnIn(
+                          constraint.mid(table.size() + 1).section(QStringLiteral("_check"), 0, 0))
+                    : QString();
+            return refusedValue(table, column);
+        }
+        if (code == u"23505") { // unique_violation: "Key (a, b)=(values) already exists."
+            static const QRegularExpression key(QStringLiteral("Key \\(([^)]*)\\)="));
+            const auto m = key.match(text);
+            QStringList columns;
+            for (const QString& c : m.captured(1).split(u',', Qt::SkipEmptyParts))
+                columns << c.trimmed().remove(u'"');
+            if (!columns.isEmpty())
+                return duplicateValues(QString(), columns);
+        }
+        if (code == u"22001") { // string_data_right_truncation
+            static const QRegularExpression width(QStringLiteral("varying\\((\\d+)\\)"));
+            if (const auto m = width.match(text); m.hasMatch())
+                return textTooLong(m.captured(1).toInt());
+        }
+        return Driver::message(error);
+    }
+
     // PostgreSQL compares a NUMERIC exactly from its text.
     QVariant bindValue(const Param& param) const override {
         if (param.isCurrency())
@@ -290,6 +332,19 @@ QString detail::postgresMessage(QString text, const QString& code) {
                                             QStringLiteral("STATEMENT:")};
         if (std::any_of(dropped.begin(), dropped.end(),
                         [&](const QString& p) { return line.startsWith(p); })) {
+            skipping = true;
+            continue;
+        }
+        // The statement's text around an error ("LINE 1: EXECUTE ... ('values')"
+        // and its caret) and a detail that shows a row's values are never shown.
+        static const QRegularExpression statementLine(QStringLiteral("^LINE \\d+:"));
+        static const QStringList valueDetails = {QStringLiteral("Failing row contains"),
+                                                 QStringLiteral("Key (")};
+        const QString detail =
+            line.startsWith(QStringLiteral("DETAIL:")) ? line.mid(7).trimmed() : QString();
+        if (statementLine.match(line).hasMatch() ||
+            std::any_of(valueDetails.begin(), valueDetails.end(),
+                        [&](const QString& p) { return detail.startsWith(p); })) {
             skipping = true;
             continue;
         }

@@ -112,6 +112,7 @@ QString defaultDatabaseFile() {
 }
 
 void connectAlias(platform::Connection& connection, const QString& alias) {
+    chooser::inventory::describeTables(connection);
     connection.AliasName = alias;
     connection.Open();
 }
