@@ -5,6 +5,7 @@
 #include "error.h"
 
 #include <QAtomicInteger>
+#include <QSqlQuery>
 #include <utility>
 
 namespace platform {
@@ -40,11 +41,14 @@ Driver& Connection::driver() const {
 }
 
 void Connection::removeQtConnection() {
-    // The driver lets go of the Qt connection before it is removed.
+    // The driver lets go of the Qt connection before it is removed; the
+    // statements of a dropped session go after it, when Qt's driver is gone.
+    auto orphans = m_driver ? m_driver->takeOrphans() : decltype(m_driver->takeOrphans())();
     m_driver.reset();
     if (!m_qtName.isEmpty() && QSqlDatabase::contains(m_qtName))
         QSqlDatabase::removeDatabase(m_qtName);
     m_qtName.clear();
+    orphans.clear();
 }
 
 void Connection::Open() {

@@ -74,8 +74,15 @@ public:
         return affected;
     }
 
+    ~QtStatement() override { release(); }
+
 private:
-    void release() override { m_query.reset(); }
+    void release() override {
+        // Once the server has dropped the session there is nothing to free there.
+        if (m_query && !m_engine.sessionAlive(nullptr))
+            m_engine.keepUntilGone(std::move(m_query));
+        m_query.reset();
+    }
 
     Driver& m_engine;
     std::unique_ptr<QSqlQuery> m_query;
@@ -98,6 +105,14 @@ std::unique_ptr<Driver> Driver::forEngine(const AliasDefinition& alias) {
         return detail::makePostgresqlDriver();
     throw DatabaseError(
         QStringLiteral("The alias %1 names an unknown engine '%2'").arg(alias.name, alias.engine));
+}
+
+void Driver::keepUntilGone(std::unique_ptr<QSqlQuery> query) {
+    m_orphans.push_back(std::move(query));
+}
+
+std::vector<std::unique_ptr<QSqlQuery>> Driver::takeOrphans() {
+    return std::exchange(m_orphans, {});
 }
 
 QSqlDatabase Driver::database() const {

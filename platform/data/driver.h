@@ -20,6 +20,7 @@
 #include <vector>
 
 class QSqlError;
+class QSqlQuery;
 
 namespace platform {
 
@@ -125,6 +126,14 @@ public:
     // The tables whose columns a refused value's message names.
     void describeTables(QList<TableColumns> tables) { m_tables = std::move(tables); }
 
+    // A Qt statement of a session the server dropped. Qt's driver would try
+    // to free it on the server when it goes, and say on standard error that
+    // it cannot, once for each statement; so it is kept until the session's
+    // Qt driver is gone, and then freed without a word (see takeOrphans()).
+    void keepUntilGone(std::unique_ptr<QSqlQuery> query);
+    // The statements kept so, for freeing after the Qt connection is removed.
+    std::vector<std::unique_ptr<QSqlQuery>> takeOrphans();
+
 protected:
     Driver() = default;
     // A refused value in words: the column and what it accepts, never the
@@ -152,6 +161,7 @@ private:
     friend class Statement;
     std::vector<Statement*> m_statements; // prepared on the open session
     QList<TableColumns> m_tables;
+    std::vector<std::unique_ptr<QSqlQuery>> m_orphans;
 };
 
 // A statement prepared on one session of a driver. When that session closes
