@@ -50,10 +50,11 @@ void TestStore::connectionErrors_data() {
     QTest::addColumn<bool>("exact");
     QTest::newRow("alias not defined") << "no alias"
                                        << "TAdsConnection.AliasName is not valid" << true;
+    // The engine's words about a file name the file.
     QTest::newRow("database file missing") << "missing file"
-                                           << "unable to open database file" << false;
+                                           << "%1: unable to open database file" << true;
     QTest::newRow("not a database") << "junk file"
-                                    << "file is not a database" << false;
+                                    << "%1: file is not a database" << true;
 }
 
 void TestStore::connectionErrors() {
@@ -79,7 +80,7 @@ void TestStore::connectionErrors() {
         QFAIL("connected");
     } catch (const platform::Error& e) {
         if (exact)
-            QCOMPARE(e.message(), message);
+            QCOMPARE(e.message(), message.contains(u'%') ? message.arg(file) : message);
         else
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }

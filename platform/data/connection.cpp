@@ -64,6 +64,7 @@ void Connection::OpenDefinition(const AliasDefinition& alias, bool create) {
     removeQtConnection();
     m_driver = Driver::forEngine(alias);
     m_driver->describeTables(m_tables);
+    m_driver->setReadOnly(readOnly);
     // Each session gets a Qt connection of its own name: statements prepared
     // on an earlier session then never touch the new one.
     m_qtName = QStringLiteral("%1-%2").arg(m_qtBaseName).arg(++m_sessions);

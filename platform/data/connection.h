@@ -45,6 +45,9 @@ public:
     QString AliasName;
     // Milliseconds a statement waits for a lock another process holds.
     int busyTimeoutMs = 30000;
+    // For work that only reads: the database may be a read-only file or in a
+    // read-only folder, and nothing is written to it or left beside it.
+    bool readOnly = false;
 
     // Resolves AliasName and connects.
     void Open();

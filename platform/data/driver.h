@@ -84,6 +84,10 @@ public:
     // missing SQLite file is created (the other engine never creates anything).
     virtual void open(const QString& qtName, const AliasDefinition& alias, bool create,
                       int busyTimeoutMs) = 0;
+    // Whether the next open() is for reading only (a SQLite file that may be
+    // read-only, in a folder that may be): nothing is written, and nothing
+    // is left beside the file. Set before open().
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // Ends the session; every statement prepared on it is released first.
     void close();
     QSqlDatabase database() const;
@@ -154,6 +158,7 @@ protected:
     // Called by close() before the Qt connection closes.
     virtual void closing() {}
     QString m_qtName;
+    bool m_readOnly = false;
 
 private:
     const Column* findColumn(const QString& table, const QString& column) const;

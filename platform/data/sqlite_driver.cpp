@@ -164,9 +164,9 @@ public:
         m_file = path;
         if (create)
             QDir().mkpath(QFileInfo(path).absolutePath());
-        const QString uri = QStringLiteral("file:%1?mode=%2")
+        const QString uri = QStringLiteral("file:%1?%2")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
-                                     create ? QStringLiteral("rwc") : QStringLiteral("rw"));
+                                     openParameters(path, create));
         db.setDatabaseName(uri);
         db.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
@@ -184,16 +184,44 @@ public:
                     m_sqlite = access;
                 q.finish();
             }
-            // A posted row must survive a power cut; WAL lets another process
-            // read while a search writes.
-            execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
-            execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
+            if (m_readOnly) {
+                // Reading changes nothing, not even the journal mode.
+                execDirect(QStringLiteral("PRAGMA query_only=1"));
+            } else {
+                // A posted row must survive a power cut; WAL lets another
+                // process read while a search writes.
+                execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
+                execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
+            }
             // Fail now, with the engine's text, if the file is not a database.
             execDirect(QStringLiteral("select count(*) from sqlite_master"));
         } catch (...) {
             close();
             throw;
         }
+    }
+
+    // The URI's parameters: "mode=rw" opens an existing file only, the
+    // program never creating a database by opening it.
+    QString openParameters(const QString& path, bool create) const {
+        if (create)
+            return QStringLiteral("mode=rwc");
+        if (!m_readOnly)
+            return QStringLiteral("mode=rw");
+        const QFileInfo file(path);
+        const bool writable = file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+        // Where the file and its folder can be written, the last connection
+        // to close removes the -wal and -shm files it made.
+        if (writable)
+            return QStringLiteral("mode=rw");
+        // Where they cannot, a reading connection of a WAL database would fail
+        // to make them (a read-only folder) or leave them behind (a read-only
+        // file). With no -wal file no connection has the database open in WAL
+        // mode, and none can write it here: it is read as the unchanging file
+        // it is.
+        if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+            return QStringLiteral("mode=ro&immutable=1");
+        return QStringLiteral("mode=ro");
     }
 
     std::unique_ptr<Statement> prepare(const QString& name, const QString& sql) override {
