@@ -6,6 +6,7 @@
 #include "connection.h"
 #include "driver.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,11 @@ QString sampleCsv();
 // cell is null, a quoted one ("") an empty text. With `replace` every existing
 // row goes first. Throws Error("line N: ...") and imports nothing on a bad row.
 // Returns the number of rows imported.
+//
+// The device is read as a stream, a line at a time and each row inserted as
+// it ends, so that memory stays small whatever the file's size. Its bytes must
+// be UTF-8: a line that is not is refused with its number.
+int importCsv(platform::Connection& connection, QIODevice& csv, bool replace);
 int importCsv(platform::Connection& connection, const QString& csv, bool replace);
 
 // The whole table as CSV, ordered by class and denomination, with the header

@@ -309,6 +309,10 @@ void TestCli::importRefusesBadRows_data() {
                        << "line 3: Deductible must be true or false\n";
         row("country too long") << head + "Canada and its territories,false,0.30,9\n"
                                 << "line 3: Country must be valid text of at most 20 characters\n";
+        // Refused, not read with replacement characters; the line counts the
+        // line breaks inside quotes.
+        row("not UTF-8") << head + "\"Can\nada\",false,0.30,1\nUSA,false,0.4\xC3,1\n"
+                         << "line 5: the text is not valid UTF-8\n";
         row("NUL in a comment")
             << QByteArray("Country,Denomination,TheComment\nUSA,0.30,fine\nUSA,0.40,a") + '\0' +
                    QByteArray("b\n")

@@ -288,10 +288,9 @@ int cmdImport(const QStringList& args) {
     if (!file.open(QIODevice::ReadOnly))
         throw platform::Error(
             QStringLiteral("cannot read %1: %2").arg(positional[0], file.errorString()));
-    const QString csv = QString::fromUtf8(file.readAll());
     platform::Connection connection(QStringLiteral("import"));
     connectAlias(connection, parser.value(aliasOption));
-    const int rows = chooser::inventory::importCsv(connection, csv, parser.isSet(replace));
+    const int rows = chooser::inventory::importCsv(connection, file, parser.isSet(replace));
     out(QStringLiteral("Imported %1 row%2.\n").arg(rows).arg(rows == 1 ? "" : "s"));
     return 0;
 }
