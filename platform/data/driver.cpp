@@ -79,7 +79,7 @@ public:
 private:
     void release() override {
         // Once the server has dropped the session there is nothing to free there.
-        if (m_query && !m_engine.sessionAlive(nullptr))
+        if (m_query && m_engine.sessionKnownLost())
             m_engine.keepUntilGone(std::move(m_query));
         m_query.reset();
     }

@@ -206,6 +206,13 @@ public:
         return false;
     }
 
+    bool sessionKnownLost() const override {
+        const LibPq& pq = LibPq::get();
+        void* connection = pgConnection(database());
+        return !database().isOpen() ||
+               (connection && pq.complete() && pq.status(connection) != kConnectionOk);
+    }
+
     // A session advisory lock with the statements in autocommit: one long
     // transaction slows down as dead row versions pile up, and two of them
     // deadlock.
