@@ -19,7 +19,10 @@ using platform::Connection;
 using platform::Currency;
 
 QStringList wholeTableTotalsUsedText() {
-    return {QStringLiteral("select"), QStringLiteral("  100 * sum(NUsed * Denomination) as Total,"),
+    // The program's exact sum (see StampStore::getTotalsUsedText), over every row.
+    return {QStringLiteral("select"),
+            QStringLiteral("  sum(NUsed * cast(round(Denomination * 10000) as bigint)) / 100.0 "
+                           "as Total,"),
             QStringLiteral("  sum(NUsed) as NStamps"), QStringLiteral("from"),
             QStringLiteral("  Stamps")};
 }

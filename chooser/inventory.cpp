@@ -9,9 +9,12 @@
 #include "stamp_use.h"
 #include "transaction.h"
 
+#include <QBuffer>
 #include <QMap>
 #include <QSet>
+#include <QStringDecoder>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace chooser::inventory {
@@ -61,9 +64,9 @@ QString classOrder(const Connection& connection) {
 
 } // namespace
 
-void createSchema(Connection& connection) {
+QList<Column> stampColumns() {
     using Type = Column::Type;
-    const QList<Column> columns = {
+    return {
         Column(QStringLiteral("ID"), Type::RowKey),
         Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
         Column(QStringLiteral("Deductible"), Type::Boolean).required().byDefault(false),
@@ -72,8 +75,17 @@ void createSchema(Connection& connection) {
         Column(QStringLiteral("NUsed"), Type::Integer).byDefault(0),
         Column(QStringLiteral("TheComment"), Type::Text),
     };
+}
+
+void describeTables(Connection& connection) {
+    connection.describeTables({{QStringLiteral("Stamps"), stampColumns()},
+                               {QStringLiteral("StampUses"), chooser::stampUseColumns()}});
+}
+
+void createSchema(Connection& connection) {
+    describeTables(connection);
     QStringList definitions;
-    for (const Column& column : columns)
+    for (const Column& column : stampColumns())
         definitions << QStringLiteral("  ") + connection.columnDefinition(column);
     QStringList statements;
     statements << QStringLiteral("create table Stamps (\n%1\n)")
@@ -116,27 +128,35 @@ QString sampleCsv() {
 
 namespace {
 
-// Reads CSV one character at a time: inside quotes, or between cells.
+// Reads CSV one character at a time: inside quotes, or between cells. The
+// text comes in pieces that end at line ends (a quoted pair or a "\r\n" never
+// spans two), and each row goes to `row` as soon as it ends.
 class CsvReader {
 public:
-    explicit CsvReader(const QString& csv) : m_csv(csv) { m_row.line = 1; }
+    explicit CsvReader(std::function<void(CsvRow&)> row) : m_emit(std::move(row)) {
+        m_row.line = 1;
+    }
 
-    QList<CsvRow> read() {
-        for (m_at = 0; m_at < m_csv.size(); ++m_at) {
+    void feed(const QString& piece) {
+        m_csv = &piece;
+        for (m_at = 0; m_at < piece.size(); ++m_at) {
             if (m_inQuotes)
-                quoted(m_csv[m_at]);
+                quoted(piece[m_at]);
             else
-                plain(m_csv[m_at]);
+                plain(piece[m_at]);
         }
+        m_csv = nullptr;
+    }
+
+    void finish() {
         if (m_inQuotes)
             throw Error(QStringLiteral("line %1: a quoted cell is not closed").arg(m_row.line));
         if (m_cellStarted || !m_row.cells.isEmpty() || m_cell.quoted)
             endRow();
-        return m_rows;
     }
 
 private:
-    bool next(QChar c) const { return m_at + 1 < m_csv.size() && m_csv[m_at + 1] == c; }
+    bool next(QChar c) const { return m_at + 1 < m_csv->size() && (*m_csv)[m_at + 1] == c; }
 
     void quoted(QChar c) {
         if (c == u'"') {
@@ -185,24 +205,49 @@ private:
         endCell();
         // A blank line is no row.
         if (!(m_row.cells.size() == 1 && m_row.cells[0].text.isEmpty() && !m_row.cells[0].quoted))
-            m_rows << m_row;
+            m_emit(m_row);
         m_row = CsvRow{};
         m_row.line = m_line;
     }
 
-    const QString& m_csv;
+    std::function<void(CsvRow&)> m_emit;
+    const QString* m_csv = nullptr;
     qsizetype m_at = 0;
-    QList<CsvRow> m_rows;
     CsvRow m_row;
     CsvCell m_cell;
     int m_line = 1;
     bool m_inQuotes = false, m_cellStarted = false, m_afterQuote = false;
 };
 
+// Reads CSV from a device a line at a time, as UTF-8 that must be valid:
+// text with bytes that are not UTF-8 is refused with its line, never read
+// with replacement characters.
+void readCsv(QIODevice& device, const std::function<void(CsvRow&)>& row) {
+    CsvReader reader(row);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    int line = 1;
+    while (!device.atEnd()) {
+        const QByteArray bytes = device.readLine();
+        if (bytes.isEmpty() && !device.atEnd())
+            throw Error(QStringLiteral("line %1: %2").arg(line).arg(device.errorString()));
+        const QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            throw Error(QStringLiteral("line %1: the text is not valid UTF-8").arg(line));
+        reader.feed(text);
+        if (bytes.endsWith('\n'))
+            ++line;
+    }
+    reader.finish();
+}
+
 } // namespace
 
 QList<CsvRow> parseCsv(const QString& csv) {
-    return CsvReader(csv).read();
+    QList<CsvRow> rows;
+    CsvReader reader([&](CsvRow& row) { rows << row; });
+    reader.feed(csv);
+    reader.finish();
+    return rows;
 }
 
 namespace {
@@ -262,24 +307,29 @@ QString setCell(platform::Param& p, const QString& column, const CsvCell& cell) 
 
 } // namespace
 
-int importCsv(Connection& connection, const QString& csv, bool replace) {
-    const QList<CsvRow> rows = parseCsv(csv);
-    if (rows.isEmpty())
-        throw Error(QStringLiteral("line 1: the file has no header row"));
-    // The insert names only the columns of the header.
-    const QList<QString> header = readHeader(rows[0]);
-    QStringList values;
-    for (const QString& column : header)
-        values << u':' + column;
-    Query insert(QStringLiteral("import"), &connection,
-                 {QStringLiteral("insert into Stamps (%1)").arg(header.join(QStringLiteral(", "))),
-                  QStringLiteral("values (%1)").arg(values.join(QStringLiteral(", ")))});
-    platform::Transaction t(connection);
-    if (replace)
-        connection.execDirect(QStringLiteral("delete from Stamps"));
+int importCsv(Connection& connection, QIODevice& csv, bool replace) {
+    describeTables(connection);
+    std::optional<Query> insert;
+    QList<QString> header;
+    std::optional<platform::Transaction> t;
     int imported = 0;
-    for (qsizetype r = 1; r < rows.size(); ++r) {
-        const CsvRow& row = rows[r];
+    readCsv(csv, [&](CsvRow& row) {
+        if (!insert) {
+            // The insert names only the columns of the header.
+            header = readHeader(row);
+            QStringList values;
+            for (const QString& column : header)
+                values << u':' + column;
+            insert.emplace(
+                QStringLiteral("import"), &connection,
+                QStringList{QStringLiteral("insert into Stamps (%1)")
+                                .arg(header.join(QStringLiteral(", "))),
+                            QStringLiteral("values (%1)").arg(values.join(QStringLiteral(", ")))});
+            t.emplace(connection);
+            if (replace)
+                connection.execDirect(QStringLiteral("delete from Stamps"));
+            return;
+        }
         auto fail = [&](const QString& what) -> Error {
             return Error(QStringLiteral("line %1: %2").arg(row.line).arg(what));
         };
@@ -288,18 +338,28 @@ int importCsv(Connection& connection, const QString& csv, bool replace) {
                            .arg(row.cells.size())
                            .arg(header.size()));
         for (qsizetype c = 0; c < header.size(); ++c)
-            if (const QString why = setCell(insert.ParamByName(header[c]), header[c], row.cells[c]);
+            if (const QString why =
+                    setCell(insert->ParamByName(header[c]), header[c], row.cells[c]);
                 !why.isEmpty())
                 throw fail(why);
         try {
-            insert.ExecSQL();
+            insert->ExecSQL();
         } catch (const Error& e) {
             throw fail(e.message());
         }
         ++imported;
-    }
-    t.commit();
+    });
+    if (!insert)
+        throw Error(QStringLiteral("line 1: the file has no header row"));
+    t->commit();
     return imported;
+}
+
+int importCsv(Connection& connection, const QString& csv, bool replace) {
+    QByteArray bytes = csv.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return importCsv(connection, buffer, replace);
 }
 
 QString exportCsv(Connection& connection) {

@@ -4,11 +4,19 @@
 #pragma once
 
 #include "connection.h"
+#include "driver.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 namespace chooser::inventory {
+
+// The columns of Stamps as createSchema makes them.
+QList<platform::Column> stampColumns();
+// Tells the connection what the columns of Stamps and StampUses accept, so
+// that the message of a refused value says it.
+void describeTables(platform::Connection& connection);
 
 // Creates the table Stamps with its row key, defaults, checks and the unique
 // index on the stamp class and denomination, and the table StampUses that
@@ -23,6 +31,11 @@ QString sampleCsv();
 // cell is null, a quoted one ("") an empty text. With `replace` every existing
 // row goes first. Throws Error("line N: ...") and imports nothing on a bad row.
 // Returns the number of rows imported.
+//
+// The device is read as a stream, a line at a time and each row inserted as
+// it ends, so that memory stays small whatever the file's size. Its bytes must
+// be UTF-8: a line that is not is refused with its number.
+int importCsv(platform::Connection& connection, QIODevice& csv, bool replace);
 int importCsv(platform::Connection& connection, const QString& csv, bool replace);
 
 // The whole table as CSV, ordered by class and denomination, with the header

@@ -1,6 +1,8 @@
 // The stamp inventory store.
 #include "stamp_store.h"
 
+#include "inventory.h"
+
 namespace chooser {
 
 QStringList StampStore::zeroStampsUsedText() {
@@ -44,8 +46,18 @@ QStringList StampStore::getTotalsUsedText() {
     // Summed over the rows whose NUsed is not 0: the same sums as over the
     // whole table (the others add nothing), but an index of those rows serves
     // it, so rows that take no part in the search cost nothing.
+    //
+    // 100 times the sum of NUsed x Denomination, summed exactly on every
+    // engine: in whole ten-thousandths, which are integers, divided by 100
+    // once at the end. SQLite keeps a four-decimal value as a double, and a
+    // sum of those drifts (942.5 comes back as 942.50000000000007, which reads
+    // as 943); a sum of integers does not, and the one division gives the
+    // double nearest a value of at most two decimals, whose halves binary
+    // holds exactly, so it reads as the exact value would. PostgreSQL sums
+    // its NUMERIC exactly either way.
     return {QStringLiteral("select"),
-            QStringLiteral("  100 * sum(NUsed * Denomination) as Total,"),
+            QStringLiteral("  sum(NUsed * cast(round(Denomination * 10000) as bigint)) / 100.0 "
+                           "as Total,"),
             QStringLiteral("  sum(NUsed) as NStamps"),
             QStringLiteral("from"),
             QStringLiteral("  Stamps"),
@@ -107,6 +119,7 @@ StampStore::StampStore(QString aliasName)
       qStamps(QStringLiteral("qStamps"), &cnHousehold, stampsText()),
       qGetClassStock(QStringLiteral("qGetClassStock"), &cnHousehold, getClassStockText()) {
     cnHousehold.AliasName = std::move(aliasName);
+    inventory::describeTables(cnHousehold);
     // The search writes the trial counts at every node and reads back what
     // they add up to only now and then: a server may take them without a
     // round trip each.

@@ -155,10 +155,10 @@ std::optional<StampUse> findUse(Connection& connection, std::optional<std::int64
 
 } // namespace
 
-QString stampUsesSchema(const Connection& connection) {
+QList<platform::Column> stampUseColumns() {
     using platform::Column;
     using Type = Column::Type;
-    const QList<Column> columns = {
+    return {
         Column(QStringLiteral("ID"), Type::RowKey),
         Column(QStringLiteral("UsedAt"), Type::VarChar, 30).required(),
         Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
@@ -168,8 +168,11 @@ QString stampUsesSchema(const Connection& connection) {
         Column(QStringLiteral("Kinds"), Type::Text).required(),
         Column(QStringLiteral("Undone"), Type::Boolean).required().byDefault(false),
     };
+}
+
+QString stampUsesSchema(const Connection& connection) {
     QStringList definitions;
-    for (const Column& column : columns)
+    for (const platform::Column& column : stampUseColumns())
         definitions << QStringLiteral("  ") + connection.columnDefinition(column);
     return QStringLiteral("create table StampUses (\n%1\n)")
         .arg(definitions.join(QStringLiteral(",\n")));

@@ -40,7 +40,9 @@ struct StampUse {
     bool Undone = false;
 };
 
-// The statement that creates StampUses in the connection's dialect.
+// The columns of StampUses, and the statement that creates it in the
+// connection's dialect.
+QList<platform::Column> stampUseColumns();
 QString stampUsesSchema(const platform::Connection& connection);
 bool hasStampUses(platform::Connection& connection);
 

@@ -32,6 +32,8 @@ private slots:
     void initAndSearch();
     void initRefusesToOverwrite();
     void initIfMissing();
+    void initForceReplacesOnlyADatabase_data();
+    void initForceReplacesOnlyADatabase();
     void search_data();
     void search();
     void searchErrors();
@@ -45,6 +47,8 @@ private slots:
     void badCommandLines();
     void twoProcessesSearchOneDatabase_data() { testing::engineColumn(); }
     void twoProcessesSearchOneDatabase();
+    void readOnlyDatabase_data();
+    void readOnlyDatabase();
 };
 
 void TestCli::initTestCase() {
@@ -115,6 +119,50 @@ void TestCli::initIfMissing() {
         cli({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--if-missing")})
             .exitCode,
         2);
+}
+
+void TestCli::initForceReplacesOnlyADatabase_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("a database") << "database" << true;
+    QTest::newRow("a text file") << "text" << false;
+    QTest::newRow("an empty file") << "empty" << false;
+    QTest::newRow("a folder") << "folder" << false;
+}
+
+void TestCli::initForceReplacesOnlyADatabase() {
+    QFETCH(QString, kind);
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    Cli cli(dir.path());
+    const QString file = dir.path() + QStringLiteral("/notes.txt");
+    const QStringList init = {QStringLiteral("init"), QStringLiteral("--database"), file,
+                              QStringLiteral("--force")};
+    if (kind == u"database")
+        QCOMPARE(cli(init + QStringList{QStringLiteral("--sample")}).exitCode, 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(file + QStringLiteral("/inside")));
+    else
+        writeFile(file, kind == u"text" ? "Buy stamps.\n" : "");
+    QFile before(file);
+    const QByteArray content = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+    const Run r = cli(init);
+    if (replaced) {
+        QCOMPARE(r.exitCode, 0);
+        // Nothing of the old stock is left.
+        QCOMPARE(lines(cli({QStringLiteral("export")}).out).size(), 1);
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("ombrix-cli: %1 is not a SQLite database; --force replaces a "
+                                   "database file only\n")
+                        .arg(file));
+    QFile after(file);
+    if (kind == u"folder")
+        QVERIFY(QFileInfo(file + QStringLiteral("/inside")).isDir());
+    else
+        QVERIFY(after.open(QIODevice::ReadOnly) && after.readAll() == content);
+    QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
 }
 
 void TestCli::search_data() {
@@ -246,11 +294,29 @@ void TestCli::importRefusesBadRows_data() {
                "Denomination, OnHand, TheComment)";
         row("unclosed quote") << head + "Canada,false,0.30,\"1\n"
                               << "line 3: a quoted cell is not closed";
-        // The engine's own refusal names the line too.
-        row("duplicate in class") << head + "Canada,false,0.2500,9\n"
-                                  << "line 3: ";
-        row("not positive") << head + "Canada,false,0,9\n"
-                            << "line 3: ";
+        // The engine's refusal names the line too, and says in words what the
+        // column accepts, never the row's values or the engine's SQL.
+        row("duplicate in class")
+            << head + "Canada,false,0.2500,9\n"
+            << "line 3: Another row already has the same Country, Deductible and Denomination\n";
+        row("not positive")
+            << head + "Canada,false,0,9\n"
+            << "line 3: Denomination must be a positive amount with at most four decimals\n";
+        row("no denomination")
+            << head + "Canada,false,,9\n"
+            << "line 3: Denomination must be a positive amount with at most four decimals\n";
+        row("no flag") << head + "Canada,,0.30,9\n"
+                       << "line 3: Deductible must be true or false\n";
+        row("country too long") << head + "Canada and its territories,false,0.30,9\n"
+                                << "line 3: Country must be valid text of at most 20 characters\n";
+        // Refused, not read with replacement characters; the line counts the
+        // line breaks inside quotes.
+        row("not UTF-8") << head + "\"Can\nada\",false,0.30,1\nUSA,false,0.4\xC3,1\n"
+                         << "line 5: the text is not valid UTF-8\n";
+        row("NUL in a comment")
+            << QByteArray("Country,Denomination,TheComment\nUSA,0.30,fine\nUSA,0.40,a") + '\0' +
+                   QByteArray("b\n")
+            << "line 3: TheComment must be valid text without NUL characters\n";
     }
 }
 
@@ -333,6 +399,61 @@ void TestCli::badCommandLines() {
     QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
     QCOMPARE(r.out, QString());
     QCOMPARE(Cli(dir.path())({QStringLiteral("--help")}).exitCode, 0);
+}
+
+void TestCli::readOnlyDatabase_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only file in a read-only folder") << true;
+}
+
+void TestCli::readOnlyDatabase() {
+    QFETCH(bool, readOnlyFolder);
+    testing::TestDatabase db;
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.admin().Close();
+    const QString file = db.databaseFile();
+    QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+    Cli cli(db.folder());
+    const QString why = cli.asUnprivilegedUser();
+    if (!why.isEmpty())
+        SKIP_OR_FAIL(why);
+    // Readable by everyone, the database and its folder writable by no one.
+    using P = QFileDevice;
+    const auto readable = P::ReadOwner | P::ReadUser | P::ReadGroup | P::ReadOther;
+    const auto traversable = readable | P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
+    const QString folder = QFileInfo(file).absolutePath();
+    for (const QString& d : {db.folder(), db.folder() + QStringLiteral("/config"),
+                             db.folder() + QStringLiteral("/config/ombrix")})
+        QVERIFY(QFile::setPermissions(d, traversable | P::WriteOwner));
+    QVERIFY(QFile::setPermissions(db.folder() + QStringLiteral("/config/ombrix/aliases.ini"),
+                                  readable));
+    QVERIFY(QFile::setPermissions(file, readable));
+    QVERIFY(QFile::setPermissions(folder, readOnlyFolder ? traversable
+                                                         : traversable | P::WriteOwner |
+                                                               P::WriteUser | P::WriteGroup |
+                                                               P::WriteOther));
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray content = before.readAll();
+
+    const Run checked = cli({QStringLiteral("check")});
+    QCOMPARE(checked.err, QString());
+    QCOMPARE(checked.out, QStringLiteral("No problems found.\n"));
+    const Run exported = cli({QStringLiteral("export")});
+    QCOMPARE(exported.exitCode, 0);
+    QCOMPARE(lines(exported.out).value(1), QStringLiteral("Canada,false,0.25,4,"));
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QVERIFY(after.readAll() == content);
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QVERIFY2(!QFile::exists(file + suffix), qPrintable(suffix));
+    // A search writes, and the refusal names the file.
+    const Run searched = cli({QStringLiteral("search"), QStringLiteral("1")});
+    QCOMPARE(searched.exitCode, 1);
+    QCOMPARE(searched.err,
+             QStringLiteral("ombrix-cli: %1: attempt to write a readonly database\n").arg(file));
+    QVERIFY(QFile::setPermissions(folder, traversable | P::WriteOwner));
 }
 
 void TestCli::twoProcessesSearchOneDatabase() {

@@ -8,6 +8,7 @@
 #include "db_grid.h"
 #include "db_navigator.h"
 #include "error_reporting.h"
+#include "inventory.h"
 #include "query.h"
 #include "stamp_store.h"
 #include "test_database.h"
@@ -68,6 +69,7 @@ struct Fixture {
         if (withStock)
             addStock(db);
         cn.AliasName = QStringLiteral("Household");
+        chooser::inventory::describeTables(cn);
         cn.Open();
         qStamps.OnNewRecord = [this](DataSet& set) {
             set.FieldByName(QStringLiteral("Country")).setAsString(country);
@@ -687,21 +689,24 @@ void TestDataControls::refusedValueKeepsRowInEdit_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("denomination the class holds") << false << 0 << "1.25"
-                                                  << "UNIQUE constraint failed";
+    QTest::newRow("denomination the class holds")
+        << false << 0 << "1.25"
+        << "Another row already has the same Country, Deductible and Denomination";
     QTest::newRow("five decimals") << false << 0 << "0.12345"
                                    << "'0.12345' has more than four decimal places";
     QTest::newRow("not an amount") << false << 0 << "abc"
                                    << "'abc' is not a valid amount";
-    QTest::newRow("negative denomination") << false << 0 << "-1"
-                                           << "CHECK constraint failed";
+    QTest::newRow("negative denomination")
+        << false << 0 << "-1"
+        << "Denomination must be a positive amount with at most four decimals";
     QTest::newRow("count not a number") << false << 1 << "12x"
                                         << "'12x' is not a valid integer value";
     QTest::newRow("count beyond 32 bits")
         << false << 1 << "2147483648"
         << "'2147483648' is outside the range -2147483648 to 2147483647";
-    QTest::newRow("new row, denomination the class holds") << true << 0 << "0.5"
-                                                           << "UNIQUE constraint failed";
+    QTest::newRow("new row, denomination the class holds")
+        << true << 0 << "0.5"
+        << "Another row already has the same Country, Deductible and Denomination";
     QTest::newRow("new row, five decimals") << true << 0 << "1.00001"
                                             << "'1.00001' has more than four decimal places";
 }
@@ -733,7 +738,7 @@ void TestDataControls::refusedValueKeepsRowInEdit() {
     QCOMPARE(stored(w.db), before);
     // A refused text stays in its cell; the navigator's post fails the same
     // way, and the row can still be fixed.
-    if (!message.contains(u"constraint"))
+    if (!message.contains(QStringLiteral(" must be ")) && !message.startsWith(u"Another row"))
         QCOMPARE(w.grid->model()->index(row, column).data().toString(), text);
     w.errors.clear();
     w.click(Nav::Post);

@@ -713,13 +713,13 @@ void TestMainWindow::refusedValueKeepsRowInEdit_data() {
                                                     << "'abc' is not a valid amount";
     QTest::newRow("count that is no number") << 1 << "many"
                                              << "'many' is not a valid integer value";
-    QTest::newRow("count beyond 32 bits") << 1 << "4294967296"
-                                          << "'4294967296' is outside the range 0 to 2147483647";
-    QTest::newRow("negative count") << 1 << "-3"
-                                    << "'-3' is outside the range 0 to 2147483647";
-    // The engine's own message: the unique index on the class and denomination.
-    QTest::newRow("denomination the class holds already") << 0 << "0.85"
-                                                          << "UNIQUE constraint failed";
+    QTest::newRow("count beyond 32 bits")
+        << 1 << "4294967296"
+        << "'4294967296' is outside the range 0 to 2147483647";
+    QTest::newRow("negative count") << 1 << "-3" << "'-3' is outside the range 0 to 2147483647";
+    // The engine's refusal, in words: the unique index on the class and denomination.
+    QTest::newRow("denomination the class holds already")
+        << 0 << "0.85" << "Another row already has the same Country, Deductible and Denomination";
 }
 
 void TestMainWindow::refusedValueKeepsRowInEdit() {

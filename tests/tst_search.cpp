@@ -140,6 +140,22 @@ void TestSearch::cases_data() {
         row("four-decimal denomination")
             << 0.25 << QList<Stock>{{"0.1250", 2}} << false
             << QStringList{"2 stamps totalling $0.25: 2 x $0.13"} << -1;
+        // 4 x 2.00 + 1.30 + 0.125 is worth 9.425: 942 cents by the halves-to-even
+        // read, which pays 9.42 and does not pay 9.43.
+        const QList<Stock> quarterCents = {{"0.125", 5}, {"1.30", 5}, {"2.00", 5}};
+        row("a half cent pays nothing more")
+            << 9.42 << quarterCents << false
+            << QStringList{"5 stamps totalling $10.00: 5 x $2.00",
+                           "6 stamps totalling $9.90: 3 x $2.00, 3 x $1.30",
+                           "6 stamps totalling $9.42: 4 x $2.00, 1 x $1.30, 1 x $0.13"}
+            << -1;
+        row("a half cent short is short")
+            << 9.43 << quarterCents << false
+            << QStringList{"5 stamps totalling $10.00: 5 x $2.00",
+                           "6 stamps totalling $9.90: 3 x $2.00, 3 x $1.30",
+                           "7 stamps totalling $9.55: 4 x $2.00, 1 x $1.30, 2 x $0.13",
+                           "8 stamps totalling $9.45: 2 x $2.00, 4 x $1.30, 2 x $0.13"}
+            << -1;
         row("three-decimal amount") << 0.031 << QList<Stock>{{"0.01", 5}} << false
                                     << QStringList{"3 stamps totalling $0.03: 3 x $0.01"} << -1;
     }

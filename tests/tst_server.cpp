@@ -464,6 +464,7 @@ void TestServer::lostSessionReconnects() {
     const PrivateCluster cluster;
     if (!cluster.unavailable().isEmpty())
         SKIP_OR_FAIL(cluster.unavailable());
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
     testing::TestDatabase db(cluster.server());
     addWorkedExample(db);
     StampStore store;
@@ -514,6 +515,9 @@ void TestServer::sessionLostInsideSearch() {
     const PrivateCluster cluster;
     if (!cluster.unavailable().isEmpty())
         SKIP_OR_FAIL(cluster.unavailable());
+    // The error is said once: Qt's driver does not try, and fail, to free
+    // each statement on the server that dropped it.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
     testing::TestDatabase db(cluster.server());
     addWorkedExample(db);
     StampStore store;

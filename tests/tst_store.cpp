@@ -1,6 +1,8 @@
 // The connection, the named statements and the six statements of the store.
 #include "aliases.h"
+#include "dataset.h"
 #include "error.h"
+#include "postage_search.h"
 #include "query.h"
 #include "stamp_store.h"
 #include "test_database.h"
@@ -24,6 +26,8 @@ private slots:
     void smallestStamp();
     void totalsAfterZero_data() { testing::engineColumn(); }
     void totalsAfterZero();
+    void totalsAreExact_data();
+    void totalsAreExact();
     void setNUsed_data() { testing::engineColumn(); }
     void setNUsed();
     void zeroClearsEveryRow_data() { testing::engineColumn(); }
@@ -35,6 +39,9 @@ private slots:
     void stampsShowsOneClass_data() { testing::engineColumn(); }
     void stampsShowsOneClass();
     void reconnectPreparesAgain();
+    void gridRefusesInWords_data();
+    void gridRefusesInWords();
+    void olderFileStillWorks();
 };
 
 void TestStore::connectionErrors_data() {
@@ -43,10 +50,11 @@ void TestStore::connectionErrors_data() {
     QTest::addColumn<bool>("exact");
     QTest::newRow("alias not defined") << "no alias"
                                        << "TAdsConnection.AliasName is not valid" << true;
+    // The engine's words about a file name the file.
     QTest::newRow("database file missing") << "missing file"
-                                           << "unable to open database file" << false;
+                                           << "%1: unable to open database file" << true;
     QTest::newRow("not a database") << "junk file"
-                                    << "file is not a database" << false;
+                                    << "%1: file is not a database" << true;
 }
 
 void TestStore::connectionErrors() {
@@ -72,7 +80,7 @@ void TestStore::connectionErrors() {
         QFAIL("connected");
     } catch (const platform::Error& e) {
         if (exact)
-            QCOMPARE(e.message(), message);
+            QCOMPARE(e.message(), message.contains(u'%') ? message.arg(file) : message);
         else
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }
@@ -198,6 +206,62 @@ void TestStore::totalsAfterZero() {
             db.exec(QStringLiteral("update Stamps set NUsed = 3"));
         }
     }
+}
+
+void TestStore::totalsAreExact_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("used"); // "count x denomination"
+    QTest::addColumn<int>("total");        // the cents as read, halves to even
+    for (const QString& e : testing::engines()) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(e), name) << e;
+        };
+        // 9.425 dollars: 942.5 cents, even 942 (a drifting sum reads 943).
+        row("a half cent rounds to even, down")
+            << QStringList{"4x2.00", "1x1.30", "1x0.125"} << 942;
+        row("a half cent rounds to even, up") << QStringList{"1x0.0150"} << 2;
+        row("half a cent alone") << QStringList{"1x0.0050"} << 0;
+        row("tenths that binary cannot hold") << QStringList{"3x0.1", "7x0.7"} << 520;
+        row("just below a half") << QStringList{"1x0.0049", "1x1.30"} << 130;
+        row("just above a half") << QStringList{"1x0.0051", "1x1.30"} << 131;
+        row("large amounts") << QStringList{"100x99999.9999", "3x0.3333"} << 1000000099;
+    }
+}
+
+void TestStore::totalsAreExact() {
+    QFETCH(QString, engine);
+    QFETCH(QStringList, used);
+    QFETCH(int, total);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    QMap<QString, int> counts;
+    for (const QString& u : used) {
+        const QString denomination = u.section(u'x', 1);
+        counts[Currency::parse(denomination).toFixed4()] = u.section(u'x', 0, 0).toInt();
+        db.addStamp(QStringLiteral("USA"), false, denomination, 10);
+    }
+    StampStore store;
+    store.Connect();
+    platform::Query& set = store.qSetNUsed;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        set.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("USA"));
+        set.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+        set.ParamByName(QStringLiteral("Denomination")).setAsCurrency(Currency::parse(it.key()));
+        set.ParamByName(QStringLiteral("NUsed")).setAsInteger(it.value());
+        set.ExecSQL();
+        QCOMPARE(set.RowsAffected(), 1);
+    }
+    store.qGetTotalsUsed.Open();
+    QCOMPARE(store.qGetTotalsUsed.FieldByName(QStringLiteral("Total")).AsInteger(), total);
+    // The grid's statement gives every value back exactly as it was stored.
+    platform::Query& grid = store.qStamps;
+    grid.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("USA"));
+    grid.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+    grid.Open();
+    QStringList shown;
+    for (; !grid.Eof(); grid.Next())
+        shown << grid.FieldByName(QStringLiteral("Denomination")).AsCurrency().toFixed4();
+    QCOMPARE(shown, QStringList(counts.keys()));
 }
 
 void TestStore::setNUsed() {
@@ -340,6 +404,131 @@ void TestStore::reconnectPreparesAgain() {
     store.qGetTotalsUsed.Open();
     QCOMPARE(store.qGetTotalsUsed.RecordCount(), 1);
     QCOMPARE(store.qGetTotalsUsed.runCount(), 2u);
+}
+
+void TestStore::gridRefusesInWords_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text"); // the new value; "null" empties the cell
+    QTest::addColumn<QString>("message");
+    for (const QString& e : testing::engines()) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(e), name) << e;
+        };
+        const QString denomination =
+            QStringLiteral("Denomination must be a positive amount with at most four decimals");
+        row("negative denomination") << "Denomination"
+                                     << "-1" << denomination;
+        row("no denomination") << "Denomination"
+                               << "null" << denomination;
+        row("denomination the class holds")
+            << "Denomination"
+            << "0.85"
+            << "Another row already has the same Country, Deductible and Denomination";
+        row("country of 24 characters") << "Country"
+                                        << "Canada (Atlantic region)"
+                                        << "Country must be valid text of at most 20 characters";
+        row("no country") << "Country"
+                          << "null"
+                          << "Country must be valid text of at most 20 characters";
+        row("no flag") << "Deductible"
+                       << "null"
+                       << "Deductible must be true or false";
+        row("NUL in a comment") << "TheComment" << QStringLiteral("a%1b").arg(QChar(0))
+                                << "TheComment must be valid text without NUL characters";
+        row("half a surrogate pair in a comment")
+            << "TheComment" << QString(QChar(0xD83D))
+            << "TheComment must be valid text without NUL characters";
+    }
+}
+
+void TestStore::gridRefusesInWords() {
+    QFETCH(QString, engine);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    const QStringList before = testing::stored(db);
+    StampStore store;
+    store.Connect();
+    platform::DataSet grid(QStringLiteral("qStamps"), &store.cnHousehold, StampStore::stampsText(),
+                           QStringLiteral("Stamps"), QStringLiteral("ID"));
+    grid.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("Canada"));
+    grid.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+    grid.Open();
+    grid.Edit();
+    auto field = grid.FieldByName(column);
+    if (text == u"null")
+        field.setNull();
+    else
+        field.setAsString(text);
+    try {
+        grid.Post();
+        QFAIL("the row was posted");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(testing::stored(db), before);
+}
+
+void TestStore::olderFileStillWorks() {
+    // A file made before the text checks: its checks are unnamed, so SQLite
+    // names them by their SQL, and it takes any width.
+    testing::TestDatabase db(QStringLiteral("sqlite"), false);
+    db.exec(QStringLiteral(
+        "create table Stamps (\n"
+        "  ID integer primary key,\n"
+        "  Country varchar(20) not null,\n"
+        "  Deductible boolean not null default 0 check (Deductible in (0, 1)),\n"
+        "  Denomination numeric(19,4) not null\n"
+        "    check (typeof(Denomination) in ('integer', 'real') and Denomination > 0\n"
+        "           and abs(Denomination * 10000 - round(Denomination * 10000)) < 0.000001),\n"
+        "  OnHand integer\n"
+        "    check (OnHand is null or (typeof(OnHand) = 'integer'\n"
+        "           and OnHand between -2147483648 and 2147483647)),\n"
+        "  NUsed integer default 0,\n"
+        "  TheComment text\n"
+        ")"));
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.125"), 5);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("1.30"), 5);
+    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("2.00"), 5);
+    StampStore store;
+    store.Connect();
+    chooser::HeadlessHost host;
+    host.postage = 9.42;
+    host.country = QStringLiteral("USA");
+    chooser::FindSolutions(store, host);
+    QCOMPARE(host.lines.last(),
+             QStringLiteral("6 stamps totalling $9.42: 4 x $2.00, 1 x $1.30, 1 x $0.13"));
+    platform::DataSet grid(QStringLiteral("qStamps"), &store.cnHousehold, StampStore::stampsText(),
+                           QStringLiteral("Stamps"), QStringLiteral("ID"));
+    grid.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("USA"));
+    grid.ParamByName(QStringLiteral("Deductible")).setAsBoolean(false);
+    grid.Open();
+    grid.Edit();
+    grid.FieldByName(QStringLiteral("Denomination")).setAsString(QStringLiteral("-2"));
+    try {
+        grid.Post();
+        QFAIL("the denomination was stored");
+    } catch (const platform::Error& e) {
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("Denomination must be a positive amount with at most four decimals"));
+    }
+    grid.Cancel();
+    try {
+        store.cnHousehold.execDirect(QStringLiteral("update Stamps set OnHand = 'many'"));
+        QFAIL("the count was stored");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("OnHand must be empty or a whole number from "
+                                             "-2147483648 to 2147483647"));
+    }
+    // No width is enforced in such a file; the check of the inventory tells.
+    db.addStamp(QStringLiteral("Canada (Atlantic region)"), false, QStringLiteral("0.50"), 1);
+    QCOMPARE(db.countRows(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -5,6 +5,7 @@
 #include "error.h"
 
 #include <QAtomicInteger>
+#include <QSqlQuery>
 #include <utility>
 
 namespace platform {
@@ -40,11 +41,14 @@ Driver& Connection::driver() const {
 }
 
 void Connection::removeQtConnection() {
-    // The driver lets go of the Qt connection before it is removed.
+    // The driver lets go of the Qt connection before it is removed; the
+    // statements of a dropped session go after it, when Qt's driver is gone.
+    auto orphans = m_driver ? m_driver->takeOrphans() : decltype(m_driver->takeOrphans())();
     m_driver.reset();
     if (!m_qtName.isEmpty() && QSqlDatabase::contains(m_qtName))
         QSqlDatabase::removeDatabase(m_qtName);
     m_qtName.clear();
+    orphans.clear();
 }
 
 void Connection::Open() {
@@ -59,6 +63,8 @@ void Connection::OpenDefinition(const AliasDefinition& alias, bool create) {
     Close();
     removeQtConnection();
     m_driver = Driver::forEngine(alias);
+    m_driver->describeTables(m_tables);
+    m_driver->setReadOnly(readOnly);
     // Each session gets a Qt connection of its own name: statements prepared
     // on an earlier session then never touch the new one.
     m_qtName = QStringLiteral("%1-%2").arg(m_qtBaseName).arg(++m_sessions);
@@ -160,6 +166,21 @@ void Connection::rollbackTransaction() {
     m_inTransaction = false;
     if (m_open)
         m_driver->rollbackTransaction();
+}
+
+void Connection::describeTables(QList<TableColumns> tables) {
+    m_tables = std::move(tables);
+    if (m_driver)
+        m_driver->describeTables(m_tables);
+}
+
+QString Connection::columnName(const QString& table, const QString& column) const {
+    for (const TableColumns& t : m_tables)
+        if (t.table.compare(table, Qt::CaseInsensitive) == 0)
+            for (const Column& c : t.columns)
+                if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                    return c.name;
+    return column;
 }
 
 QString Connection::columnDefinition(const Column& column) const {

@@ -31,6 +31,7 @@ namespace platform {
 class Driver;
 class Statement;
 struct Column;
+struct TableColumns;
 
 class Connection {
 public:
@@ -44,6 +45,9 @@ public:
     QString AliasName;
     // Milliseconds a statement waits for a lock another process holds.
     int busyTimeoutMs = 30000;
+    // For work that only reads: the database may be a read-only file or in a
+    // read-only folder, and nothing is written to it or left beside it.
+    bool readOnly = false;
 
     // Resolves AliasName and connects.
     void Open();
@@ -92,6 +96,13 @@ public:
     void commitTransaction();
     void rollbackTransaction();
 
+    // The tables whose columns the message of a refused value names, with
+    // what each accepts; kept for every session opened after.
+    void describeTables(QList<TableColumns> tables);
+    // A column's name as its description spells it (an engine may give it in
+    // lower case); the name as given when no description has it.
+    QString columnName(const QString& table, const QString& column) const;
+
     // The engine's dialect, for the set-up's tables and orderings.
     QString columnDefinition(const Column& column) const;
     // An order by a text column on its characters, on every engine.
@@ -107,6 +118,7 @@ private:
     QString m_qtName;
     std::unique_ptr<Driver> m_driver; // the engine's, made by each opening
     AliasDefinition m_definition;     // what was opened, to open it again
+    QList<TableColumns> m_tables;
     std::uint64_t m_generation = 0;
     std::uint64_t m_sessions = 0;
     bool m_open = false;

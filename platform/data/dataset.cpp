@@ -105,7 +105,7 @@ void bindKey(Param& p, const QVariant& key) {
         p.setAsString(key.toString());
 }
 
-void bindValue(Param& p, FieldKind kind, const QVariant& v) {
+void bindValue(Param& p, const QString& column, FieldKind kind, const QVariant& v) {
     if (v.isNull()) {
         p.setNull();
         return;
@@ -124,6 +124,9 @@ void bindValue(Param& p, FieldKind kind, const QVariant& v) {
         p.setAsBoolean(Query::readBoolean(v));
         break;
     default:
+        // Named by its column here: the statement's parameters are not.
+        if (!isStorableText(v.toString()))
+            throw DatabaseError(unstorableText(column));
         p.setAsString(v.toString());
         break;
     }
@@ -634,7 +637,8 @@ void DataSet::postEdit() {
              QStringLiteral("where %1 = :k").arg(m_keyColumn)});
     for (std::size_t n = 0; n < changed.size(); ++n) {
         const auto i = std::size_t(changed[n]);
-        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)), m_columns[i].kind,
+        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)),
+                  m_connection->columnName(m_updateTable, m_columns[i].name), m_columns[i].kind,
                   m_buffer.values[i]);
     }
     bindKey(q.ParamByName(QStringLiteral("k")), m_buffer.key);
@@ -664,7 +668,8 @@ void DataSet::postInsert() {
     Query q(m_name, m_connection, lines);
     for (std::size_t n = 0; n < set.size(); ++n) {
         const auto i = std::size_t(set[n]);
-        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)), m_columns[i].kind,
+        bindValue(q.ParamByName(QStringLiteral("v%1").arg(n)),
+                  m_connection->columnName(m_updateTable, m_columns[i].name), m_columns[i].kind,
                   m_buffer.values[i]);
     }
     q.Open();

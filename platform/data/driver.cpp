@@ -6,6 +6,7 @@
 #include "error.h"
 #include "query.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,8 +74,15 @@ public:
         return affected;
     }
 
+    ~QtStatement() override { release(); }
+
 private:
-    void release() override { m_query.reset(); }
+    void release() override {
+        // Once the server has dropped the session there is nothing to free there.
+        if (m_query && m_engine.sessionKnownLost())
+            m_engine.keepUntilGone(std::move(m_query));
+        m_query.reset();
+    }
 
     Driver& m_engine;
     std::unique_ptr<QSqlQuery> m_query;
@@ -97,6 +105,14 @@ std::unique_ptr<Driver> Driver::forEngine(const AliasDefinition& alias) {
         return detail::makePostgresqlDriver();
     throw DatabaseError(
         QStringLiteral("The alias %1 names an unknown engine '%2'").arg(alias.name, alias.engine));
+}
+
+void Driver::keepUntilGone(std::unique_ptr<QSqlQuery> query) {
+    m_orphans.push_back(std::move(query));
+}
+
+std::vector<std::unique_ptr<QSqlQuery>> Driver::takeOrphans() {
+    return std::exchange(m_orphans, {});
 }
 
 QSqlDatabase Driver::database() const {
@@ -223,6 +239,93 @@ QString Driver::columnDefinition(const Column& c) const {
 
 QString Driver::message(const QSqlError& error) const {
     return engineMessage(error);
+}
+
+QString Column::accepts() const {
+    QString what;
+    switch (type) {
+    case Type::RowKey:
+    case Type::Integer:
+        what = QStringLiteral("a whole number");
+        break;
+    case Type::StrictInteger:
+        what = QStringLiteral("a whole number from -2147483648 to 2147483647");
+        break;
+    case Type::Text:
+        what = QStringLiteral("valid text without NUL characters");
+        break;
+    case Type::VarChar:
+        what = QStringLiteral("valid text of at most %1 characters").arg(length);
+        break;
+    case Type::Boolean:
+        what = QStringLiteral("true or false");
+        break;
+    case Type::Money:
+        what = positive ? QStringLiteral("a positive amount with at most four decimals")
+                        : QStringLiteral("an amount with at most four decimals");
+        break;
+    }
+    return notNull || type == Type::RowKey ? what : QStringLiteral("empty or ") + what;
+}
+
+const Column* Driver::findColumn(const QString& table, const QString& column) const {
+    for (const TableColumns& t : m_tables) {
+        if (!table.isEmpty() && t.table.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const Column& c : t.columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return &c;
+    }
+    return nullptr;
+}
+
+QString Driver::refusedValue(const QString& table, const QString& column) const {
+    if (const Column* c = findColumn(table, column))
+        return QStringLiteral("%1 must be %2").arg(c->name, c->accepts());
+    if (column.isEmpty())
+        return QStringLiteral("A value is not one its column accepts");
+    return QStringLiteral("%1 does not accept the value given").arg(column);
+}
+
+QString Driver::columnIn(const QString& text) const {
+    QString found;
+    qsizetype first = -1;
+    for (const TableColumns& t : m_tables) {
+        for (const Column& c : t.columns) {
+            const QRegularExpression word(
+                QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(c.name)),
+                QRegularExpression::CaseInsensitiveOption);
+            const qsizetype at = text.indexOf(word);
+            if (at >= 0 && (first < 0 || at < first)) {
+                first = at;
+                found = c.name;
+            }
+        }
+    }
+    return found;
+}
+
+QString Driver::duplicateValues(const QString& table, const QStringList& columns) const {
+    QStringList names;
+    for (const QString& column : columns) {
+        const Column* c = findColumn(table, column);
+        names << (c ? c->name : column);
+    }
+    QString list = names.value(0);
+    for (qsizetype i = 1; i < names.size(); ++i)
+        list += (i + 1 == names.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + names[i];
+    return QStringLiteral("Another row already has the same %1").arg(list);
+}
+
+QString Driver::textTooLong(int length) const {
+    QStringList names;
+    for (const TableColumns& t : m_tables)
+        for (const Column& c : t.columns)
+            if (c.type == Column::Type::VarChar && c.length == length && !names.contains(c.name))
+                names << c.name;
+    if (names.size() == 1)
+        return refusedValue(QString(), names[0]);
+    return QStringLiteral("A text is longer than the %1 characters its column takes").arg(length);
 }
 
 Statement::Statement(Driver& driver) : m_driver(&driver) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QSqlError;
+class QSqlQuery;
 
 namespace platform {
 
@@ -53,12 +54,22 @@ struct Column {
         return *this;
     }
 
+    // What the column accepts, in words that follow "<name> must be ".
+    QString accepts() const;
+
     QString name;
     Type type;
     int length;
     bool notNull = false;
     bool positive = false; // Money above 0
     QVariant defaultValue; // a constant of the program's, never a user's text
+};
+
+// The columns of a table as its set-up made them: what a refused value's
+// message says the column accepts.
+struct TableColumns {
+    QString table;
+    QList<Column> columns;
 };
 
 class Driver {
@@ -74,6 +85,10 @@ public:
     // missing SQLite file is created (the other engine never creates anything).
     virtual void open(const QString& qtName, const AliasDefinition& alias, bool create,
                       int busyTimeoutMs) = 0;
+    // Whether the next open() is for reading only (a SQLite file that may be
+    // read-only, in a folder that may be): nothing is written, and nothing
+    // is left beside the file. Set before open().
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // Ends the session; every statement prepared on it is released first.
     void close();
     QSqlDatabase database() const;
@@ -81,6 +96,9 @@ public:
     // Whether the engine still holds the session; when it does not, *lost
     // gets the engine's message. Asked before every statement.
     virtual bool sessionAlive(QString* lost);
+    // Whether the engine knows already that the session is gone, without
+    // reading anything from it.
+    virtual bool sessionKnownLost() const { return false; }
 
     virtual std::unique_ptr<Statement> prepare(const QString& name, const QString& sql);
     // Deferred writes (see Statement::setDeferrable) sent so far, and those
@@ -117,8 +135,30 @@ public:
     // The engine's text of an error of Qt's driver.
     virtual QString message(const QSqlError& error) const;
 
+    // The tables whose columns a refused value's message names.
+    void describeTables(QList<TableColumns> tables) { m_tables = std::move(tables); }
+
+    // A Qt statement of a session the server dropped. Qt's driver would try
+    // to free it on the server when it goes, and say on standard error that
+    // it cannot, once for each statement; so it is kept until the session's
+    // Qt driver is gone, and then freed without a word (see takeOrphans()).
+    void keepUntilGone(std::unique_ptr<QSqlQuery> query);
+    // The statements kept so, for freeing after the Qt connection is removed.
+    std::vector<std::unique_ptr<QSqlQuery>> takeOrphans();
+
 protected:
     Driver() = default;
+    // A refused value in words: the column and what it accepts, never the
+    // value or the statement. The table may be empty when the engine does
+    // not name it.
+    QString refusedValue(const QString& table, const QString& column) const;
+    // The column whose name the engine's text holds first, as a whole word
+    // (SQLite names an unnamed check by its expression).
+    QString columnIn(const QString& text) const;
+    // A value that another row holds already in a unique set of columns.
+    QString duplicateValues(const QString& table, const QStringList& columns) const;
+    // A text longer than a column of `length` characters takes.
+    QString textTooLong(int length) const;
     virtual QString rowKeyDefinition() const = 0;
     virtual QString booleanLiteral(bool value) const = 0;
     // The checks after a column's type, default and "not null".
@@ -129,10 +169,15 @@ protected:
     // whatever the engine still has under way is finished first.
     virtual void settle() {}
     QString m_qtName;
+    bool m_readOnly = false;
 
 private:
+    const Column* findColumn(const QString& table, const QString& column) const;
+
     friend class Statement;
     std::vector<Statement*> m_statements; // prepared on the open session
+    QList<TableColumns> m_tables;
+    std::vector<std::unique_ptr<QSqlQuery>> m_orphans;
 };
 
 // A statement prepared on one session of a driver. When that session closes

@@ -11,6 +11,7 @@
 
 #include <libpq-fe.h>
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -108,15 +109,9 @@ private:
         case QMetaType::Double:
             v.text = QByteArray::number(value.toDouble(), 'g', 17);
             break;
-        default: {
-            const QString text = value.toString();
-            // libpq passes text up to its first NUL, so the rest would be lost:
-            // refused as the server refuses such text.
-            if (text.contains(QChar(0)))
-                throw DatabaseError(
-                    QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
-            v.text = text.toUtf8();
-        }
+        default:
+            // Text holds no NUL here: Query refuses it before any engine sees it.
+            v.text = value.toString().toUtf8();
         }
         return v;
     }
@@ -170,7 +165,10 @@ public:
         PGconn* connection = pgConnection(db);
         if (connection) {
             PQsetNoticeProcessor(connection, &collectNotice, m_notices.get());
-            m_session = std::make_unique<detail::PostgresqlSession>(connection);
+            m_session = std::make_unique<detail::PostgresqlSession>(
+                connection, [this](const QString& code, const QString& text) {
+                    return serverMessage(code, text);
+                });
         }
         try {
             // A search waits for another one as long as SQLite's busy timeout
@@ -222,6 +220,11 @@ public:
         if (!m_session)
             return Driver::prepare(name, sql);
         return std::make_unique<PostgresqlStatement>(*this, *m_session, sql);
+    }
+
+    bool sessionKnownLost() const override {
+        PGconn* connection = pgConnection(database());
+        return !database().isOpen() || (connection && PQstatus(connection) != CONNECTION_OK);
     }
 
     // A session advisory lock, and the search's statements in a pipeline that
@@ -299,6 +302,51 @@ public:
         return exists;
     }
 
+    // A refused value says which column and what it accepts, without the
+    // row's values that the server's detail shows.
+    QString message(const QSqlError& error) const override {
+        if (error.databaseText().isEmpty())
+            return Driver::message(error);
+        return serverMessage(error.nativeErrorCode(), error.databaseText());
+    }
+    // The same of the server's text of an error and its SQLSTATE `code`.
+    QString serverMessage(const QString& code, const QString& text) const {
+        auto quoted = [&](const QString& before) {
+            static const QRegularExpression names(QStringLiteral("\"([^\"]*)\""));
+            const qsizetype at = text.indexOf(before);
+            const auto m = names.match(text, at < 0 ? 0 : at + before.size());
+            return at >= 0 && m.hasMatch() ? m.captured(1) : QString();
+        };
+        if (code == u"23502") // not_null_violation
+            return refusedValue(quoted(QStringLiteral("relation ")),
+                                quoted(QStringLiteral("column ")));
+        if (code == u"23514") { // check_violation: the constraint is named after its column
+            const QString table = quoted(QStringLiteral("relation "));
+            const QString constraint = quoted(QStringLiteral("constraint "));
+            const QString column =
+                constraint.startsWith(table + u'_', Qt::CaseInsensitive)
+                    ? columnIn(
+                          constraint.mid(table.size() + 1).section(QStringLiteral("_check"), 0, 0))
+                    : QString();
+            return refusedValue(table, column);
+        }
+        if (code == u"23505") { // unique_violation: "Key (a, b)=(values) already exists."
+            static const QRegularExpression key(QStringLiteral("Key \\(([^)]*)\\)="));
+            const auto m = key.match(text);
+            QStringList columns;
+            for (const QString& c : m.captured(1).split(u',', Qt::SkipEmptyParts))
+                columns << c.trimmed().remove(u'"');
+            if (!columns.isEmpty())
+                return duplicateValues(QString(), columns);
+        }
+        if (code == u"22001") { // string_data_right_truncation
+            static const QRegularExpression width(QStringLiteral("varying\\((\\d+)\\)"));
+            if (const auto m = width.match(text); m.hasMatch())
+                return textTooLong(m.captured(1).toInt());
+        }
+        return detail::postgresMessage(text.trimmed(), code);
+    }
+
     // PostgreSQL compares a NUMERIC exactly from its text.
     QVariant bindValue(const Param& param) const override {
         if (param.isCurrency())
@@ -361,6 +409,19 @@ QString detail::postgresMessage(QString text, const QString& code) {
                                             QStringLiteral("STATEMENT:")};
         if (std::any_of(dropped.begin(), dropped.end(),
                         [&](const QString& p) { return line.startsWith(p); })) {
+            skipping = true;
+            continue;
+        }
+        // The statement's text around an error ("LINE 1: EXECUTE ... ('values')"
+        // and its caret) and a detail that shows a row's values are never shown.
+        static const QRegularExpression statementLine(QStringLiteral("^LINE \\d+:"));
+        static const QStringList valueDetails = {QStringLiteral("Failing row contains"),
+                                                 QStringLiteral("Key (")};
+        const QString detail =
+            line.startsWith(QStringLiteral("DETAIL:")) ? line.mid(7).trimmed() : QString();
+        if (statementLine.match(line).hasMatch() ||
+            std::any_of(valueDetails.begin(), valueDetails.end(),
+                        [&](const QString& p) { return detail.startsWith(p); })) {
             skipping = true;
             continue;
         }

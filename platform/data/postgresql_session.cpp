@@ -104,10 +104,10 @@ struct Result {
 
 } // namespace
 
-QString PostgresqlSession::resultMessage(const pg_result* result) {
+QString PostgresqlSession::resultMessage(const pg_result* result) const {
     const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-    return postgresMessage(QString::fromUtf8(PQresultErrorMessage(result)),
-                           code ? QString::fromLatin1(code) : QString());
+    return m_words(code ? QString::fromLatin1(code) : QString(),
+                   QString::fromUtf8(PQresultErrorMessage(result)));
 }
 
 QString PostgresqlSession::connectionMessage() const {

@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -39,7 +40,11 @@ namespace platform::detail {
 
 class PostgresqlSession {
 public:
-    explicit PostgresqlSession(pg_conn* connection) : m_connection(connection) {}
+    // `words` gives the message of a statement the server refused, from its
+    // SQLSTATE and the server's text.
+    using Words = std::function<QString(const QString& code, const QString& text)>;
+    PostgresqlSession(pg_conn* connection, Words words)
+        : m_connection(connection), m_words(std::move(words)) {}
     PostgresqlSession(const PostgresqlSession&) = delete;
     PostgresqlSession& operator=(const PostgresqlSession&) = delete;
 
@@ -67,8 +72,6 @@ public:
     std::uint64_t writesSent() const { return m_sent; }
     std::uint64_t writesConfirmed() const { return m_confirmed; }
 
-    // The text of a failed result, as the server gave it.
-    static QString resultMessage(const pg_result* result);
 
 private:
     void send(const QByteArray& name, const std::vector<Value>& values);
@@ -80,8 +83,10 @@ private:
     [[noreturn]] void recover(const QString& failure);
     [[noreturn]] void lost();
     QString connectionMessage() const;
+    QString resultMessage(const pg_result* result) const;
 
     pg_conn* m_connection;
+    Words m_words;
     std::map<QString, QByteArray> m_prepared; // text -> server's name
     bool m_pipelined = false;
     std::size_t m_awaited = 0;     // writes whose outcome is not read yet

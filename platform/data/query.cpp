@@ -56,6 +56,23 @@ std::int32_t roundTextHalfEven(const QString& text) {
 
 } // namespace
 
+bool isStorableText(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isNull())
+            return false;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+QString unstorableText(const QString& column) {
+    return QStringLiteral("%1 must be valid text without NUL characters").arg(column);
+}
+
 // --- Param -------------------------------------------------------------------
 
 void Param::setAsCurrency(Currency value) {
@@ -287,9 +304,13 @@ void Query::run(bool keepRows) {
         throw DatabaseError(QStringLiteral("%1: the connection is not open").arg(m_name));
     // A session the server dropped is opened again here, outside a search only.
     m_connection->beforeStatement();
-    for (const auto& p : m_params)
+    for (const auto& p : m_params) {
         if (!p->isSet())
             throw Error(QStringLiteral("%1: Parameter '%2' has no value").arg(m_name, p->name()));
+        // SQLite would store such a text and PostgreSQL refuse it: neither does.
+        if (p->value().typeId() == QMetaType::QString && !isStorableText(p->value().toString()))
+            throw DatabaseError(unstorableText(p->name()));
+    }
     Statement& statement = prepared();
     ++m_runs;
     if (keepRows) {

@@ -31,6 +31,12 @@ class Connection;
 class Query;
 class Statement;
 
+// Whether every engine stores the text as it is: no NUL character and no
+// half of a surrogate pair (which UTF-8 cannot hold).
+bool isStorableText(const QString& text);
+// The message for a text that is not: the column and what it accepts.
+QString unstorableText(const QString& column);
+
 class Param {
 public:
     const QString& name() const { return m_name; }

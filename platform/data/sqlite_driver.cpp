@@ -79,26 +79,16 @@ int bindSQLite(sqlite3_stmt* stmt, int position, const QVariant& v, QString& tex
     }
 }
 
+class SqliteDriver;
+// The last error of the handle as the user reads it (see SqliteDriver::worded).
+QString lastError(const SqliteDriver& driver, sqlite3* db);
+
 // A statement prepared once per session, bound by position, its rows read
 // and the statement reset at once: the driver's own work at every statement
 // costs more than the statement itself.
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(Driver& driver, sqlite3* db, const QString& name, const QString& sql)
-        : Statement(driver), m_db(db) {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                               &m_stmt, nullptr) != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-            release();
-            throw DatabaseError(message);
-        }
-        if (!m_stmt) // the text holds no statement
-            throw DatabaseError(QStringLiteral("%1: the statement is empty").arg(name));
-        const int n = sqlite3_column_count(m_stmt);
-        for (int i = 0; i < n; ++i)
-            m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
-    }
+    SqliteStatement(SqliteDriver& driver, sqlite3* db, const QString& name, const QString& sql);
     ~SqliteStatement() override { release(); }
 
     int run(const std::vector<const Param*>& values,
@@ -113,7 +103,7 @@ public:
                                       m_boundUtf8[i]);
             if (rc != SQLITE_OK) {
                 sqlite3_reset(stmt);
-                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+                throw DatabaseError(lastError(m_sqliteDriver, m_db));
             }
         }
         const int n = sqlite3_column_count(stmt);
@@ -130,7 +120,7 @@ public:
             rows->push_back(std::move(row));
         }
         if (rc != SQLITE_DONE) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            const QString message = lastError(m_sqliteDriver, m_db);
             sqlite3_reset(stmt);
             if (rows)
                 rows->clear();
@@ -149,6 +139,7 @@ private:
         m_stmt = nullptr;
     }
 
+    const SqliteDriver& m_sqliteDriver;
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     // Text bound to each position, kept alive while the engine refers to it.
@@ -170,11 +161,12 @@ public:
         // A URI with mode=rw opens an existing file only: the program never
         // creates a database by opening it.
         const QString path = QFileInfo(alias.database).absoluteFilePath();
+        m_file = path;
         if (create)
             QDir().mkpath(QFileInfo(path).absolutePath());
-        const QString uri = QStringLiteral("file:%1?mode=%2")
+        const QString uri = QStringLiteral("file:%1?%2")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
-                                     create ? QStringLiteral("rwc") : QStringLiteral("rw"));
+                                     openParameters(path, create));
         db.setDatabaseName(uri);
         db.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
@@ -192,16 +184,44 @@ public:
                     m_sqlite = access;
                 q.finish();
             }
-            // A posted row must survive a power cut; WAL lets another process
-            // read while a search writes.
-            execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
-            execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
+            if (m_readOnly) {
+                // Reading changes nothing, not even the journal mode.
+                execDirect(QStringLiteral("PRAGMA query_only=1"));
+            } else {
+                // A posted row must survive a power cut; WAL lets another
+                // process read while a search writes.
+                execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
+                execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
+            }
             // Fail now, with the engine's text, if the file is not a database.
             execDirect(QStringLiteral("select count(*) from sqlite_master"));
         } catch (...) {
             close();
             throw;
         }
+    }
+
+    // The URI's parameters: "mode=rw" opens an existing file only, the
+    // program never creating a database by opening it.
+    QString openParameters(const QString& path, bool create) const {
+        if (create)
+            return QStringLiteral("mode=rwc");
+        if (!m_readOnly)
+            return QStringLiteral("mode=rw");
+        const QFileInfo file(path);
+        const bool writable = file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+        // Where the file and its folder can be written, the last connection
+        // to close removes the -wal and -shm files it made.
+        if (writable)
+            return QStringLiteral("mode=rw");
+        // Where they cannot, a reading connection of a WAL database would fail
+        // to make them (a read-only folder) or leave them behind (a read-only
+        // file). With no -wal file no connection has the database open in WAL
+        // mode, and none can write it here: it is read as the unchanging file
+        // it is.
+        if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+            return QStringLiteral("mode=ro&immutable=1");
+        return QStringLiteral("mode=ro");
     }
 
     std::unique_ptr<Statement> prepare(const QString& name, const QString& sql) override {
@@ -246,6 +266,15 @@ public:
             return QStringLiteral("\n    check (typeof(%1) in ('integer', 'real')%2\n"
                                   "           and abs(%1 * 10000 - round(%1 * 10000)) < 0.000001)")
                 .arg(c.name, c.positive ? QStringLiteral(" and %1 > 0").arg(c.name) : QString());
+        case Column::Type::VarChar:
+        case Column::Type::Text:
+            // What PostgreSQL's text takes: no NUL, and no more characters than
+            // the width (SQLite's length() counts characters, as PostgreSQL does).
+            return QStringLiteral("\n    check (%1 is null or (typeof(%1) = 'text'%2\n"
+                                  "           and instr(cast(%1 as blob), x'00') = 0))")
+                .arg(c.name, c.type == Column::Type::VarChar
+                                 ? QStringLiteral(" and length(%1) <= %2").arg(c.name).arg(c.length)
+                                 : QString());
         case Column::Type::StrictInteger:
             return QStringLiteral("\n    check (%1 is null or (typeof(%1) = 'integer'\n"
                                   "           and %1 between -2147483648 and 2147483647))")
@@ -269,11 +298,72 @@ public:
 
     QVariant bindValue(const Param& param) const override { return sqliteBindValue(param); }
 
+    QString message(const QSqlError& error) const override {
+        return worded(Driver::message(error));
+    }
+
+    // SQLite's text as the user reads it: a refused value says which column
+    // and what it accepts (never the constraint's SQL), and a trouble with the
+    // file names the file.
+    QString worded(const QString& text) const {
+        static const QString notNull = QStringLiteral("NOT NULL constraint failed: ");
+        static const QString check = QStringLiteral("CHECK constraint failed: ");
+        static const QString unique = QStringLiteral("UNIQUE constraint failed: ");
+        if (text.startsWith(notNull)) {
+            const QString column = text.mid(notNull.size()).trimmed();
+            return refusedValue(column.section(u'.', 0, 0), column.section(u'.', 1));
+        }
+        if (text.startsWith(check))
+            return refusedValue(QString(), columnIn(text.mid(check.size())));
+        if (text.startsWith(unique)) {
+            QString table;
+            QStringList columns;
+            for (const QString& c : text.mid(unique.size()).split(u',')) {
+                table = c.trimmed().section(u'.', 0, 0);
+                columns << c.trimmed().section(u'.', 1);
+            }
+            return duplicateValues(table, columns);
+        }
+        static const QStringList ofTheFile = {
+            QStringLiteral("unable to open database file"),
+            QStringLiteral("file is not a database"),
+            QStringLiteral("attempt to write a readonly database"),
+            QStringLiteral("database disk image is malformed"),
+            QStringLiteral("disk I/O error"),
+            QStringLiteral("database or disk is full"),
+        };
+        if (!m_file.isEmpty() && ofTheFile.contains(text))
+            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_file), text);
+        return text;
+    }
+
 private:
     void closing() override { m_sqlite = nullptr; }
 
     sqlite3* m_sqlite = nullptr;
+    QString m_file; // the database file, for messages that concern it
 };
+
+SqliteStatement::SqliteStatement(SqliteDriver& driver, sqlite3* db, const QString& name,
+                                 const QString& sql)
+    : Statement(driver), m_sqliteDriver(driver), m_db(db) {
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &m_stmt, nullptr) != SQLITE_OK) {
+        const QString message = lastError(driver, db);
+        release();
+        throw DatabaseError(message);
+    }
+    if (!m_stmt) // the text holds no statement
+        throw DatabaseError(QStringLiteral("%1: the statement is empty").arg(name));
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i)
+        m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+QString lastError(const SqliteDriver& driver, sqlite3* db) {
+    return driver.worded(QString::fromUtf8(sqlite3_errmsg(db)));
+}
 
 } // namespace
 

@@ -2,6 +2,10 @@
 #include "cli_runner.h"
 
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace testing {
 
@@ -16,7 +20,10 @@ Cli::Cli(const QString& folder) : m_env(QProcessEnvironment::systemEnvironment()
 QProcess* Cli::start(const QStringList& args) const {
     auto* p = new QProcess;
     p->setProcessEnvironment(m_env);
-    p->start(program(), args);
+    if (m_prefix.isEmpty())
+        p->start(program(), args);
+    else
+        p->start(m_prefix[0], m_prefix.mid(1) + QStringList{program()} + args);
     return p;
 }
 
@@ -29,6 +36,18 @@ CliRun Cli::finish(QProcess* p) {
     r.err = QString::fromUtf8(p->readAllStandardError());
     delete p;
     return r;
+}
+
+QString Cli::asUnprivilegedUser() {
+    if (::geteuid() != 0)
+        return QString();
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const passwd* nobody = ::getpwnam("nobody");
+    if (setpriv.isEmpty() || !nobody)
+        return QStringLiteral("running as root, without setpriv or a user nobody to run as");
+    m_prefix = {setpriv, QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups")};
+    return QString();
 }
 
 QString Cli::program() {

@@ -23,9 +23,13 @@ public:
     static CliRun finish(QProcess* process);
     CliRun operator()(const QStringList& args) const { return finish(start(args)); }
     static QString program();
+    // Runs the tool as a user whom file permissions bind: under root, which
+    // they do not, as "nobody". Returns why it cannot (empty when it can).
+    QString asUnprivilegedUser();
 
 private:
     QProcessEnvironment m_env;
+    QStringList m_prefix; // a program that runs the tool, and its arguments
 };
 
 // Output split into lines, without the empty one after the last line break.

@@ -52,7 +52,8 @@ const char* kUsage =
     "      Create a SQLite database with the table Stamps and define the alias\n"
     "      (default alias Household, default file in the user's data folder).\n"
     "      --sample fills in a small Canadian and US stock; --force replaces an\n"
-    "      existing database file and alias definition; --if-missing does\n"
+    "      existing SQLite database file (never another file) and alias\n"
+    "      definition; --if-missing does\n"
     "      nothing when the alias is defined already (by the user or the system).\n"
     "  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]\n"
     "      Create the table Stamps in an existing PostgreSQL database and define\n"
@@ -112,6 +113,7 @@ QString defaultDatabaseFile() {
 }
 
 void connectAlias(platform::Connection& connection, const QString& alias) {
+    chooser::inventory::describeTables(connection);
     connection.AliasName = alias;
     connection.Open();
 }
@@ -138,6 +140,14 @@ QString describe(const AliasDefinition& alias) {
         return QStringLiteral("the PostgreSQL database %1")
             .arg(platform::ConnInfo::format(alias.settings));
     return alias.database;
+}
+
+// Whether the file is a SQLite database: it begins with SQLite's own header.
+bool isSqliteDatabase(const QString& path) {
+    static const QByteArray header("SQLite format 3", 16); // with its closing NUL
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) &&
+           file.read(header.size()) == header;
 }
 
 const QCommandLineOption postgresqlOption(QStringLiteral("postgresql"), QString(),
@@ -213,6 +223,10 @@ int cmdInit(const QStringList& args) {
         if (!replace)
             throw platform::Error(
                 QStringLiteral("%1 already exists; give --force to replace it").arg(file));
+        if (!isSqliteDatabase(file))
+            throw platform::Error(QStringLiteral("%1 is not a SQLite database; --force replaces "
+                                                 "a database file only")
+                                      .arg(file));
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
                 throw platform::Error(QStringLiteral("cannot remove %1").arg(file + suffix));
@@ -274,10 +288,9 @@ int cmdImport(const QStringList& args) {
     if (!file.open(QIODevice::ReadOnly))
         throw platform::Error(
             QStringLiteral("cannot read %1: %2").arg(positional[0], file.errorString()));
-    const QString csv = QString::fromUtf8(file.readAll());
     platform::Connection connection(QStringLiteral("import"));
     connectAlias(connection, parser.value(aliasOption));
-    const int rows = chooser::inventory::importCsv(connection, csv, parser.isSet(replace));
+    const int rows = chooser::inventory::importCsv(connection, file, parser.isSet(replace));
     out(QStringLiteral("Imported %1 row%2.\n").arg(rows).arg(rows == 1 ? "" : "s"));
     return 0;
 }
@@ -287,6 +300,7 @@ int cmdExport(const QStringList& args) {
     parser.addOptions({aliasOption});
     const QStringList positional = parse(parser, args, 0, 1);
     platform::Connection connection(QStringLiteral("export"));
+    connection.readOnly = true;
     connectAlias(connection, parser.value(aliasOption));
     const QString csv = chooser::inventory::exportCsv(connection);
     if (positional.isEmpty()) {
@@ -306,6 +320,7 @@ int cmdCheck(const QStringList& args) {
     parser.addOptions({aliasOption});
     parse(parser, args, 0, 0);
     platform::Connection connection(QStringLiteral("check"));
+    connection.readOnly = true;
     connectAlias(connection, parser.value(aliasOption));
     const QStringList problems = chooser::inventory::check(connection);
     for (const QString& p : problems)
