@@ -15,35 +15,6 @@ using platform::Query;
 
 namespace {
 
-// The use's transaction under the search lock, so that the counts read are
-// the counts changed and no search runs on a stock half changed.
-class UseTransaction {
-public:
-    explicit UseTransaction(Connection& connection) : m_connection(connection) {
-        m_connection.beginLockedTransaction();
-    }
-    ~UseTransaction() {
-        if (m_done)
-            return;
-        try {
-            m_connection.endLockedTransaction(false);
-        } catch (...) {
-            // Already leaving by an error; the first error is the one to report.
-        }
-    }
-    UseTransaction(const UseTransaction&) = delete;
-    UseTransaction& operator=(const UseTransaction&) = delete;
-
-    void commit() {
-        m_done = true;
-        m_connection.endLockedTransaction(true);
-    }
-
-private:
-    Connection& m_connection;
-    bool m_done = false;
-};
-
 const QString kTable = QStringLiteral("stampuses");
 
 QString money(Currency value) {
@@ -196,7 +167,9 @@ StampUse useStamps(Connection& connection, const StampUse& request) {
                             .arg(count)
                             .arg(money(denomination)));
 
-    UseTransaction transaction(connection);
+    // Under the search lock, so that the counts read are the counts changed
+    // and no search runs on a stock half changed.
+    platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
     // A database made before uses were recorded gets the table now, and nothing else.
     if (!hasStampUses(connection))
         connection.execDirect(stampUsesSchema(connection));
@@ -262,7 +235,9 @@ std::optional<StampUse> latestUse(Connection& connection) {
 }
 
 StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
-    UseTransaction transaction(connection);
+    // Under the search lock, so that the counts read are the counts changed
+    // and no search runs on a stock half changed.
+    platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
     const std::optional<StampUse> found =
         hasStampUses(connection) ? findUse(connection, id) : std::nullopt;
     if (!found) {

@@ -127,16 +127,22 @@ private:
 };
 
 // Holds the search lock for a scope: committed by commit(), released with a
-// rollback when the scope is left by an error.
+// rollback when the scope is left by an error. With WithTransaction, one
+// transaction of the engine inside it (see beginLockedTransaction).
 class SearchLock {
 public:
-    explicit SearchLock(Connection& connection) : m_connection(connection) {
-        m_connection.beginSearchLock();
+    enum Scope { Search, WithTransaction };
+    explicit SearchLock(Connection& connection, Scope scope = Search)
+        : m_connection(connection), m_scope(scope) {
+        if (m_scope == WithTransaction)
+            m_connection.beginLockedTransaction();
+        else
+            m_connection.beginSearchLock();
     }
     ~SearchLock() {
         if (!m_done) {
             try {
-                m_connection.endSearchLock(false);
+                end(false);
             } catch (...) {
                 // Already leaving by an error; the first error is the one to report.
             }
@@ -146,11 +152,19 @@ public:
     SearchLock& operator=(const SearchLock&) = delete;
     void commit() {
         m_done = true;
-        m_connection.endSearchLock(true);
+        end(true);
     }
 
 private:
+    void end(bool commit) {
+        if (m_scope == WithTransaction)
+            m_connection.endLockedTransaction(commit);
+        else
+            m_connection.endSearchLock(commit);
+    }
+
     Connection& m_connection;
+    Scope m_scope;
     bool m_done = false;
 };
 
