@@ -6,6 +6,7 @@
 #include "error.h"
 
 #include <libpq-fe.h>
+#include <utility>
 
 namespace platform::detail {
 
@@ -89,6 +90,15 @@ QVariant valueOf(const PGresult* result, int row, int column, Oid type) {
     }
 }
 
+// The values as libpq takes them in text form: each a C string, or null.
+std::vector<const char*> textsOf(const std::vector<PostgresqlSession::Value>& values) {
+    std::vector<const char*> texts;
+    texts.reserve(values.size());
+    for (const auto& v : values)
+        texts.push_back(v.null ? nullptr : v.text.constData());
+    return texts;
+}
+
 // Frees a result however the scope is left.
 struct Result {
     PGresult* p;
@@ -149,16 +159,9 @@ QByteArray PostgresqlSession::prepare(const QString& sql) {
 }
 
 void PostgresqlSession::send(const QByteArray& name, const std::vector<Value>& values) {
-    std::vector<const char*> texts;
-    std::vector<int> lengths;
-    texts.reserve(values.size());
-    lengths.reserve(values.size());
-    for (const Value& v : values) {
-        texts.push_back(v.null ? nullptr : v.text.constData());
-        lengths.push_back(int(v.text.size()));
-    }
+    const std::vector<const char*> texts = textsOf(values);
     if (!PQsendQueryPrepared(m_connection, name.constData(), int(values.size()), texts.data(),
-                             lengths.data(), nullptr, 0))
+                             nullptr, nullptr, 0))
         lost();
 }
 
@@ -194,14 +197,9 @@ int PostgresqlSession::run(const QByteArray& name, const std::vector<Value>& val
             recover(resultMessage(r.p));
         raw = std::exchange(r.p, nullptr);
     } else {
-        std::vector<const char*> texts;
-        std::vector<int> lengths;
-        for (const Value& v : values) {
-            texts.push_back(v.null ? nullptr : v.text.constData());
-            lengths.push_back(int(v.text.size()));
-        }
+        const std::vector<const char*> texts = textsOf(values);
         raw = PQexecPrepared(m_connection, name.constData(), int(values.size()), texts.data(),
-                             lengths.data(), nullptr, 0);
+                             nullptr, nullptr, 0);
         if (!raw)
             lost();
         if (PQresultStatus(raw) != PGRES_TUPLES_OK && PQresultStatus(raw) != PGRES_COMMAND_OK) {
