@@ -119,6 +119,33 @@ void TestCli::initIfMissing() {
         cli({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--if-missing")})
             .exitCode,
         2);
+    // The alias file is lost but the database it named is still there: the
+    // alias names it again and its rows stay.
+    const QString cottage = dir.path() + QStringLiteral("/data/ombrix/household.sqlite");
+    const QString oneRow = writeFile(dir.path() + QStringLiteral("/one_row.csv"),
+                                     QByteArrayLiteral("Country,Denomination,OnHand\n"
+                                                       "USA,3.33,1\n"));
+    QCOMPARE(cli({QStringLiteral("import"), QStringLiteral("--alias"), QStringLiteral("Cottage"),
+                  oneRow})
+                 .exitCode,
+             0);
+    QVERIFY(QFile::remove(dir.path() + QStringLiteral("/config/ombrix/aliases.ini")));
+    const Run named = cli(other);
+    QCOMPARE(named.exitCode, 0);
+    QVERIFY2(named.out.contains(QStringLiteral("now names the existing database")),
+             qPrintable(named.out));
+    const Run rows = cli({QStringLiteral("export"), QStringLiteral("--alias"),
+                          QStringLiteral("Cottage")});
+    QCOMPARE(rows.exitCode, 0);
+    QCOMPARE(testing::lines(rows.out).size(), 1 + 18 + 1);
+    QVERIFY(QFile::exists(cottage));
+    // A file that is no database is not taken for one.
+    QVERIFY(QFile::remove(dir.path() + QStringLiteral("/config/ombrix/aliases.ini")));
+    QVERIFY(QFile::remove(cottage));
+    writeFile(cottage, QByteArrayLiteral("notes\n"));
+    const Run refused = cli(other);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("already exists")), qPrintable(refused.err));
 }
 
 void TestCli::initForceReplacesOnlyADatabase_data() {

@@ -54,7 +54,8 @@ const char* kUsage =
     "      --sample fills in a small Canadian and US stock; --force replaces an\n"
     "      existing SQLite database file (never another file) and alias\n"
     "      definition; --if-missing does\n"
-    "      nothing when the alias is defined already (by the user or the system).\n"
+    "      nothing when the alias is defined already (by the user or the system),\n"
+    "      and names the database file again when only the alias is missing.\n"
     "  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]\n"
     "      Create the table Stamps in an existing PostgreSQL database and define\n"
     "      the alias. CONNINFO is libpq's: \"host=H port=P dbname=D user=U\",\n"
@@ -214,6 +215,24 @@ int cmdInit(const QStringList& args) {
         QFileInfo(parser.isSet(database) ? parser.value(database) : defaultDatabaseFile())
             .absoluteFilePath();
     const bool replace = parser.isSet(force);
+    if (parser.isSet(ifMissing) && QFileInfo(file).isFile() && isSqliteDatabase(file)) {
+        // The alias went (its file deleted, say) but the database is still
+        // there: it is named again, its rows kept, instead of the first start
+        // failing on a file that init itself once made.
+        AliasDefinition alias;
+        alias.name = aliasName;
+        alias.engine = QStringLiteral("sqlite");
+        alias.database = file;
+        platform::Connection connection(QStringLiteral("init"));
+        connection.OpenDefinition(alias);
+        if (connection.tableExists(QStringLiteral("Stamps"))) {
+            connection.Close();
+            AliasConfig::write(alias);
+            out(QStringLiteral("The alias %1 now names the existing database %2 (%3).\n")
+                    .arg(aliasName, file, AliasConfig::userFile()));
+            return 0;
+        }
+    }
 
     if (const auto existing = AliasConfig::find(aliasName); existing && !replace)
         throw platform::Error(
