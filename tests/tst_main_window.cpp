@@ -157,12 +157,7 @@ struct Fixture {
         }
         return out;
     }
-    QStringList lines() const {
-        QStringList out;
-        for (int i = 0; i < fm->lbxSolutions->count(); ++i)
-            out << fm->lbxSolutions->item(i);
-        return out;
-    }
+    QStringList lines() const { return fm->lbxSolutions->items(); }
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
     void clickCountry(int index) { click(fm->rgCountry->button(index)); }
     void nav(Nav which) { click(fm->navStamps->button(which)); }

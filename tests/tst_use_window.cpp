@@ -89,12 +89,7 @@ struct Fixture {
         QTest::keyClicks(fm->spinPostageNeeded, amount);
         QTest::mouseClick(fm->btnGo, Qt::LeftButton);
     }
-    QStringList lines() const {
-        QStringList out;
-        for (int i = 0; i < fm->lbxSolutions->count(); ++i)
-            out << fm->lbxSolutions->item(i);
-        return out;
-    }
+    QStringList lines() const { return fm->lbxSolutions->items(); }
     // "denomination:on hand" as the grid shows them.
     QStringList grid() const {
         QStringList out;

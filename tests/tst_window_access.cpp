@@ -64,12 +64,7 @@ struct Fixture {
         });
         return true;
     }
-    QStringList lines() const {
-        QStringList out;
-        for (int i = 0; i < fm->lbxSolutions->count(); ++i)
-            out << fm->lbxSolutions->item(i);
-        return out;
-    }
+    QStringList lines() const { return fm->lbxSolutions->items(); }
     // The grid's rows as "denomination:on hand".
     QStringList gridRows() const {
         QStringList out;

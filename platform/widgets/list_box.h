@@ -37,6 +37,8 @@ public:
     int count() const { return int(m_lines.size()); }
     // The line at `index`; an empty text outside 0..count()-1.
     QString item(int index) const;
+    // Every line, in order.
+    const QStringList& items() const { return m_lines; }
 
     // The selected line, -1 when none is.
     int itemIndex() const { return m_current; }
