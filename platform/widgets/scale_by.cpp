@@ -155,25 +155,44 @@ void ScaleBy(QWidget* window, int numerator, int denominator) {
     }
 }
 
+namespace {
+
+// The frame the window system reports now, or none while it has none that
+// holds. Right after an X11 window manager has reparented a window its frame
+// window may still be 1 x 1, smaller than the client it holds, and the margins
+// read from it come out negative: until the frame is sized it counts as none.
+QMargins settledFrame(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !window->isVisible())
+        return {};
+    const QMargins m = handle->frameMargins();
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    return m;
+}
+
+} // namespace
+
 QSize outerSize(const QWidget* window) {
     // The window system's frame, asked afresh: the widget's own copy of it is
     // brought up to date only when the window moves or is resized, and the
     // frame an X11 window manager puts round a window comes without either.
     if (const QWindow* handle = window->windowHandle(); handle && window->isVisible())
-        return window->size().grownBy(handle->frameMargins());
+        return window->size().grownBy(settledFrame(window));
     return window->frameGeometry().size();
 }
 
 void moveOuterTo(QWidget* window, QPoint position) {
     // QWidget::move() places the frame by the widget's own copy of it, which
     // may still say there is none although the window manager has put one
-    // round the window: the window would then land a frame's width off.
-    // Before the frame is there, the two agree.
-    QWindow* handle = window->windowHandle();
-    if (handle && window->isVisible() && !handle->frameMargins().isNull())
-        handle->setFramePosition(position);
-    else
+    // round the window: the window would then land a frame's width off. The
+    // client area goes where the frame reported now puts it instead. Before
+    // the frame is there, the two agree.
+    const QMargins frame = settledFrame(window);
+    if (frame.isNull())
         window->move(position);
+    else
+        window->setGeometry(QRect(position + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 void centreOnPrimaryScreen(QWidget* window) {
@@ -183,8 +202,8 @@ void centreOnPrimaryScreen(QWidget* window) {
     const QRect area = screen->geometry();
     const QSize outer = outerSize(window);
     // Integer division truncates toward zero, as the placement rule wants.
-    window->move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
+    moveOuterTo(window, QPoint(area.x() + (area.width() - outer.width()) / 2,
+                               area.y() + (area.height() - outer.height()) / 2));
 }
 
 bool autoScroll(const QWidget* window) {
