@@ -43,6 +43,11 @@ private:
     void ReadBound();
     void ShowTrace(const QString& line);
     void ShowConfirmedTrace();
+    // Before each statement: the host may have asked the search to stop.
+    void CheckStop() {
+        if (m_host.StopRequested())
+            throw SearchStopped();
+    }
 
     // The parameters and fields of the statements run at every node, found
     // by name once per search instead of at every run.
@@ -78,6 +83,7 @@ void Search::FindSolutions() {
         // Two searches on one database must not mix their trial combinations.
         platform::SearchLock lock(m_store.cnHousehold);
         try {
+            CheckStop();
             m_store.qZeroStampsUsed.ExecSQL();
             s.Found = false;
             if (s.PostageNeeded > 0) {
@@ -101,6 +107,7 @@ void Search::ReadBound() {
     q.Close();
     q.ParamByName(QStringLiteral("Country")).setAsString(m_host.Country());
     q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(m_host.Deductible());
+    CheckStop();
     q.Open();
     std::vector<SearchBound::Kind> kinds;
     for (; !q.Eof(); q.Next())
@@ -119,6 +126,7 @@ void Search::SetNUsed(std::int32_t NUsed, Currency Denomination) {
     m_bound->setDeductible->setAsBoolean(m_host.Deductible());
     m_bound->setDenomination->setAsCurrency(Denomination);
     m_bound->setNUsed->setAsInteger(NUsed);
+    CheckStop();
     m_store.qSetNUsed.ExecSQL();
 }
 
@@ -138,6 +146,7 @@ Search::Level Search::SmallestStampAbove(Currency BiggestStampUsed) {
     m_bound->smallestBiggest->setAsCurrency(BiggestStampUsed);
     m_bound->smallestCountry->setAsString(m_host.Country());
     m_bound->smallestDeductible->setAsBoolean(m_host.Deductible());
+    CheckStop();
     q.Open();
     ShowConfirmedTrace();
     if (!m_denomination) {
@@ -221,6 +230,7 @@ void Search::ConsiderSolution() {
     SearchState& s = m_state;
     platform::Query& totals = m_store.qGetTotalsUsed;
     totals.Close();
+    CheckStop();
     totals.Open();
     ShowConfirmedTrace();
     const std::int32_t NStamps = totals.FieldByName(QStringLiteral("NStamps")).AsInteger();
@@ -239,6 +249,7 @@ void Search::ConsiderSolution() {
                           regional);
     platform::Query& solution = m_store.qGetSolution;
     solution.Close();
+    CheckStop();
     solution.Open();
     Combination kinds;
     while (!solution.Eof()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "currency.h"
+#include "error.h"
 #include "search_bound.h"
 #include "search_host.h"
 #include "search_state.h"
@@ -32,9 +33,18 @@ struct SearchOptions {
     }* figures = nullptr;
 };
 
+// How a search ends when its host asks it to stop: not a failure, so callers
+// catch it apart from every other error and report nothing.
+class SearchStopped : public platform::Error {
+public:
+    SearchStopped()
+        : Error(QStringLiteral("The search was stopped"), QStringLiteral("ESearchStopped")) {}
+};
+
 // Runs one whole search and leaves its lines in the host's solutions list.
 // A failing statement ends the run with its error; the search lock is then
-// released (on SQLite the run's changes to NUsed are undone with it).
+// released (on SQLite the run's changes to NUsed are undone with it). A host
+// that asks to stop ends it the same way, with SearchStopped.
 void FindSolutions(StampStore& store, SearchHost& host, const SearchOptions& options = {});
 
 } // namespace chooser

@@ -42,6 +42,11 @@ public:
         static_cast<void>(index);
         static_cast<void>(kinds);
     }
+
+    // Asked before every statement of a search: true ends the search there
+    // with SearchStopped, its lines so far kept (Esc or Stop in the window,
+    // a signal or a closed pipe in the tool).
+    virtual bool StopRequested() { return false; }
 };
 
 // A host that keeps its inputs and its lines in memory.

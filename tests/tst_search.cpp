@@ -45,6 +45,8 @@ private slots:
     void errorsEndTheRun();
     void refusedWriteEndsTheTrace_data();
     void refusedWriteEndsTheTrace();
+    void stopKeepsTheLinesSoFar_data();
+    void stopKeepsTheLinesSoFar();
     void cutsKeepTheLines_data() { testing::engineColumn(); }
     void cutsKeepTheLines();
     void cutsStandAsideWithDuplicates_data() { testing::engineColumn(); }
@@ -413,6 +415,47 @@ void TestSearch::refusedWriteEndsTheTrace() {
     chooser::FindSolutions(store, again);
     QCOMPARE(again.lines, full.lines);
     QCOMPARE(again.selected, full.selected);
+}
+
+void TestSearch::stopKeepsTheLinesSoFar_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("after");
+    // Before the first statement, between two trace lines, after the first
+    // result line and at the last of its 32 statements.
+    for (const QString& e : testing::engines())
+        for (int n : {0, 5, 12, 31})
+            QTest::addRow("%s: after %d statements", qPrintable(e), n) << e << n;
+}
+
+void TestSearch::stopKeepsTheLinesSoFar() {
+    QFETCH(QString, engine);
+    QFETCH(int, after);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    testing::addWorkedExample(db);
+    StampStore store;
+    store.Connect();
+    // Asks to stop before the statement after the first `limit`.
+    struct StopAt : HeadlessHost {
+        long long limit = 0, asked = 0;
+        bool StopRequested() override { return ++asked > limit; }
+    } stopping;
+    stopping.postage = 1.00;
+    stopping.verbose = true;
+    stopping.limit = after;
+    QVERIFY_THROWS_EXCEPTION(chooser::SearchStopped, chooser::FindSolutions(store, stopping));
+    const QStringList trace = testing::workedExampleTrace();
+    QVERIFY2(stopping.lines.size() <= trace.size(), qPrintable(stopping.lines.join(u'|')));
+    QCOMPARE(stopping.lines, trace.mid(0, stopping.lines.size()));
+    QVERIFY(!stopping.lines.contains(QStringLiteral("(need more stamps)")));
+    // The lock is released and the trial counts are gone: the next search is whole.
+    HeadlessHost again;
+    again.postage = 1.00;
+    again.verbose = true;
+    chooser::FindSolutions(store, again);
+    QCOMPARE(again.lines, trace);
+    for (const QString& row : db.nUsed())
+        QVERIFY2(row.endsWith(QStringLiteral("=0")), qPrintable(row));
 }
 
 void TestSearch::cutsKeepTheLines() {
