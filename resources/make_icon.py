@@ -1,12 +1,10 @@
 #!/usr/bin/env python3
 """Draws the application icon, a perforated postage stamp, 32 x 32 in the
 standard 16 colours, and writes it as ombrix.ico (the Windows icon, with its
-transparency mask) and ombrix.png (a 4-bit palette image for the window and
-the desktop's 32 x 32 size). For the desktop's other sizes it writes the same
-picture as icons/ombrix-N.png (N = 16 to 256; each pixel of the target takes
-the average of the part of the picture it covers, so whole multiples stay
-crisp) and icons/ombrix.svg (one square per pixel, for any size). Run it from
-any folder; it writes next to itself."""
+transparency mask) and ombrix.png (a 4-bit palette image for the window), and
+the same picture in vector shapes as icons/ombrix.svg, from which the build
+renders the desktop's icon at every size. Run it from any folder; it writes
+next to itself."""
 
 import os
 import struct
@@ -109,74 +107,74 @@ def write_png(px, path):
         f.write(png)
 
 
-# The desktop's usual icon sizes besides 32.
-HICOLOR_SIZES = (16, 24, 48, 64, 128, 256)
+# The scalable drawing: the same stamp as vector shapes on the same 32-unit
+# square, so that every desktop size is rendered from it (the build does that)
+# rather than scaled up from the 32-pixel bitmap.
+PAPER = (3, 2, 28, 29)  # left, top, right, bottom edges of the paper
+BITE = 0.7  # radius of a perforation hole
 
 
-def resampled(px, size):
-    """Rows of RGBA bytes, size x size, each pixel the area average of the picture under it."""
-    rows = []
-    scale = SIZE / size
-    for ty in range(size):
-        row = bytearray()
-        for tx in range(size):
-            acc = [0.0, 0.0, 0.0, 0.0]  # premultiplied
-            y0, y1 = ty * scale, (ty + 1) * scale
-            x0, x1 = tx * scale, (tx + 1) * scale
-            for sy in range(int(y0), min(SIZE, int(-(-y1 // 1)))):
-                cover_y = min(y1, sy + 1) - max(y0, sy)
-                for sx in range(int(x0), min(SIZE, int(-(-x1 // 1)))):
-                    cover = cover_y * (min(x1, sx + 1) - max(x0, sx))
-                    index = px[sy][sx]
-                    if index == CLEAR or cover <= 0:
-                        continue
-                    r, g, b = PALETTE[index]
-                    acc[0] += r * cover
-                    acc[1] += g * cover
-                    acc[2] += b * cover
-                    acc[3] += cover
-            area = scale * scale
-            alpha = acc[3] / area
-            if alpha > 0:
-                row += bytes(round(acc[i] / acc[3]) for i in range(3))
-            else:
-                row += b"\x00\x00\x00"
-            row.append(round(alpha * 255))
-        rows.append(bytes(row))
-    return rows
+def hex_colour(index):
+    return "#%02x%02x%02x" % PALETTE[index]
 
 
-def write_rgba_png(rows, size, path):
-    raw = b"".join(b"\x00" + row for row in rows)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+def perforated(left, top, right, bottom):
+    """Path data of a rectangle whose edges have semicircular bites taken out
+    at even spacing, leaving a tooth at each corner."""
+
+    def centres(start, end):
+        count = round((end - start) / 2.1)
+        return [start + (end - start) * (k + 0.5) / count for k in range(count)]
+
+    def n(v):
+        return f"{v:.3f}".rstrip("0").rstrip(".")
+
+    r = n(BITE)
+    d = [f"M{n(left)} {n(top)}"]
+    for c in centres(left, right):  # top edge, left to right
+        d.append(f"H{n(c - BITE)} A{r} {r} 0 0 0 {n(c + BITE)} {n(top)}")
+    d.append(f"H{n(right)}")
+    for c in centres(top, bottom):  # right edge, downwards
+        d.append(f"V{n(c - BITE)} A{r} {r} 0 0 0 {n(right)} {n(c + BITE)}")
+    d.append(f"V{n(bottom)}")
+    for c in reversed(centres(left, right)):  # bottom edge, right to left
+        d.append(f"H{n(c + BITE)} A{r} {r} 0 0 0 {n(c - BITE)} {n(bottom)}")
+    d.append(f"H{n(left)}")
+    for c in reversed(centres(top, bottom)):  # left edge, upwards
+        d.append(f"V{n(c + BITE)} A{r} {r} 0 0 0 {n(left)} {n(c - BITE)}")
+    d.append("Z")
+    return " ".join(d)
 
 
-def write_svg(px, path):
-    parts = [
-        '<?xml version="1.0" encoding="UTF-8"?>\n',
-        f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" '
-        f'viewBox="0 0 {SIZE} {SIZE}" shape-rendering="crispEdges">\n',
+def write_svg(path):
+    left, top, right, bottom = PAPER
+    # The hills' crest: two rounded tops over the ground, as in the bitmap.
+    crest = "M6 20.5 C8.5 18.5 10 17 12.5 17 C15 17 16.5 20.5 18.5 20.5 " \
+            "C20.5 20.5 22.5 17 24.5 17 C25.1 17 25.6 17.2 26 17.5"
+    below = "M6 22.5 C8.5 20.5 10 19 12.5 19 C15 19 16.5 22.5 18.5 22.5 " \
+            "C20.5 22.5 22.5 19 24.5 19 C25.1 19 25.6 19.2 26 19.5"
+    shapes = [
+        # The shadow: the paper once more, one unit down and to the right.
+        f'<path fill="{hex_colour(GREY)}" d="{perforated(left + 1, top + 1, right + 1, bottom + 1)}"/>',
+        f'<path fill="{hex_colour(WHITE)}" d="{perforated(left, top, right, bottom)}"/>',
+        f'<rect x="6" y="5" width="20" height="22" fill="{hex_colour(AQUA)}"/>',
+        f'<circle cx="20.5" cy="9.5" r="3.2" fill="{hex_colour(YELLOW)}"/>',
+        f'<path fill="{hex_colour(LIME)}" d="{crest} V27 H6 Z"/>',
+        f'<path fill="{hex_colour(GREEN)}" d="{below} V27 H6 Z"/>',
+        f'<rect x="6" y="23" width="20" height="4" fill="{hex_colour(TEAL)}"/>',
+        f'<rect x="7" y="6" width="5" height="1" fill="{hex_colour(NAVY)}"/>',
+        f'<rect x="7" y="7" width="5" height="1" fill="{hex_colour(MAROON)}"/>',
+        f'<rect x="5.5" y="4.5" width="21" height="23" fill="none" stroke="{hex_colour(RED)}" '
+        f'stroke-width="1"/>',
     ]
-    # One rectangle per run of a colour along a row.
-    for y, row in enumerate(px):
-        x = 0
-        while x < SIZE:
-            index = row[x]
-            end = x
-            while end < SIZE and row[end] == index:
-                end += 1
-            if index != CLEAR:
-                colour = "#%02x%02x%02x" % PALETTE[index]
-                parts.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1" fill="{colour}"/>\n')
-            x = end
-    parts.append("</svg>\n")
+    text = (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" '
+        f'viewBox="0 0 {SIZE} {SIZE}">\n'
+        '<title>Ombrix</title>\n' + "".join(s + "\n" for s in shapes) + "</svg>\n"
+    )
     with open(path, "w", encoding="utf-8") as f:
-        f.write("".join(parts))
+        f.write(text)
 
 
 def main():
@@ -186,9 +184,7 @@ def main():
     write_png(px, os.path.join(here, "ombrix.png"))
     icons = os.path.join(here, "icons")
     os.makedirs(icons, exist_ok=True)
-    for size in HICOLOR_SIZES:
-        write_rgba_png(resampled(px, size), size, os.path.join(icons, f"ombrix-{size}.png"))
-    write_svg(px, os.path.join(icons, "ombrix.svg"))
+    write_svg(os.path.join(icons, "ombrix.svg"))
 
 
 if __name__ == "__main__":

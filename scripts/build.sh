@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OMBRIX_BUILD_DIR:-$root/build}"
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" build
 configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 # The generator is chosen once, with the build folder.
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then

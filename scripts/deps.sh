@@ -1,16 +1,39 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build, run and test Ombrix.
+# Installs what a fresh Debian 12 machine lacks for one purpose:
+#
+#   deps.sh [build]   build and run Ombrix (scripts/build.sh, scripts/run.sh)
+#   deps.sh package   that, and make the Debian package (scripts/package.sh)
+#   deps.sh test      all of that, and what only the tests need: a PostgreSQL
+#                     server, an X server with a window manager, and the tools
+#                     that check the package, its desktop entry and metadata
+#
 # As root it installs with apt-get; otherwise it prints the one line to run
 # with sudo and stops.
 set -euo pipefail
 
-PACKAGES=(
+BUILD=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
-  libgl-dev libsqlite3-dev libpq-dev fonts-liberation sqlite3
-  postgresql
-  xvfb openbox x11-utils libxcb-cursor0 libxkbcommon-x11-0
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+  libgl-dev libsqlite3-dev libpq-dev librsvg2-bin fonts-liberation
+  libxcb-cursor0 libxkbcommon-x11-0
 )
+# CPack reads the programs' libraries with file and dpkg-shlibdeps.
+PACKAGE=(file dpkg-dev)
+TEST=(
+  postgresql
+  xvfb openbox x11-utils
+  lintian desktop-file-utils appstream
+)
+
+case "${1:-build}" in
+build) PACKAGES=("${BUILD[@]}") ;;
+package) PACKAGES=("${BUILD[@]}" "${PACKAGE[@]}") ;;
+test) PACKAGES=("${BUILD[@]}" "${PACKAGE[@]}" "${TEST[@]}") ;;
+*)
+  echo "usage: deps.sh [build | package | test]" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -10,6 +10,10 @@
 # Without PostgreSQL on the machine those rows skip and say why; under CI
 # (CI=true) a server that cannot start is a failure.
 #
+# Then it makes the Debian package and checks it as a household gets it
+# (scripts/check-package.sh: under CI it installs the package for real and
+# removes it again; elsewhere it only unpacks it into a temporary folder).
+#
 # The whole suite then runs a second time, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-sanitize/ (or $OMBRIX_SANITIZE_BUILD_DIR),
 # without the benchmarks: any report fails its test. OMBRIX_NO_SANITIZE=1
@@ -18,6 +22,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OMBRIX_BUILD_DIR:-$root/build}"
 sanitize_build="${OMBRIX_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+"$root/scripts/deps.sh" test
 "$root/scripts/build.sh"
 if [ "${OMBRIX_NO_SANITIZE:-}" != 1 ]; then
   OMBRIX_BUILD_DIR="$sanitize_build" "$root/scripts/build.sh" \
@@ -75,6 +80,13 @@ x_dir="${OMBRIX_TEST_X_DIR:-}"
 
 result=0
 (cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 900) || result=$?
+echo "test.sh: the Debian package, made and checked as a household installs it"
+if deb="$(OMBRIX_BUILD_DIR="$build" "$root/scripts/package.sh")"; then
+  "$root/scripts/check-package.sh" "$deb" || result=$?
+else
+  echo "test.sh: the Debian package was not made (the reason is above)" >&2
+  result=1
+fi
 if [ "${OMBRIX_NO_SANITIZE:-}" != 1 ]; then
   echo "test.sh: the suite again, under AddressSanitizer and UndefinedBehaviorSanitizer"
   started=$SECONDS

@@ -103,6 +103,18 @@ void TestLauncher::iconsAtEverySize() {
     // The stamp's paper in the middle, its transparent surround in the corner.
     QCOMPARE(icon.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(icon.pixelColor(size / 2, size / 2).alpha(), 255);
+    // Rendered from the scalable drawing, not scaled up from the 32-pixel
+    // bitmap: somewhere an edge of the drawing (the sun's, a perforation's)
+    // crosses a square that one bitmap pixel would fill with one colour.
+    if (size > 32 && size % 32 == 0) {
+        const int cell = size / 32;
+        bool crossed = false;
+        for (int y = 0; y < size && !crossed; y += cell)
+            for (int x = 0; x < size && !crossed; x += cell)
+                for (int i = 0; i < cell * cell && !crossed; ++i)
+                    crossed = icon.pixel(x + i % cell, y + i / cell) != icon.pixel(x, y);
+        QVERIFY2(crossed, "every square of the bitmap's pixels is of one colour");
+    }
 }
 
 void TestLauncher::desktopEntryStartsTheLauncher() {
