@@ -39,6 +39,8 @@ private slots:
     void searchErrors();
     void importExportRoundTrip_data() { testing::engineColumn(); }
     void importExportRoundTrip();
+    void importFromAnyStream_data();
+    void importFromAnyStream();
     void importRefusesBadRows_data();
     void importRefusesBadRows();
     void check_data() { testing::engineColumn(); }
@@ -266,7 +268,7 @@ void TestCli::importExportRoundTrip() {
                            "Canada,false,0.01,40,\"Maple, low value\"\n"
                            "Canada,true,0.1250,2,\n"
                            "Canada,false,2.71,,\"\"\n"
-                           "USA,true,0.73,-1,\"says \"\"hi\"\"\nover two lines\"\n"
+                           "USA,true,0.73,0,\"says \"\"hi\"\"\nover two lines\"\n"
                            "USA,false,1234.5678,2147483647,caf\xC3\xA9 \xC2\xA2\n";
     const QString in = writeFile(db.folder() + QStringLiteral("/in.csv"), csv);
     const Run imported = cli({QStringLiteral("import"), in});
@@ -284,12 +286,66 @@ void TestCli::importExportRoundTrip() {
     QCOMPARE(db.countRows(QStringLiteral("TheComment = ''")), 1);
     QVERIFY2(exported.out.contains(QStringLiteral("caf\u00E9 \u00A2")), qPrintable(exported.out));
     QVERIFY(exported.out.contains(QStringLiteral("Canada,true,0.125,2,\n")));
+    // Every denomination with at least two decimals, as amounts are written.
+    QVERIFY2(exported.out.contains(QStringLiteral("Canada,false,0.01,40,")) &&
+                 exported.out.contains(QStringLiteral("Canada,false,2.71,,\"\"\n")),
+             qPrintable(exported.out));
     // Export to a file writes the same text.
     const QString file = db.folder() + QStringLiteral("/file.csv");
     QCOMPARE(cli({QStringLiteral("export"), file}).exitCode, 0);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), exported.out);
+    f.close();
+    // A file that is there is replaced only with --force.
+    writeFile(file, "kept\n");
+    const Run again = cli({QStringLiteral("export"), file});
+    QCOMPARE(again.exitCode, 1);
+    QCOMPARE(again.err, QStringLiteral("ombrix-cli: %1 already exists; give --force to replace it\n")
+                            .arg(file));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("kept\n"));
+    f.close();
+    QCOMPARE(cli({QStringLiteral("export"), file, QStringLiteral("--force")}).exitCode, 0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), exported.out);
+}
+
+void TestCli::importFromAnyStream_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("script");
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s: process substitution", qPrintable(e))
+            << e << QStringLiteral("\"$0\" import <(cat \"$1\")");
+        QTest::addRow("%s: pipe on standard input", qPrintable(e))
+            << e << QStringLiteral("cat \"$1\" | \"$0\" import /dev/stdin");
+        QTest::addRow("%s: FIFO", qPrintable(e))
+            << e << QStringLiteral("mkfifo \"$1.fifo\" && { cat \"$1\" > \"$1.fifo\" & } && "
+                                   "\"$0\" import \"$1.fifo\"");
+    }
+}
+
+void TestCli::importFromAnyStream() {
+    QFETCH(QString, engine);
+    QFETCH(QString, script);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    // The file's own byte-order mark, at its very start, is skipped.
+    const QString csv = writeFile(db.folder() + QStringLiteral("/in.csv"),
+                                  "\xEF\xBB\xBF" "Country,Denomination,OnHand\n"
+                                  "Canada,0.25,4\nUSA,0.73,2\n");
+    QProcess shell;
+    shell.setProcessEnvironment(cli.environment());
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), script, Cli::program(), csv});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+             QStringLiteral("Imported 2 rows.\n"));
+    QCOMPARE(shell.exitCode(), 0);
+    QCOMPARE(lines(cli({QStringLiteral("export")}).out),
+             QStringList({"Country,Deductible,Denomination,OnHand,TheComment",
+                          "Canada,false,0.25,4,", "USA,false,0.73,2,"}));
 }
 
 void TestCli::importRefusesBadRows_data() {
@@ -334,12 +390,40 @@ void TestCli::importRefusesBadRows_data() {
             << "line 3: Denomination must be a positive amount with at most four decimals\n";
         row("no flag") << head + "Canada,,0.30,9\n"
                        << "line 3: Deductible must be true or false\n";
-        row("country too long") << head + "Canada and its territories,false,0.30,9\n"
-                                << "line 3: Country must be valid text of at most 20 characters\n";
+        // The country as the class buttons spell it, and nothing else.
+        row("country too long")
+            << head + "Canada and its territories,false,0.30,9\n"
+            << "line 3: Country 'Canada and its territories' is neither \"Canada\" nor \"USA\", "
+               "as the class buttons spell them\n";
+        row("country in lower case")
+            << head + "canada,false,0.30,9\n"
+            << "line 3: Country 'canada' is neither \"Canada\" nor \"USA\", as the class "
+               "buttons spell them\n";
+        row("country between blanks")
+            << head + " USA ,false,0.30,9\n"
+            << "line 3: Country ' USA ' is neither \"Canada\" nor \"USA\", as the class buttons "
+               "spell them\n";
+        row("negative count") << head + "Canada,false,0.30,-1\n"
+                              << "line 3: OnHand '-1': on hand cannot be negative\n";
         // Refused, not read with replacement characters; the line counts the
         // line breaks inside quotes.
-        row("not UTF-8") << head + "\"Can\nada\",false,0.30,1\nUSA,false,0.4\xC3,1\n"
-                         << "line 5: the text is not valid UTF-8\n";
+        row("not UTF-8") << QByteArray("Country,Denomination,TheComment\nCanada,0.25,\"over\n"
+                                       "two lines\"\nUSA,0.4\xC3,1\n")
+                         << "line 4: the text is not valid UTF-8\n";
+        row("UTF-8 cut short at the end")
+            << head + "USA,false,0.40,1\xE2\x82" << "line 3: the text is not valid UTF-8\n";
+        // Only the file's own mark at its very start is skipped.
+        row("byte-order mark in a cell")
+            << head + "\xEF\xBB\xBF" "Canada,false,0.30,1\n"
+            << "line 3: Country holds a byte-order mark (U+FEFF)\n";
+        row("byte-order mark in a comment")
+            << QByteArray("\xEF\xBB\xBF" "Country,Denomination,TheComment\nUSA,0.30,a\xEF\xBB\xBF\n")
+            << "line 2: TheComment holds a byte-order mark (U+FEFF)\n";
+        // A refusal quotes a cell up to 60 characters, not a megabyte of it.
+        row("a megabyte in a cell")
+            << head + "Canada,false,x" + QByteArray(1 << 20, '7') + ",1\n"
+            << QStringLiteral("line 3: Denomination 'x%1\u2026' is not a valid amount\n")
+                   .arg(QString(59, u'7'));
         row("NUL in a comment")
             << QByteArray("Country,Denomination,TheComment\nUSA,0.30,fine\nUSA,0.40,a") + '\0' +
                    QByteArray("b\n")
@@ -359,7 +443,8 @@ void TestCli::importRefusesBadRows() {
         cli({QStringLiteral("import"), writeFile(db.folder() + QStringLiteral("/bad.csv"), csv),
              QStringLiteral("--replace")});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: ") + message), qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: ") + message), qPrintable(r.err.left(300)));
+    QVERIFY2(r.err.size() < 400, qPrintable(r.err.left(300)));
     // Nothing imported, nothing replaced.
     QCOMPARE(db.countRows(), 1);
 }

@@ -4,6 +4,7 @@
 #include "error.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -107,6 +108,7 @@ const QStringList kKnownKeys = {QStringLiteral("host"),
                                 QStringLiteral("passfile"),
                                 QStringLiteral("connect_timeout"),
                                 QStringLiteral("sslmode"),
+                                QStringLiteral("channel_binding"),
                                 QStringLiteral("sslrootcert"),
                                 QStringLiteral("sslcert"),
                                 QStringLiteral("sslkey"),
@@ -288,6 +290,42 @@ QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
     return settings;
 }
 
+// "Host=h;Database=d;Username=u", as other tools write connection settings:
+// refused with the same settings in libpq's form, each value left out.
+void refuseSemicolonForm(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*[A-Za-z][A-Za-z _]*=[^;=]*(;\\s*[A-Za-z][A-Za-z _]*=[^;=]*)+;?\\s*$"));
+    if (!form.match(text).hasMatch())
+        return;
+    static const QMap<QString, QString> libpqNames = {
+        {QStringLiteral("server"), QStringLiteral("host")},
+        {QStringLiteral("data source"), QStringLiteral("host")},
+        {QStringLiteral("database"), QStringLiteral("dbname")},
+        {QStringLiteral("initial catalog"), QStringLiteral("dbname")},
+        {QStringLiteral("username"), QStringLiteral("user")},
+        {QStringLiteral("user id"), QStringLiteral("user")},
+        {QStringLiteral("userid"), QStringLiteral("user")},
+        {QStringLiteral("uid"), QStringLiteral("user")},
+        {QStringLiteral("ssl mode"), QStringLiteral("sslmode")},
+    };
+    QStringList pairs;
+    for (const QString& pair : text.split(u';', Qt::SkipEmptyParts)) {
+        QString key = pair.section(u'=', 0, 0).trimmed().toLower();
+        key = libpqNames.value(key, key);
+        if (isSecret(key) || key == u"pwd")
+            continue;
+        const QString pair2 = key + u'=' + key.toUpper();
+        if (kKnownKeys.contains(key) && !pairs.contains(pair2))
+            pairs << pair2;
+    }
+    if (pairs.isEmpty())
+        pairs << QStringLiteral("host=HOST dbname=DBNAME user=USER");
+    throw Error(QStringLiteral("the connection settings are separated by \";\", as other tools "
+                               "write them; libpq separates them by blanks: \"%1\" (a password "
+                               "goes in ~/.pgpass, never in the alias)")
+                    .arg(pairs.join(u' ')));
+}
+
 } // namespace
 
 QMap<QString, QString> parse(const QString& text) {
@@ -297,8 +335,10 @@ QMap<QString, QString> parse(const QString& text) {
         settings = parseUri(trimmed, 13);
     else if (trimmed.startsWith(QStringLiteral("postgres://")))
         settings = parseUri(trimmed, 11);
-    else
+    else {
+        refuseSemicolonForm(text);
         settings = parseKeyValues(text);
+    }
     check(settings);
     return settings;
 }
@@ -312,6 +352,15 @@ void check(const QMap<QString, QString>& settings) {
             throw Error(QStringLiteral("\"%1\" is not a connection setting an alias can hold "
                                        "(these are: %2)")
                             .arg(it.key(), kKnownKeys.join(QStringLiteral(", "))));
+        // Qt's driver turns a ";" of a value into a blank, and libpq reads
+        // "key=" inside a value it is given unquoted as a setting of its own:
+        // either would carry a setting (a password, say) that no check saw.
+        // The value may be a secret put in the wrong place: it is never repeated.
+        if (it.value().contains(u';') || it.value().contains(u'='))
+            throw Error(QStringLiteral("the value of \"%1\" holds a \";\" or a \"=\", which "
+                                       "would carry another setting; give each setting as "
+                                       "key=value, separated by blanks")
+                            .arg(key));
         if (key == u"port") {
             for (const QString& port : it.value().split(u',')) {
                 bool ok = false;

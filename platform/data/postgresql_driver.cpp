@@ -93,6 +93,15 @@ public:
         return m_session->run(m_name, m_values, rows, &m_columns, deferrable());
     }
 
+    void runEach(const std::vector<const Param*>& values, const RowSink& each) override {
+        if (!m_session)
+            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+        m_values.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            m_values[i] = textOf(m_engine.bindValue(*values[i]));
+        m_session->runEach(m_name, m_values, &m_columns, each);
+    }
+
 private:
     void release() override { m_session = nullptr; }
 

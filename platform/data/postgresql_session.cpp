@@ -86,7 +86,7 @@ QVariant valueOf(const PGresult* result, int row, int column, Oid type) {
     case kNumeric:
         return QVariant(QString::fromLatin1(text));
     default:
-        return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+        return QVariant(storedText(text, PQgetlength(result, row, column)));
     }
 }
 
@@ -236,6 +236,61 @@ int PostgresqlSession::run(const QByteArray& name, const std::vector<Value>& val
         }
     }
     return affected;
+}
+
+void PostgresqlSession::runEach(const QByteArray& name, const std::vector<Value>& values,
+                                QStringList* columns,
+                                const std::function<void(std::vector<QVariant>&)>& each) {
+    if (m_pipelined) {
+        std::vector<std::vector<QVariant>> rows;
+        run(name, values, &rows, columns, false);
+        for (auto& row : rows)
+            each(row);
+        return;
+    }
+    send(name, values);
+    // One row a result, so that the client holds one row at a time.
+    PQsetSingleRowMode(m_connection);
+    // Every result is read to the end however the reading ends, so that the
+    // session can run the next statement.
+    struct Drain {
+        pg_conn* connection;
+        ~Drain() {
+            while (PGresult* more = PQgetResult(connection))
+                PQclear(more);
+        }
+    } drain{m_connection};
+    QString failure;
+    std::vector<Oid> types;
+    std::vector<QVariant> row;
+    while (PGresult* raw = PQgetResult(m_connection)) {
+        Result r(raw);
+        const ExecStatusType status = r.status();
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            const int n = PQnfields(r.p);
+            if (types.empty() && n > 0) {
+                if (columns) {
+                    columns->clear();
+                    for (int c = 0; c < n; ++c)
+                        *columns << QString::fromUtf8(PQfname(r.p, c));
+                }
+                for (int c = 0; c < n; ++c)
+                    types.push_back(PQftype(r.p, c));
+            }
+            for (int i = 0; i < PQntuples(r.p); ++i) {
+                row.clear();
+                for (int c = 0; c < n; ++c)
+                    row.push_back(valueOf(r.p, i, c, types[std::size_t(c)]));
+                each(row);
+            }
+        } else if (status != PGRES_COMMAND_OK && failure.isEmpty()) {
+            failure = resultMessage(r.p);
+        }
+    }
+    if (PQstatus(m_connection) != CONNECTION_OK)
+        lost();
+    if (!failure.isEmpty())
+        throw DatabaseError(failure);
 }
 
 void PostgresqlSession::collect() {

@@ -62,6 +62,11 @@ public:
     int run(const QByteArray& name, const std::vector<Value>& values,
             std::vector<std::vector<QVariant>>* rows, QStringList* columns, bool deferrable);
 
+    // Runs a prepared statement outside the pipeline, each row handed to
+    // `each` as it arrives (libpq's single-row mode).
+    void runEach(const QByteArray& name, const std::vector<Value>& values, QStringList* columns,
+                 const std::function<void(std::vector<QVariant>&)>& each);
+
     // The pipeline, from a search's start to its end. endPipeline() commits
     // what was sent and leaves pipeline mode; with `keep` it throws when a
     // write or the commit failed.

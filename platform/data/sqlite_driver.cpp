@@ -32,8 +32,8 @@ QVariant sqliteValue(sqlite3_stmt* stmt, int column) {
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
+        return detail::storedText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                  sqlite3_column_bytes(stmt, column));
     }
 }
 
@@ -133,7 +133,41 @@ public:
         return affected;
     }
 
+    void runEach(const std::vector<const Param*>& values, const RowSink& each) override {
+        if (!m_stmt)
+            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+        sqlite3_stmt* stmt = m_stmt;
+        // Reset however the reading ends: an unreset statement holds its snapshot.
+        struct Reset {
+            sqlite3_stmt* stmt;
+            ~Reset() { sqlite3_reset(stmt); }
+        } reset{stmt};
+        bind(values);
+        const int n = sqlite3_column_count(stmt);
+        std::vector<QVariant> row;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            row.clear();
+            for (int i = 0; i < n; ++i)
+                row.push_back(sqliteValue(stmt, i));
+            each(row);
+        }
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(lastError(m_sqliteDriver, m_db));
+    }
+
 private:
+    void bind(const std::vector<const Param*>& values) {
+        m_boundText.resize(values.size());
+        m_boundUtf8.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int rc = bindSQLite(m_stmt, int(i) + 1, sqliteBindValue(*values[i]),
+                                      m_boundText[i], m_boundUtf8[i]);
+            if (rc != SQLITE_OK)
+                throw DatabaseError(lastError(m_sqliteDriver, m_db));
+        }
+    }
+
     void release() override {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;

@@ -16,9 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -68,8 +70,9 @@ const char* kUsage =
     "      Add the rows of a CSV file (header naming columns among Country,\n"
     "      Deductible, Denomination, OnHand, TheComment) in one transaction;\n"
     "      --replace deletes every existing row first.\n"
-    "  export [--alias NAME] [FILE.csv]\n"
-    "      Write the whole table as CSV, to the file or to standard output.\n"
+    "  export [--alias NAME] [FILE.csv [--force]]\n"
+    "      Write the whole table as CSV, to the file or to standard output;\n"
+    "      an existing file is replaced only with --force.\n"
     "  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats] AMOUNT\n"
     "      Run the postage search for AMOUNT dollars (0.01 to 100) on the\n"
     "      class given (default Canada, not deductible) and print its lines.\n"
@@ -316,21 +319,50 @@ int cmdImport(const QStringList& args) {
 
 int cmdExport(const QStringList& args) {
     QCommandLineParser parser;
-    parser.addOptions({aliasOption});
+    const QCommandLineOption force(QStringLiteral("force"));
+    parser.addOptions({aliasOption, force});
     const QStringList positional = parse(parser, args, 0, 1);
+    // A file that is there already is kept unless --force says otherwise,
+    // and a replaced one changes only once the whole table is written.
+    std::unique_ptr<QFileDevice> file;
+    if (!positional.isEmpty()) {
+        const QString path = positional[0];
+        if (QFileInfo::exists(path) && !parser.isSet(force))
+            throw platform::Error(
+                QStringLiteral("%1 already exists; give --force to replace it").arg(path));
+        if (parser.isSet(force))
+            file = std::make_unique<QSaveFile>(path);
+        else
+            file = std::make_unique<QFile>(path);
+        const auto mode = parser.isSet(force) ? QIODevice::WriteOnly
+                                              : QIODevice::WriteOnly | QIODevice::NewOnly;
+        if (!file->open(mode))
+            throw platform::Error(
+                QStringLiteral("cannot write %1: %2").arg(path, file->errorString()));
+    }
     platform::Connection connection(QStringLiteral("export"));
     connection.readOnly = true;
-    connectAlias(connection, parser.value(aliasOption));
-    const QString csv = chooser::inventory::exportCsv(connection);
-    if (positional.isEmpty()) {
-        out(csv);
-        return 0;
+    try {
+        connectAlias(connection, parser.value(aliasOption));
+        if (!file) {
+            QFile standardOutput;
+            standardOutput.open(stdout, QIODevice::WriteOnly);
+            chooser::inventory::exportCsv(connection, standardOutput);
+            return 0;
+        }
+        chooser::inventory::exportCsv(connection, *file);
+        auto* save = dynamic_cast<QSaveFile*>(file.get());
+        if (save ? !save->commit() : !file->flush())
+            throw platform::Error(QStringLiteral("cannot write %1: %2")
+                                      .arg(positional[0], file->errorString()));
+    } catch (...) {
+        // A new file half written is not left behind as if it were the table.
+        if (file && !dynamic_cast<QSaveFile*>(file.get())) {
+            file->close();
+            QFile::remove(positional[0]);
+        }
+        throw;
     }
-    QFile file(positional[0]);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv.toUtf8()) < 0 ||
-        !file.flush())
-        throw platform::Error(
-            QStringLiteral("cannot write %1: %2").arg(positional[0], file.errorString()));
     return 0;
 }
 
@@ -341,10 +373,9 @@ int cmdCheck(const QStringList& args) {
     platform::Connection connection(QStringLiteral("check"));
     connection.readOnly = true;
     connectAlias(connection, parser.value(aliasOption));
-    const QStringList problems = chooser::inventory::check(connection);
-    for (const QString& p : problems)
-        out(p + u'\n');
-    if (problems.isEmpty()) {
+    const int problems =
+        chooser::inventory::check(connection, [](const QString& p) { out(p + u'\n'); });
+    if (problems == 0) {
         out(QStringLiteral("No problems found.\n"));
         return 0;
     }
