@@ -139,6 +139,7 @@ private slots:
     void aliasCommand();
     void passwordNeverWritten_data();
     void passwordNeverWritten();
+    void aliasFileWithPassword_data();
     void aliasFileWithPassword();
     void initOnServer();
     void searchLockExcludes_data();
@@ -219,6 +220,26 @@ void TestServer::connInfoRefused_data() {
                                     << "the quoted value of \"host\" is not closed";
     QTest::newRow("no '='") << "host"
                             << "missing \"=\" after \"host\"";
+    // A value that would carry another setting past the checks, on any key:
+    // Qt's driver makes a ";" a blank, and libpq reads "key=" as a setting.
+    const QString carries = QStringLiteral("holds a \";\" or a \"=\", which would carry");
+    QTest::newRow("';' in a quoted value") << "dbname='x;password=hunter2'"
+                                           << "the value of \"dbname\" " + carries;
+    QTest::newRow("blank in a quoted value") << "user=anna dbname='x password=hunter2'"
+                                             << "the value of \"dbname\" " + carries;
+    QTest::newRow("escaped blank") << "host=h\\ password=hunter2"
+                                   << "the value of \"host\" " + carries;
+    QTest::newRow("';' in a certificate path") << "sslrootcert='/a;password=hunter2'"
+                                               << "the value of \"sslrootcert\" " + carries;
+    QTest::newRow("URI parameter with ';'")
+        << "postgresql://h/db?application_name=a%3Bpassword%3Dhunter2"
+        << "the value of \"application_name\" " + carries;
+    // The form of other tools, answered with libpq's, no value repeated.
+    QTest::newRow("';' between settings")
+        << "user=u;password=hunter2" << "libpq separates them by blanks: \"user=USER\"";
+    QTest::newRow("another tool's names")
+        << "Host=stamps;Database=household;Username=anna;Password=hunter2"
+        << "libpq separates them by blanks: \"host=HOST dbname=DBNAME user=USER\"";
 }
 
 void TestServer::connInfoRefused() {
@@ -279,6 +300,11 @@ void TestServer::passwordNeverWritten_data() {
     QTest::newRow("alias, URI") << QStringList{
         "alias", "Household", "--postgresql", "postgresql://anna:" + kSecret + "@stamps/household"};
     QTest::newRow("init") << QStringList{"init", "--postgresql", key, "--force"};
+    QTest::newRow("alias, ';' between settings")
+        << QStringList{"alias", "Household", "--postgresql", "user=u;password=" + kSecret};
+    QTest::newRow("init, another tool's form")
+        << QStringList{"init", "--postgresql",
+                       "Host=stamps;Database=household;Password=" + kSecret};
     QTest::newRow("init, URI parameter")
         << QStringList{"init", "--postgresql", "postgresql:///household?password=" + kSecret};
 }
@@ -304,7 +330,19 @@ void TestServer::passwordNeverWritten() {
     QVERIFY(!before.contains(kSecret));
 }
 
+void TestServer::aliasFileWithPassword_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("password") << "password" << kSecret << "a password does not belong";
+    QTest::newRow("password inside another value")
+        << "dbname" << "household;password=" + kSecret << "the value of \"dbname\" holds";
+}
+
 void TestServer::aliasFileWithPassword() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
     // A password written into the file by hand is refused, and never repeated.
     testing::TestDatabase db;
     {
@@ -313,15 +351,14 @@ void TestServer::aliasFileWithPassword() {
         ini.remove(QString());
         ini.setValue(QStringLiteral("engine"), QStringLiteral("postgresql"));
         ini.setValue(QStringLiteral("host"), QStringLiteral("/run/stamps"));
-        ini.setValue(QStringLiteral("password"), kSecret);
+        ini.setValue(key, value);
     }
     StampStore store;
     try {
         store.Connect();
         QFAIL("the alias with a password was used");
     } catch (const platform::DatabaseError& e) {
-        QVERIFY2(e.message().startsWith(
-                     QStringLiteral("The alias Household: a password does not belong")),
+        QVERIFY2(e.message().startsWith(QStringLiteral("The alias Household: ") + message),
                  qPrintable(e.message()));
         QVERIFY2(!e.message().contains(kSecret), qPrintable(e.message()));
     }

@@ -294,7 +294,7 @@ QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
 // refused with the same settings in libpq's form, each value left out.
 void refuseSemicolonForm(const QString& text) {
     static const QRegularExpression form(
-        QStringLiteral("^\\s*[A-Za-z][A-Za-z _]*=[^;=]*(;\\s*[A-Za-z][A-Za-z _]*=[^;=]*)+;?\\s*$"));
+        QStringLiteral("^\\s*[A-Za-z][A-Za-z _]*=[^;='\"]*(;\\s*[A-Za-z][A-Za-z _]*=[^;='\"]*)+;?\\s*$"));
     if (!form.match(text).hasMatch())
         return;
     static const QMap<QString, QString> libpqNames = {
@@ -322,7 +322,8 @@ void refuseSemicolonForm(const QString& text) {
         pairs << QStringLiteral("host=HOST dbname=DBNAME user=USER");
     throw Error(QStringLiteral("the connection settings are separated by \";\", as other tools "
                                "write them; libpq separates them by blanks: \"%1\" (a password "
-                               "goes in ~/.pgpass, never in the alias)")
+                               "goes in ~/.pgpass, a service file or PGPASSWORD, never in the "
+                               "alias)")
                     .arg(pairs.join(u' ')));
 }
 
