@@ -362,6 +362,18 @@ void check(const QMap<QString, QString>& settings) {
                                        "would carry another setting; give each setting as "
                                        "key=value, separated by blanks")
                             .arg(key));
+        static const QMap<QString, QStringList> kChoices = {
+            {QStringLiteral("sslmode"),
+             {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+              QStringLiteral("require"), QStringLiteral("verify-ca"),
+              QStringLiteral("verify-full")}},
+            {QStringLiteral("channel_binding"),
+             {QStringLiteral("disable"), QStringLiteral("prefer"), QStringLiteral("require")}},
+        };
+        if (const auto choices = kChoices.find(key);
+            choices != kChoices.end() && !choices->contains(it.value()))
+            throw Error(QStringLiteral("\"%1\" takes one of: %2")
+                            .arg(key, choices->join(QStringLiteral(", "))));
         if (key == u"port") {
             for (const QString& port : it.value().split(u',')) {
                 bool ok = false;
@@ -372,6 +384,57 @@ void check(const QMap<QString, QString>& settings) {
             }
         }
     }
+}
+
+namespace {
+
+bool loopback(const QString& host) {
+    const QString h = host.trimmed().toLower();
+    return h == u"localhost" || h.startsWith(QStringLiteral("127.")) || h == u"::1";
+}
+
+// A libpq host: a socket folder (or an abstract socket) is no network.
+bool overTcpToAnotherHost(const QString& hosts) {
+    for (const QString& host : hosts.split(u',')) {
+        const QString h = host.trimmed();
+        if (!h.isEmpty() && !h.startsWith(u'/') && !h.startsWith(u'@') && !loopback(h))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool reachesAnotherHost(const QMap<QString, QString>& settings) {
+    // hostaddr, when given, is where libpq connects, host only its name.
+    if (const QString hostaddr = settings.value(QStringLiteral("hostaddr")); !hostaddr.isEmpty())
+        return overTcpToAnotherHost(hostaddr);
+    if (settings.contains(QStringLiteral("host")))
+        return overTcpToAnotherHost(settings.value(QStringLiteral("host")));
+    if (settings.contains(QStringLiteral("service")))
+        return false; // the service file says, and its sslmode with it
+    if (const QString hostaddr = qEnvironmentVariable("PGHOSTADDR"); !hostaddr.isEmpty())
+        return overTcpToAnotherHost(hostaddr);
+    return overTcpToAnotherHost(qEnvironmentVariable("PGHOST"));
+}
+
+QMap<QString, QString> withDefaults(const QMap<QString, QString>& settings) {
+    QMap<QString, QString> effective = settings;
+    // libpq's own default, "prefer", hands the password to a server that
+    // declines TLS. Debian's server has TLS on out of the box. An sslmode of
+    // the user's (in the alias, PGSSLMODE or a service file) stands as it is.
+    if (!settings.contains(QStringLiteral("sslmode")) &&
+        !settings.contains(QStringLiteral("service")) && qEnvironmentVariableIsEmpty("PGSSLMODE") &&
+        reachesAnotherHost(settings))
+        effective.insert(QStringLiteral("sslmode"), QStringLiteral("require"));
+    return effective;
+}
+
+bool passwordMayGoUnprotected(const QMap<QString, QString>& settings) {
+    static const QStringList unprotected = {QStringLiteral("disable"), QStringLiteral("allow"),
+                                            QStringLiteral("prefer")};
+    return unprotected.contains(settings.value(QStringLiteral("sslmode"))) &&
+           reachesAnotherHost(settings);
 }
 
 QString format(const QMap<QString, QString>& settings) {

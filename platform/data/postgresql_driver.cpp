@@ -154,7 +154,7 @@ public:
         } catch (const Error& e) {
             throw DatabaseError(QStringLiteral("The alias %1: %2").arg(alias.name, e.message()));
         }
-        QMap<QString, QString> options = alias.settings;
+        QMap<QString, QString> options = ConnInfo::withDefaults(alias.settings);
         m_qtName = qtName;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName);
         // These three the driver quotes itself; everything else goes as options.

@@ -139,6 +139,15 @@ QMap<QString, QString> serverSettings(const QString& command, const QString& con
     }
 }
 
+// Said once, when the alias is defined: the connection itself then goes as
+// the alias says.
+void warnIfUnprotected(const AliasDefinition& alias) {
+    if (alias.engine == u"postgresql" && platform::ConnInfo::passwordMayGoUnprotected(alias.settings))
+        err(QStringLiteral("ombrix-cli: warning: with sslmode=%1 the password may cross the "
+                           "network unprotected\n")
+                .arg(alias.settings.value(QStringLiteral("sslmode"))));
+}
+
 QString describe(const AliasDefinition& alias) {
     if (alias.engine == u"postgresql")
         return QStringLiteral("the PostgreSQL database %1")
@@ -185,6 +194,7 @@ int initServer(const QCommandLineParser& parser, const QString& aliasName, bool 
                 chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
     }
     AliasConfig::write(alias);
+    warnIfUnprotected(alias);
     out(QStringLiteral("Created the table Stamps%1 in %2.\nThe alias %3 now names it (%4).\n")
             .arg(withSample ? QStringLiteral(" with %1 sample stamp kinds").arg(rows) : QString(),
                  describe(alias), aliasName, AliasConfig::userFile()));
@@ -296,6 +306,7 @@ int cmdAlias(const QStringList& args) {
         alias.settings = serverSettings(QStringLiteral("alias"), parser.value(postgresqlOption));
     }
     AliasConfig::write(alias);
+    warnIfUnprotected(alias);
     out(QStringLiteral("The alias %1 now names %2 (%3).\n")
             .arg(aliasName, describe(alias), AliasConfig::userFile()));
     return 0;
