@@ -8,6 +8,8 @@
 #include "worked_example.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -153,23 +155,48 @@ void TestCli::initIfMissing() {
 void TestCli::initForceReplacesOnlyADatabase_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("a database") << "database" << true;
-    QTest::newRow("a text file") << "text" << false;
-    QTest::newRow("an empty file") << "empty" << false;
-    QTest::newRow("a folder") << "folder" << false;
+    QTest::addColumn<QString>("message");
+    const QString notSqlite =
+        QStringLiteral("is not a SQLite database; --force replaces a database file only");
+    const QString notStamps = QStringLiteral(
+        "is not a stamp database (it has no table Stamps with its columns); --force replaces "
+        "only a database that init made");
+    QTest::newRow("a database") << "database" << true << QString();
+    QTest::newRow("a text file") << "text" << false << notSqlite;
+    QTest::newRow("an empty file") << "empty" << false << notSqlite;
+    QTest::newRow("a folder") << "folder" << false << notSqlite;
+    QTest::newRow("another program's database")
+        << "create table Notes (ID integer primary key, Body text)" << false << notStamps;
+    QTest::newRow("a table Stamps of another program")
+        << "create table Stamps (ID integer primary key, Album text, Country text)" << false
+        << notStamps;
 }
 
 void TestCli::initForceReplacesOnlyADatabase() {
     QFETCH(QString, kind);
     QFETCH(bool, replaced);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     Cli cli(dir.path());
     const QString file = dir.path() + QStringLiteral("/notes.txt");
     const QStringList init = {QStringLiteral("init"), QStringLiteral("--database"), file,
                               QStringLiteral("--force")};
-    if (kind == u"database")
+    if (kind == u"database") {
         QCOMPARE(cli(init + QStringList{QStringLiteral("--sample")}).exitCode, 0);
-    else if (kind == u"folder")
+    } else if (kind.startsWith(QStringLiteral("create table"))) {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                           QStringLiteral("other"));
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(kind));
+            QVERIFY(q.exec(QStringLiteral("insert into %1 (ID) values (1)")
+                               .arg(kind.section(u' ', 2, 2))));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    } else if (kind == u"folder")
         QVERIFY(QDir().mkpath(file + QStringLiteral("/inside")));
     else
         writeFile(file, kind == u"text" ? "Buy stamps.\n" : "");
@@ -183,9 +210,7 @@ void TestCli::initForceReplacesOnlyADatabase() {
         return;
     }
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.err, QStringLiteral("ombrix-cli: %1 is not a SQLite database; --force replaces a "
-                                   "database file only\n")
-                        .arg(file));
+    QCOMPARE(r.err, QStringLiteral("ombrix-cli: %1 %2\n").arg(file, message));
     QFile after(file);
     if (kind == u"folder")
         QVERIFY(QFileInfo(file + QStringLiteral("/inside")).isDir());

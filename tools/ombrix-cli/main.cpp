@@ -7,6 +7,7 @@
 #include "format.h"
 #include "inventory.h"
 #include "pluralize.h"
+#include "query.h"
 #include "postage_search.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
@@ -54,8 +55,8 @@ const char* kUsage =
     "      Create a SQLite database with the table Stamps and define the alias\n"
     "      (default alias Household, default file in the user's data folder).\n"
     "      --sample fills in a small Canadian and US stock; --force replaces an\n"
-    "      existing SQLite database file (never another file) and alias\n"
-    "      definition; --if-missing does\n"
+    "      existing stamp database (never another file or another program's\n"
+    "      database) and alias definition; --if-missing does\n"
     "      nothing when the alias is defined already (by the user or the system),\n"
     "      and names the database file again when only the alias is missing.\n"
     "  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]\n"
@@ -163,6 +164,29 @@ bool isSqliteDatabase(const QString& path) {
            file.read(header.size()) == header;
 }
 
+// Whether the SQLite file is a database of this program: its table Stamps
+// has every column the program reads and writes.
+bool isStampDatabase(const QString& path) {
+    AliasDefinition probe;
+    probe.name = QStringLiteral("init");
+    probe.engine = QStringLiteral("sqlite");
+    probe.database = path;
+    try {
+        platform::Connection connection(QStringLiteral("probe"));
+        connection.readOnly = true;
+        connection.OpenDefinition(probe);
+        platform::Query columns(QStringLiteral("probe"), &connection,
+                                {QStringLiteral("select ID, Country, Deductible, Denomination, "
+                                                "OnHand, NUsed, TheComment"),
+                                 QStringLiteral("from Stamps"), QStringLiteral("where 1 = 0")});
+        columns.Open();
+        columns.Close();
+        return true;
+    } catch (const platform::Error&) {
+        return false;
+    }
+}
+
 const QCommandLineOption postgresqlOption(QStringLiteral("postgresql"), QString(),
                                           QStringLiteral("CONNINFO"));
 
@@ -258,6 +282,12 @@ int cmdInit(const QStringList& args) {
         if (!isSqliteDatabase(file))
             throw platform::Error(QStringLiteral("%1 is not a SQLite database; --force replaces "
                                                  "a database file only")
+                                      .arg(file));
+        // Another program's database is that program's data, not a stock to start again.
+        if (!isStampDatabase(file))
+            throw platform::Error(QStringLiteral("%1 is not a stamp database (it has no table "
+                                                 "Stamps with its columns); --force replaces "
+                                                 "only a database that init made")
                                       .arg(file));
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
