@@ -355,6 +355,7 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
     std::optional<Query> insert;
     QList<QString> header;
     std::optional<platform::Transaction> t;
+    std::optional<platform::SearchLock> replacing;
     int imported = 0;
     readCsv(csv, [&](CsvRow& row) {
         if (!insert) {
@@ -368,9 +369,15 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
                 QStringList{QStringLiteral("insert into Stamps (%1)")
                                 .arg(header.join(QStringLiteral(", "))),
                             QStringLiteral("values (%1)").arg(values.join(QStringLiteral(", ")))});
-            t.emplace(connection);
-            if (replace)
+            if (replace) {
+                // Under the search lock, as a use and an undo are: no undo
+                // reads the counts while they are replaced.
+                replacing.emplace(connection, platform::SearchLock::WithTransaction);
+                chooser::endUndoAtReplace(connection);
                 connection.execDirect(QStringLiteral("delete from Stamps"));
+            } else {
+                t.emplace(connection);
+            }
             return;
         }
         auto fail = [&](const QString& what) -> Error {
@@ -394,7 +401,10 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
     });
     if (!insert)
         throw Error(QStringLiteral("line 1: the file has no header row"));
-    t->commit();
+    if (replacing)
+        replacing->commit();
+    else
+        t->commit();
     return imported;
 }
 
