@@ -1,6 +1,7 @@
 // ombrix-cli end to end: init, import, export, search, check, bad command
 // lines, and two searches on one database from two processes.
 #include "cli_runner.h"
+#include "connection.h"
 #include "error.h"
 #include "inventory.h"
 #include "postage_search.h"
@@ -11,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +37,7 @@ private slots:
     void initAndSearch();
     void initRefusesToOverwrite();
     void initIfMissing();
+    void privateFiles();
     void initForceReplacesOnlyADatabase_data();
     void initForceReplacesOnlyADatabase();
     void search_data();
@@ -150,6 +154,49 @@ void TestCli::initIfMissing() {
     const Run refused = cli(other);
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.contains(QStringLiteral("already exists")), qPrintable(refused.err));
+}
+
+void TestCli::privateFiles() {
+    QTemporaryDir dir;
+    Cli cli(dir.path());
+    // Whatever the umask: the tool inherits this one.
+    const mode_t umaskBefore = ::umask(0);
+    const Run init = cli({QStringLiteral("init"), QStringLiteral("--sample")});
+    QCOMPARE(init.exitCode, 0);
+    const QString data = dir.path() + QStringLiteral("/data/ombrix");
+    const QString config = dir.path() + QStringLiteral("/config/ombrix");
+    const QString database = data + QStringLiteral("/household.sqlite");
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                     : -1;
+    };
+    QCOMPARE(mode(data), 0700);
+    QCOMPARE(mode(dir.path() + QStringLiteral("/data")), 0700);
+    QCOMPARE(mode(config), 0700);
+    QCOMPARE(mode(config + QStringLiteral("/aliases.ini")), 0600);
+    QCOMPARE(mode(database), 0600);
+    {
+        // The -wal and -shm of a connection that writes.
+        platform::AliasDefinition alias;
+        alias.name = QStringLiteral("Household");
+        alias.engine = QStringLiteral("sqlite");
+        alias.database = database;
+        platform::Connection connection;
+        connection.OpenDefinition(alias);
+        connection.execDirect(QStringLiteral("update Stamps set NUsed = 0"));
+        QCOMPARE(mode(database + QStringLiteral("-wal")), 0600);
+        QCOMPARE(mode(database + QStringLiteral("-shm")), 0600);
+    }
+    // A file that is there keeps the mode its owner gave it.
+    QVERIFY(::chmod(QFile::encodeName(config + QStringLiteral("/aliases.ini")).constData(),
+                    0644) == 0);
+    QCOMPARE(cli({QStringLiteral("alias"), QStringLiteral("Cottage"), QStringLiteral("--sqlite"),
+                  database})
+                 .exitCode,
+             0);
+    QCOMPARE(mode(config + QStringLiteral("/aliases.ini")), 0644);
+    ::umask(umaskBefore);
 }
 
 void TestCli::initForceReplacesOnlyADatabase_data() {

@@ -2,6 +2,7 @@
 #include "aliases.h"
 
 #include "error.h"
+#include "private_files.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -70,7 +71,9 @@ std::optional<AliasDefinition> find(const QString& name) {
 void write(const AliasDefinition& alias, const QString& file) {
     if (alias.engine == u"postgresql")
         ConnInfo::check(alias.settings);
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Readable by its owner only: it tells where the household's data is.
+    if (!PrivateFiles::makeFolder(QFileInfo(file).absolutePath()) || !PrivateFiles::makeFile(file))
+        throw Error(QStringLiteral("Cannot write the alias file %1").arg(file));
     QSettings ini(file, QSettings::IniFormat);
     for (const QString& group : ini.childGroups())
         if (group.compare(alias.name, Qt::CaseInsensitive) == 0)

@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "currency.h"
 #include "error.h"
+#include "private_files.h"
 #include "query.h"
 
 #include <QDir>
@@ -196,8 +197,12 @@ public:
         // creates a database by opening it.
         const QString path = QFileInfo(alias.database).absoluteFilePath();
         m_file = path;
-        if (create)
-            QDir().mkpath(QFileInfo(path).absolutePath());
+        // A new database, and its folders, for its owner's eyes only; its
+        // -wal and -shm take the file's mode from SQLite.
+        if (create && (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) ||
+                       !PrivateFiles::makeFile(path)))
+            throw DatabaseError(
+                QStringLiteral("%1: cannot create the database file").arg(QDir::toNativeSeparators(path)));
         const QString uri = QStringLiteral("file:%1?%2")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
                                      openParameters(path, create));
