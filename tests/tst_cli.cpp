@@ -57,6 +57,11 @@ private slots:
     void twoProcessesSearchOneDatabase();
     void readOnlyDatabase_data();
     void readOnlyDatabase();
+    void readingWhileTheOwnerWrites_data();
+    void readingWhileTheOwnerWrites();
+
+private:
+    void shareReadOnly(testing::TestDatabase& db, bool readOnlyFolder);
 };
 
 void TestCli::initTestCase() {
@@ -587,12 +592,47 @@ void TestCli::badCommandLines() {
 
 void TestCli::readOnlyDatabase_data() {
     QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("read-only file in a read-only folder") << true;
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // its first line, or the message
+    for (const bool folder : {false, true}) {
+        const char* where = folder ? "read-only file in a read-only folder" : "read-only file";
+        auto row = [&](const char* command) -> QTestData& {
+            return QTest::addRow("%s: %s", where, command) << folder << QString::fromLatin1(command);
+        };
+        row("check") << 0 << "No problems found.";
+        row("export") << 0 << "Country,Deductible,Denomination,OnHand,TheComment";
+        row("history") << 0 << "No stamps have been used yet.";
+        // A search writes, and the refusal names the file.
+        row("search") << 1 << "attempt to write a readonly database";
+    }
+}
+
+// Readable by everyone, the database and its folder writable by its owner
+// only, as the unprivileged user meets it.
+void TestCli::shareReadOnly(testing::TestDatabase& db, bool readOnlyFolder) {
+    using P = QFileDevice;
+    const auto readable = P::ReadOwner | P::ReadUser | P::ReadGroup | P::ReadOther;
+    const auto traversable = readable | P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
+    const QString file = db.databaseFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    for (const QString& d : {db.folder(), db.folder() + QStringLiteral("/config"),
+                             db.folder() + QStringLiteral("/config/ombrix")})
+        QVERIFY(QFile::setPermissions(d, traversable | P::WriteOwner));
+    QVERIFY(QFile::setPermissions(db.folder() + QStringLiteral("/config/ombrix/aliases.ini"),
+                                  readable | P::WriteOwner));
+    QVERIFY(QFile::setPermissions(file, readable | P::WriteOwner));
+    QVERIFY(QFile::setPermissions(folder, readOnlyFolder ? traversable | P::WriteOwner
+                                                         : traversable | P::WriteOwner |
+                                                               P::WriteUser | P::WriteGroup |
+                                                               P::WriteOther));
 }
 
 void TestCli::readOnlyDatabase() {
     QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
     testing::TestDatabase db;
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
     db.admin().Close();
@@ -602,42 +642,79 @@ void TestCli::readOnlyDatabase() {
     const QString why = cli.asUnprivilegedUser();
     if (!why.isEmpty())
         SKIP_OR_FAIL(why);
-    // Readable by everyone, the database and its folder writable by no one.
-    using P = QFileDevice;
-    const auto readable = P::ReadOwner | P::ReadUser | P::ReadGroup | P::ReadOther;
-    const auto traversable = readable | P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
-    const QString folder = QFileInfo(file).absolutePath();
-    for (const QString& d : {db.folder(), db.folder() + QStringLiteral("/config"),
-                             db.folder() + QStringLiteral("/config/ombrix")})
-        QVERIFY(QFile::setPermissions(d, traversable | P::WriteOwner));
-    QVERIFY(QFile::setPermissions(db.folder() + QStringLiteral("/config/ombrix/aliases.ini"),
-                                  readable));
-    QVERIFY(QFile::setPermissions(file, readable));
-    QVERIFY(QFile::setPermissions(folder, readOnlyFolder ? traversable
-                                                         : traversable | P::WriteOwner |
-                                                               P::WriteUser | P::WriteGroup |
-                                                               P::WriteOther));
+    shareReadOnly(db, readOnlyFolder);
+    // Not even its owner writes it now.
+    QVERIFY(QFile::setPermissions(file, QFile::permissions(file) & ~QFileDevice::WriteOwner));
     QFile before(file);
     QVERIFY(before.open(QIODevice::ReadOnly));
     const QByteArray content = before.readAll();
 
-    const Run checked = cli({QStringLiteral("check")});
-    QCOMPARE(checked.err, QString());
-    QCOMPARE(checked.out, QStringLiteral("No problems found.\n"));
-    const Run exported = cli({QStringLiteral("export")});
-    QCOMPARE(exported.exitCode, 0);
-    QCOMPARE(lines(exported.out).value(1), QStringLiteral("Canada,false,0.25,4,"));
+    QStringList args{command};
+    if (command == u"search")
+        args << QStringLiteral("1");
+    const Run r = cli(args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(lines(r.out).value(0), out);
+        if (command == u"export")
+            QCOMPARE(lines(r.out).value(1), QStringLiteral("Canada,false,0.25,4,"));
+    } else {
+        QCOMPARE(r.err, QStringLiteral("ombrix-cli: %1: %2\n").arg(file, out));
+    }
     QFile after(file);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QVERIFY(after.readAll() == content);
+    if (exitCode != 0)
+        return;
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
         QVERIFY2(!QFile::exists(file + suffix), qPrintable(suffix));
-    // A search writes, and the refusal names the file.
-    const Run searched = cli({QStringLiteral("search"), QStringLiteral("1")});
-    QCOMPARE(searched.exitCode, 1);
-    QCOMPARE(searched.err,
-             QStringLiteral("ombrix-cli: %1: attempt to write a readonly database\n").arg(file));
-    QVERIFY(QFile::setPermissions(folder, traversable | P::WriteOwner));
+}
+
+void TestCli::readingWhileTheOwnerWrites_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("out"); // its first line
+    QTest::newRow("check") << "check" << "No problems found.";
+    QTest::newRow("export") << "export" << "Country,Deductible,Denomination,OnHand,TheComment";
+    QTest::newRow("history") << "history" << "No stamps have been used yet.";
+}
+
+void TestCli::readingWhileTheOwnerWrites() {
+    QFETCH(QString, command);
+    QFETCH(QString, out);
+    testing::TestDatabase db;
+    for (const char* d : {"0.01", "0.05", "0.10", "0.25", "0.50"})
+        db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(d), 10);
+    db.admin().Close();
+    Cli reader(db.folder());
+    const QString why = reader.asUnprivilegedUser();
+    if (!why.isEmpty())
+        SKIP_OR_FAIL(why);
+    shareReadOnly(db, true);
+    // The owner searches over and over: each search makes the -wal and -shm
+    // and its end removes them again.
+    QProcess owner;
+    owner.setProcessEnvironment(Cli(db.folder()).environment());
+    owner.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("while :; do \"$0\" search --verbose 1.00 > /dev/null || exit 1; done"),
+                 Cli::program()});
+    QVERIFY(owner.waitForStarted());
+    // A read either succeeds or, waited out, says the database is busy.
+    int busy = 0;
+    for (int run = 0; run < 150; ++run) {
+        const Run r = reader({command});
+        if (r.exitCode == 1 && r.err.contains(QStringLiteral("the database is busy"))) {
+            ++busy;
+            continue;
+        }
+        QVERIFY2(r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(lines(r.out).value(0), out);
+    }
+    QCOMPARE(owner.state(), QProcess::Running);
+    owner.kill();
+    owner.waitForFinished();
+    QVERIFY2(busy < 150, "every read was refused as busy");
 }
 
 void TestCli::twoProcessesSearchOneDatabase() {

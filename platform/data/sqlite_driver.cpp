@@ -13,7 +13,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace platform {
@@ -192,6 +195,34 @@ public:
             throw DatabaseError(
                 QStringLiteral("The alias %1 names no database file").arg(alias.name));
         m_qtName = qtName;
+        // A reading connection may meet the file in passing: its -wal and
+        // -shm made or removed by another process between the look at the
+        // folder and the open, or the other's log being set up. That is
+        // waited out as a lock is, then reported as the busy database it
+        // is, never as a write refused.
+        QElapsedTimer waited;
+        waited.start();
+        for (int pause = 5;; pause = std::min(pause * 2, 100)) {
+            QString transient;
+            try {
+                openOnce(qtName, alias, create, busyTimeoutMs, &transient);
+                return;
+            } catch (const DatabaseError&) {
+                if (transient.isEmpty())
+                    throw;
+                if (waited.elapsed() >= busyTimeoutMs)
+                    throw DatabaseError(QStringLiteral("%1: %2").arg(
+                        QDir::toNativeSeparators(m_file),
+                        QStringLiteral("the database is busy (another program is writing it); "
+                                       "try again")));
+            }
+            QSqlDatabase::removeDatabase(qtName);
+            QThread::msleep(static_cast<unsigned long>(pause));
+        }
+    }
+
+    void openOnce(const QString& qtName, const AliasDefinition& alias, bool create,
+                  int busyTimeoutMs, QString* transient) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName);
         // A URI with mode=rw opens an existing file only: the program never
         // creates a database by opening it.
@@ -234,6 +265,13 @@ public:
             }
             // Fail now, with the engine's text, if the file is not a database.
             execDirect(QStringLiteral("select count(*) from sqlite_master"));
+        } catch (const DatabaseError& e) {
+            const int code = m_sqlite ? sqlite3_errcode(m_sqlite) & 0xff : SQLITE_OK;
+            if (m_readOnly &&
+                (code == SQLITE_READONLY || code == SQLITE_BUSY || code == SQLITE_CANTOPEN))
+                *transient = e.message();
+            close();
+            throw;
         } catch (...) {
             close();
             throw;

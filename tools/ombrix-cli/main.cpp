@@ -547,6 +547,9 @@ int cmdHistory(const QStringList& args) {
     parser.addOptions({aliasOption});
     parse(parser, args, 0, 0);
     platform::Connection connection(QStringLiteral("history"));
+    // Reading only, as check and export: a read-only database will do, and
+    // nothing is left beside it.
+    connection.readOnly = true;
     connectAlias(connection, parser.value(aliasOption));
     const QList<chooser::StampUse> uses = chooser::useHistory(connection);
     for (const chooser::StampUse& use : uses)
