@@ -221,6 +221,8 @@ private slots:
     void initOnServer();
     void searchLockExcludes_data();
     void searchLockExcludes();
+    void trialCountsStayPrivate_data() { testing::engineColumn(); }
+    void trialCountsStayPrivate();
     void lostSessionReconnects();
     void sessionLostInsideSearch();
 };
@@ -654,6 +656,54 @@ void TestServer::searchLockExcludes() {
         db.exec(QStringLiteral("drop trigger NoPair") +
                 (engine == u"sqlite" ? QString() : QStringLiteral(" on Stamps")));
     QCOMPARE(searchLines(second), kWorkedExample);
+}
+
+void TestServer::trialCountsStayPrivate() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    for (const char* d : {"0.01", "0.02", "0.05", "0.10", "0.25", "0.50", "0.92", "1.30"})
+        db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(d), 12);
+    auto inUse = [&] { return db.countRows(QStringLiteral("NUsed <> 0")); };
+    StampStore store;
+    store.ConnectTo(db.alias());
+    // Hundreds of trial counts into the search, another session looks, and
+    // then the search is cut short.
+    int seenDuring = -1;
+    SteppingHost host;
+    host.postage = 3.17;
+    host.verbose = true;
+    host.onLine = [&](int line) {
+        if (line < 500)
+            return;
+        seenDuring = inUse();
+        throw platform::Error(QStringLiteral("cut short"));
+    };
+    QString error;
+    try {
+        chooser::FindSolutions(store, host);
+    } catch (const platform::Error& e) {
+        error = e.message();
+    }
+    QCOMPARE(error, QStringLiteral("cut short"));
+    QCOMPARE(seenDuring, 0);
+    QCOMPARE(inUse(), 0);
+
+    // A search whose process is killed leaves none either.
+    testing::Cli cli(db.folder());
+    QProcess* search = cli.start({QStringLiteral("search"), QStringLiteral("--verbose"),
+                                  QStringLiteral("60.00")});
+    QVERIFY(search->waitForStarted());
+    // Well into its search: tens of thousands of counts tried.
+    QTest::qWait(1500);
+    QCOMPARE(search->state(), QProcess::Running);
+    search->kill();
+    search->waitForFinished();
+    delete search;
+    // The server ends the session's transaction once it sees the session go.
+    QTRY_COMPARE_WITH_TIMEOUT(inUse(), 0, 10000);
+    QCOMPARE(cli({QStringLiteral("check")}).out,
+             QStringLiteral("No problems found.\n"));
 }
 
 void TestServer::lostSessionReconnects() {

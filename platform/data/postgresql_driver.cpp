@@ -236,29 +236,33 @@ public:
         return !database().isOpen() || (connection && PQstatus(connection) != CONNECTION_OK);
     }
 
-    // A session advisory lock, and the search's statements in a pipeline that
-    // commits every few dozen writes (see postgresql_session.h): one
-    // transaction for the whole search would slow down as dead row versions
-    // pile up, and two of them would deadlock.
+    // A session advisory lock, and the search's statements in one
+    // transaction, as SQLite's: no other session sees the trial counts, and
+    // a search cut short (an error, a lost session, a killed process) leaves
+    // none. The writes go in a pipeline (see postgresql_session.h), flushed
+    // every few dozen writes. The lock comes first, so two searches never
+    // hold such transactions at once.
     void beginSearchLock() override {
         lock();
-        if (m_session) {
-            try {
+        try {
+            execDirect(QStringLiteral("begin"));
+            if (m_session)
                 m_session->beginPipeline();
-            } catch (...) {
-                unlock(false);
-                throw;
-            }
+        } catch (...) {
+            endSearchTransaction(false);
+            unlock(false);
+            throw;
         }
     }
     void endSearchLock(bool commit) override {
-        if (m_session && m_session->pipelined()) {
-            try {
+        try {
+            if (m_session && m_session->pipelined())
                 m_session->endPipeline(commit);
-            } catch (...) {
-                unlock(false);
-                throw;
-            }
+            endSearchTransaction(commit);
+        } catch (...) {
+            endSearchTransaction(false);
+            unlock(false);
+            throw;
         }
         unlock(commit);
     }
@@ -371,6 +375,20 @@ protected:
     }
 
 private:
+    // Commits the search's transaction, or rolls it back as far as the
+    // session still allows.
+    void endSearchTransaction(bool commit) {
+        if (commit) {
+            execDirect(QStringLiteral("commit"));
+            return;
+        }
+        if (sessionKnownLost())
+            return; // the server ended the transaction with the session
+        try {
+            execDirect(QStringLiteral("rollback"));
+        } catch (...) {
+        }
+    }
     void lock() { execDirect(QStringLiteral("select pg_advisory_lock(%1)").arg(kSearchLockKey)); }
     void unlock(bool commit) {
         // A lost session took its advisory lock with it: nothing to release.

@@ -12,9 +12,7 @@ namespace platform::detail {
 
 namespace {
 
-// Writes in one transaction of the pipeline before it is committed. Each
-// commit waits for the server's log once; the transaction holds this many
-// row versions at most.
+// Writes sent before a sync point reads their outcomes.
 constexpr int kWritesPerCommit = 128;
 
 // The server's result types (pg_type.h), as Qt's driver reads them.
@@ -319,7 +317,8 @@ void PostgresqlSession::sync() {
     m_syncSent = false;
     m_sinceSync = 0;
     if (r.status() != PGRES_PIPELINE_SYNC) {
-        // The commit itself failed: its error comes before the sync point.
+        // A statement of the batch failed at its end: its error comes before
+        // the sync point.
         const QString message = resultMessage(r.p);
         while (PGresult* more = PQgetResult(m_connection)) {
             const bool end = PQresultStatus(more) == PGRES_PIPELINE_SYNC;
@@ -336,7 +335,7 @@ void PostgresqlSession::recover(const QString& failure) {
     if (PQstatus(m_connection) != CONNECTION_OK)
         lost();
     // The server skips everything up to the next sync point, and the open
-    // transaction ends with nothing kept; read up to that point.
+    // transaction can only be rolled back; read up to that point.
     m_awaited = 0;
     m_sinceSync = 0;
     m_sent = m_confirmed;
