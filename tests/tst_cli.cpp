@@ -346,25 +346,28 @@ void TestCli::importExportRoundTrip() {
                            "Canada,true,0.1250,2,\n"
                            "Canada,false,2.71,,\"\"\n"
                            "USA,true,0.73,0,\"says \"\"hi\"\"\nover two lines\"\n"
-                           "USA,false,1234.5678,2147483647,caf\xC3\xA9 \xC2\xA2\n";
+                           "USA,false,1234.5678,2147483647,caf\xC3\xA9 \xC2\xA2\n"
+                           "Canada,true,0.1,7,\n"
+                           "USA,false,3,1,\n";
     const QString in = writeFile(db.folder() + QStringLiteral("/in.csv"), csv);
     const Run imported = cli({QStringLiteral("import"), in});
     QCOMPARE(imported.exitCode, 0);
-    QCOMPARE(imported.out, QStringLiteral("Imported 5 rows.\n"));
+    QCOMPARE(imported.out, QStringLiteral("Imported 7 rows.\n"));
     const Run exported = cli({QStringLiteral("export")});
     QCOMPARE(exported.exitCode, 0);
     // Export then import (replacing) gives back the same table.
     const QString out = writeFile(db.folder() + QStringLiteral("/out.csv"), exported.out.toUtf8());
     QCOMPARE(cli({QStringLiteral("import"), QStringLiteral("--replace"), out}).exitCode, 0);
     QCOMPARE(cli({QStringLiteral("export")}).out, exported.out);
-    QCOMPARE(db.countRows(), 5);
+    QCOMPARE(db.countRows(), 7);
     QCOMPARE(db.countRows(QStringLiteral("OnHand is null")), 1);
-    QCOMPARE(db.countRows(QStringLiteral("TheComment is null")), 1);
+    QCOMPARE(db.countRows(QStringLiteral("TheComment is null")), 3);
     QCOMPARE(db.countRows(QStringLiteral("TheComment = ''")), 1);
     QVERIFY2(exported.out.contains(QStringLiteral("caf\u00E9 \u00A2")), qPrintable(exported.out));
     QVERIFY(exported.out.contains(QStringLiteral("Canada,true,0.125,2,\n")));
     // Every denomination with at least two decimals, as amounts are written.
-    QVERIFY2(exported.out.contains(QStringLiteral("Canada,false,0.01,40,")) &&
+    QVERIFY2(exported.out.contains(QStringLiteral("Canada,true,0.10,7,\n")) &&
+                 exported.out.contains(QStringLiteral("USA,false,3.00,1,\n")) &&
                  exported.out.contains(QStringLiteral("Canada,false,2.71,,\"\"\n")),
              qPrintable(exported.out));
     // Export to a file writes the same text.
