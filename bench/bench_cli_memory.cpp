@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
             f.write(line);
         }
     }
-    std::printf("%d rows\n\n| engine | command | peak resident memory | time | |\n|---|---|---:|---:|---|\n",
+    std::printf("%d rows\n\n| engine | command | peak resident memory | time | "
+                "|\n|---|---|---:|---:|---|\n",
                 rows);
     struct Engine {
         const char* name;
@@ -112,18 +113,18 @@ int main(int argc, char** argv) {
     // by the import.
     const QString postgres = qEnvironmentVariable("OMBRIX_BENCH_POSTGRES");
     if (!postgres.isEmpty())
-        engines.push_back(
-            {"PostgreSQL",
-             {QStringLiteral("init"), QStringLiteral("--postgresql"), postgres,
-              QStringLiteral("--force")},
-             {QStringLiteral("alias"), QStringLiteral("Household"), QStringLiteral("--postgresql"),
-              postgres}});
+        engines.push_back({"PostgreSQL",
+                           {QStringLiteral("init"), QStringLiteral("--postgresql"), postgres,
+                            QStringLiteral("--force")},
+                           {QStringLiteral("alias"), QStringLiteral("Household"),
+                            QStringLiteral("--postgresql"), postgres}});
     for (const Engine& e : engines) {
         if (run(e.init).exitCode != 0 && (e.orElse.isEmpty() || run(e.orElse).exitCode != 0)) {
             std::printf("| %s | set-up failed | | | |\n", e.name);
             continue;
         }
-        print(e.name, "import --replace", run({QStringLiteral("import"), csv, QStringLiteral("--replace")}));
+        print(e.name, "import --replace",
+              run({QStringLiteral("import"), csv, QStringLiteral("--replace")}));
         const QString exported = dir.path() + QStringLiteral("/out.csv");
         QFile::remove(exported);
         print(e.name, "export FILE", run({QStringLiteral("export"), exported}));

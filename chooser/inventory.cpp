@@ -231,8 +231,8 @@ void readCsv(QIODevice& device, const std::function<void(CsvRow&)>& row) {
     // its own: one cut short at the very end is an error like any other. A
     // byte-order mark is kept as a character, so that one inside a cell is
     // seen (and refused); the one a file may begin with is the file's own.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                  QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     int line = 1;
     for (bool first = true;; first = false) {
         QByteArray bytes = device.readLine();
@@ -334,8 +334,7 @@ QString setCell(platform::Param& p, const QString& column, const CsvCell& cell) 
         bool ok = false;
         const int n = cell.text.trimmed().toInt(&ok);
         if (!ok)
-            return QStringLiteral(
-                       "OnHand %1 is not a whole number from -2147483648 to 2147483647")
+            return QStringLiteral("OnHand %1 is not a whole number from -2147483648 to 2147483647")
                 .arg(quotedCell(cell.text));
         if (n < 0)
             return QStringLiteral("OnHand %1: on hand cannot be negative")

@@ -173,8 +173,7 @@ void TestCli::privateFiles() {
     const QString database = data + QStringLiteral("/household.sqlite");
     auto mode = [](const QString& path) {
         struct stat st {};
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777)
-                                                                     : -1;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
     QCOMPARE(mode(data), 0700);
     QCOMPARE(mode(dir.path() + QStringLiteral("/data")), 0700);
@@ -194,8 +193,8 @@ void TestCli::privateFiles() {
         QCOMPARE(mode(database + QStringLiteral("-shm")), 0600);
     }
     // A file that is there keeps the mode its owner gave it.
-    QVERIFY(::chmod(QFile::encodeName(config + QStringLiteral("/aliases.ini")).constData(),
-                    0644) == 0);
+    QVERIFY(::chmod(QFile::encodeName(config + QStringLiteral("/aliases.ini")).constData(), 0644) ==
+            0);
     QCOMPARE(cli({QStringLiteral("alias"), QStringLiteral("Cottage"), QStringLiteral("--sqlite"),
                   database})
                  .exitCode,
@@ -237,14 +236,14 @@ void TestCli::initForceReplacesOnlyADatabase() {
         QCOMPARE(cli(init + QStringList{QStringLiteral("--sample")}).exitCode, 0);
     } else if (kind.startsWith(QStringLiteral("create table"))) {
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                           QStringLiteral("other"));
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             other.setDatabaseName(file);
             QVERIFY(other.open());
             QSqlQuery q(other);
             QVERIFY(q.exec(kind));
-            QVERIFY(q.exec(QStringLiteral("insert into %1 (ID) values (1)")
-                               .arg(kind.section(u' ', 2, 2))));
+            QVERIFY(q.exec(
+                QStringLiteral("insert into %1 (ID) values (1)").arg(kind.section(u' ', 2, 2))));
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
@@ -381,8 +380,9 @@ void TestCli::importExportRoundTrip() {
     writeFile(file, "kept\n");
     const Run again = cli({QStringLiteral("export"), file});
     QCOMPARE(again.exitCode, 1);
-    QCOMPARE(again.err, QStringLiteral("ombrix-cli: %1 already exists; give --force to replace it\n")
-                            .arg(file));
+    QCOMPARE(
+        again.err,
+        QStringLiteral("ombrix-cli: %1 already exists; give --force to replace it\n").arg(file));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("kept\n"));
     f.close();
@@ -400,8 +400,9 @@ void TestCli::importFromAnyStream_data() {
         QTest::addRow("%s: pipe on standard input", qPrintable(e))
             << e << QStringLiteral("cat \"$1\" | \"$0\" import /dev/stdin");
         QTest::addRow("%s: FIFO", qPrintable(e))
-            << e << QStringLiteral("mkfifo \"$1.fifo\" && { cat \"$1\" > \"$1.fifo\" & } && "
-                                   "\"$0\" import \"$1.fifo\"");
+            << e
+            << QStringLiteral("mkfifo \"$1.fifo\" && { cat \"$1\" > \"$1.fifo\" & } && "
+                              "\"$0\" import \"$1.fifo\"");
     }
 }
 
@@ -412,9 +413,10 @@ void TestCli::importFromAnyStream() {
     testing::TestDatabase db(engine);
     Cli cli(db.folder());
     // The file's own byte-order mark, at its very start, is skipped.
-    const QString csv = writeFile(db.folder() + QStringLiteral("/in.csv"),
-                                  "\xEF\xBB\xBF" "Country,Denomination,OnHand\n"
-                                  "Canada,0.25,4\nUSA,0.73,2\n");
+    const QString csv =
+        writeFile(db.folder() + QStringLiteral("/in.csv"), "\xEF\xBB\xBF"
+                                                           "Country,Denomination,OnHand\n"
+                                                           "Canada,0.25,4\nUSA,0.73,2\n");
     QProcess shell;
     shell.setProcessEnvironment(cli.environment());
     shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), script, Cli::program(), csv});
@@ -490,14 +492,15 @@ void TestCli::importRefusesBadRows_data() {
         row("not UTF-8") << QByteArray("Country,Denomination,TheComment\nCanada,0.25,\"over\n"
                                        "two lines\"\nUSA,0.4\xC3,1\n")
                          << "line 4: the text is not valid UTF-8\n";
-        row("UTF-8 cut short at the end")
-            << head + "USA,false,0.40,1\xE2\x82" << "line 3: the text is not valid UTF-8\n";
+        row("UTF-8 cut short at the end") << head + "USA,false,0.40,1\xE2\x82"
+                                          << "line 3: the text is not valid UTF-8\n";
         // Only the file's own mark at its very start is skipped.
-        row("byte-order mark in a cell")
-            << head + "\xEF\xBB\xBF" "Canada,false,0.30,1\n"
-            << "line 3: Country holds a byte-order mark (U+FEFF)\n";
+        row("byte-order mark in a cell") << head + "\xEF\xBB\xBF"
+                                                   "Canada,false,0.30,1\n"
+                                         << "line 3: Country holds a byte-order mark (U+FEFF)\n";
         row("byte-order mark in a comment")
-            << QByteArray("\xEF\xBB\xBF" "Country,Denomination,TheComment\nUSA,0.30,a\xEF\xBB\xBF\n")
+            << QByteArray("\xEF\xBB\xBF"
+                          "Country,Denomination,TheComment\nUSA,0.30,a\xEF\xBB\xBF\n")
             << "line 2: TheComment holds a byte-order mark (U+FEFF)\n";
         // A refusal quotes a cell up to 60 characters, not a megabyte of it.
         row("a megabyte in a cell")
@@ -523,7 +526,8 @@ void TestCli::importRefusesBadRows() {
         cli({QStringLiteral("import"), writeFile(db.folder() + QStringLiteral("/bad.csv"), csv),
              QStringLiteral("--replace")});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: ") + message), qPrintable(r.err.left(300)));
+    QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: ") + message),
+             qPrintable(r.err.left(300)));
     QVERIFY2(r.err.size() < 400, qPrintable(r.err.left(300)));
     // Nothing imported, nothing replaced.
     QCOMPARE(db.countRows(), 1);
@@ -601,7 +605,8 @@ void TestCli::readOnlyDatabase_data() {
     for (const bool folder : {false, true}) {
         const char* where = folder ? "read-only file in a read-only folder" : "read-only file";
         auto row = [&](const char* command) -> QTestData& {
-            return QTest::addRow("%s: %s", where, command) << folder << QString::fromLatin1(command);
+            return QTest::addRow("%s: %s", where, command)
+                   << folder << QString::fromLatin1(command);
         };
         row("check") << 0 << "No problems found.";
         row("export") << 0 << "Country,Deductible,Denomination,OnHand,TheComment";
@@ -625,10 +630,10 @@ void TestCli::shareReadOnly(testing::TestDatabase& db, bool readOnlyFolder) {
     QVERIFY(QFile::setPermissions(db.folder() + QStringLiteral("/config/ombrix/aliases.ini"),
                                   readable | P::WriteOwner));
     QVERIFY(QFile::setPermissions(file, readable | P::WriteOwner));
-    QVERIFY(QFile::setPermissions(folder, readOnlyFolder ? traversable | P::WriteOwner
-                                                         : traversable | P::WriteOwner |
-                                                               P::WriteUser | P::WriteGroup |
-                                                               P::WriteOther));
+    QVERIFY(QFile::setPermissions(folder, readOnlyFolder
+                                              ? traversable | P::WriteOwner
+                                              : traversable | P::WriteOwner | P::WriteUser |
+                                                    P::WriteGroup | P::WriteOther));
 }
 
 void TestCli::readOnlyDatabase() {
@@ -677,9 +682,12 @@ void TestCli::readOnlyDatabase() {
 void TestCli::readingWhileTheOwnerWrites_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("out"); // its first line
-    QTest::newRow("check") << "check" << "No problems found.";
-    QTest::newRow("export") << "export" << "Country,Deductible,Denomination,OnHand,TheComment";
-    QTest::newRow("history") << "history" << "No stamps have been used yet.";
+    QTest::newRow("check") << "check"
+                           << "No problems found.";
+    QTest::newRow("export") << "export"
+                            << "Country,Deductible,Denomination,OnHand,TheComment";
+    QTest::newRow("history") << "history"
+                             << "No stamps have been used yet.";
 }
 
 void TestCli::readingWhileTheOwnerWrites() {
@@ -698,10 +706,11 @@ void TestCli::readingWhileTheOwnerWrites() {
     // and its end removes them again.
     QProcess owner;
     owner.setProcessEnvironment(Cli(db.folder()).environment());
-    owner.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("while :; do \"$0\" search --verbose 1.00 > /dev/null || exit 1; done"),
-                 Cli::program()});
+    owner.start(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"),
+         QStringLiteral("while :; do \"$0\" search --verbose 1.00 > /dev/null || exit 1; done"),
+         Cli::program()});
     QVERIFY(owner.waitForStarted());
     // A read either succeeds or, waited out, says the database is busy.
     int busy = 0;

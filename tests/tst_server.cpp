@@ -302,7 +302,8 @@ void TestServer::connInfoRefused_data() {
     QTest::newRow("sslmode libpq does not know") << "host=h sslmode=maybe"
                                                  << "\"sslmode\" takes one of: disable, allow";
     QTest::newRow("channel_binding libpq does not know")
-        << "host=h channel_binding=always" << "\"channel_binding\" takes one of: disable";
+        << "host=h channel_binding=always"
+        << "\"channel_binding\" takes one of: disable";
     // A value that would carry another setting past the checks, on any key:
     // Qt's driver makes a ";" a blank, and libpq reads "key=" as a setting.
     const QString carries = QStringLiteral("holds a \";\" or a \"=\", which would carry");
@@ -318,8 +319,8 @@ void TestServer::connInfoRefused_data() {
         << "postgresql://h/db?application_name=a%3Bpassword%3Dhunter2"
         << "the value of \"application_name\" " + carries;
     // The form of other tools, answered with libpq's, no value repeated.
-    QTest::newRow("';' between settings")
-        << "user=u;password=hunter2" << "libpq separates them by blanks: \"user=USER\"";
+    QTest::newRow("';' between settings") << "user=u;password=hunter2"
+                                          << "libpq separates them by blanks: \"user=USER\"";
     QTest::newRow("another tool's names")
         << "Host=stamps;Database=household;Username=anna;Password=hunter2"
         << "libpq separates them by blanks: \"host=HOST dbname=DBNAME user=USER\"";
@@ -380,29 +381,35 @@ void TestServer::tlsByDefault_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sslmode"); // as the session opens it
     QTest::addColumn<bool>("warned");
-    QTest::newRow("another host by name") << "host=stamps.home.arpa dbname=household" << "require"
-                                          << false;
-    QTest::newRow("an address on the network") << "hostaddr=192.168.1.5" << "require" << false;
-    QTest::newRow("a URI") << "postgresql://anna@stamps.home.arpa/household" << "require"
-                           << false;
-    QTest::newRow("two hosts, one of them another")
-        << "host=/run/postgresql,stamps.home.arpa" << "require" << false;
-    QTest::newRow("channel binding too")
-        << "host=stamps.home.arpa channel_binding=require" << "require" << false;
-    QTest::newRow("a socket folder") << "host=/run/postgresql" << "" << false;
-    QTest::newRow("this machine by name") << "host=localhost" << "" << false;
-    QTest::newRow("this machine by address") << "host=127.0.0.1 port=5433" << "" << false;
-    QTest::newRow("libpq's default, a socket") << "dbname=household" << "" << false;
-    QTest::newRow("a service file decides") << "service=household" << "" << false;
+    QTest::newRow("another host by name") << "host=stamps.home.arpa dbname=household"
+                                          << "require" << false;
+    QTest::newRow("an address on the network") << "hostaddr=192.168.1.5"
+                                               << "require" << false;
+    QTest::newRow("a URI") << "postgresql://anna@stamps.home.arpa/household"
+                           << "require" << false;
+    QTest::newRow("two hosts, one of them another") << "host=/run/postgresql,stamps.home.arpa"
+                                                    << "require" << false;
+    QTest::newRow("channel binding too") << "host=stamps.home.arpa channel_binding=require"
+                                         << "require" << false;
+    QTest::newRow("a socket folder") << "host=/run/postgresql"
+                                     << "" << false;
+    QTest::newRow("this machine by name") << "host=localhost"
+                                          << "" << false;
+    QTest::newRow("this machine by address") << "host=127.0.0.1 port=5433"
+                                             << "" << false;
+    QTest::newRow("libpq's default, a socket") << "dbname=household"
+                                               << "" << false;
+    QTest::newRow("a service file decides") << "service=household"
+                                            << "" << false;
     QTest::newRow("verify-full with its root certificate")
         << "host=stamps.home.arpa sslmode=verify-full sslrootcert=/etc/ombrix/root.crt"
         << "verify-full" << false;
-    QTest::newRow("disable, said to another host")
-        << "host=stamps.home.arpa sslmode=disable" << "disable" << true;
-    QTest::newRow("prefer, said to another host")
-        << "host=stamps.home.arpa sslmode=prefer" << "prefer" << true;
-    QTest::newRow("disable on a socket") << "host=/run/postgresql sslmode=disable" << "disable"
-                                         << false;
+    QTest::newRow("disable, said to another host") << "host=stamps.home.arpa sslmode=disable"
+                                                   << "disable" << true;
+    QTest::newRow("prefer, said to another host") << "host=stamps.home.arpa sslmode=prefer"
+                                                  << "prefer" << true;
+    QTest::newRow("disable on a socket") << "host=/run/postgresql sslmode=disable"
+                                         << "disable" << false;
 }
 
 void TestServer::tlsByDefault() {
@@ -463,9 +470,8 @@ void TestServer::passwordNeverWritten_data() {
     QTest::newRow("init") << QStringList{"init", "--postgresql", key, "--force"};
     QTest::newRow("alias, ';' between settings")
         << QStringList{"alias", "Household", "--postgresql", "user=u;password=" + kSecret};
-    QTest::newRow("init, another tool's form")
-        << QStringList{"init", "--postgresql",
-                       "Host=stamps;Database=household;Password=" + kSecret};
+    QTest::newRow("init, another tool's form") << QStringList{
+        "init", "--postgresql", "Host=stamps;Database=household;Password=" + kSecret};
     QTest::newRow("init, URI parameter")
         << QStringList{"init", "--postgresql", "postgresql:///household?password=" + kSecret};
 }
@@ -497,7 +503,8 @@ void TestServer::aliasFileWithPassword_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("password") << "password" << kSecret << "a password does not belong";
     QTest::newRow("password inside another value")
-        << "dbname" << "household;password=" + kSecret << "the value of \"dbname\" holds";
+        << "dbname"
+        << "household;password=" + kSecret << "the value of \"dbname\" holds";
 }
 
 void TestServer::aliasFileWithPassword() {
@@ -691,8 +698,8 @@ void TestServer::trialCountsStayPrivate() {
 
     // A search whose process is killed leaves none either.
     testing::Cli cli(db.folder());
-    QProcess* search = cli.start({QStringLiteral("search"), QStringLiteral("--verbose"),
-                                  QStringLiteral("60.00")});
+    QProcess* search =
+        cli.start({QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("60.00")});
     QVERIFY(search->waitForStarted());
     // Well into its search: tens of thousands of counts tried.
     QTest::qWait(1500);
@@ -702,8 +709,7 @@ void TestServer::trialCountsStayPrivate() {
     delete search;
     // The server ends the session's transaction once it sees the session go.
     QTRY_COMPARE_WITH_TIMEOUT(inUse(), 0, 10000);
-    QCOMPARE(cli({QStringLiteral("check")}).out,
-             QStringLiteral("No problems found.\n"));
+    QCOMPARE(cli({QStringLiteral("check")}).out, QStringLiteral("No problems found.\n"));
 }
 
 void TestServer::lostSessionReconnects() {

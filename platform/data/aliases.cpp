@@ -5,8 +5,8 @@
 #include "private_files.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -296,8 +296,8 @@ QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
 // "Host=h;Database=d;Username=u", as other tools write connection settings:
 // refused with the same settings in libpq's form, each value left out.
 void refuseSemicolonForm(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*[A-Za-z][A-Za-z _]*=[^;='\"]*(;\\s*[A-Za-z][A-Za-z _]*=[^;='\"]*)+;?\\s*$"));
+    static const QRegularExpression form(QStringLiteral(
+        "^\\s*[A-Za-z][A-Za-z _]*=[^;='\"]*(;\\s*[A-Za-z][A-Za-z _]*=[^;='\"]*)+;?\\s*$"));
     if (!form.match(text).hasMatch())
         return;
     static const QMap<QString, QString> libpqNames = {

@@ -17,7 +17,8 @@
 // those known to have succeeded, in order. A failed write makes the statement
 // that learns of it throw the write's error, with writesConfirmed() at the
 // writes before it; the server skips everything sent after it up to the
-// next sync point, and the transaction around them can only be rolled back. What depends on the writes waits for writesConfirmed().
+// next sync point, and the transaction around them can only be rolled back. What depends on the
+// writes waits for writesConfirmed().
 //
 // Error contract: every member throws DatabaseError with the engine's message.
 #pragma once

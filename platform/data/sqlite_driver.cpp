@@ -9,11 +9,11 @@
 #include "query.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -232,8 +232,8 @@ public:
         // -wal and -shm take the file's mode from SQLite.
         if (create && (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) ||
                        !PrivateFiles::makeFile(path)))
-            throw DatabaseError(
-                QStringLiteral("%1: cannot create the database file").arg(QDir::toNativeSeparators(path)));
+            throw DatabaseError(QStringLiteral("%1: cannot create the database file")
+                                    .arg(QDir::toNativeSeparators(path)));
         const QString uri = QStringLiteral("file:%1?%2")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
                                      openParameters(path, create));

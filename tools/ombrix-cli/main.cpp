@@ -7,8 +7,8 @@
 #include "format.h"
 #include "inventory.h"
 #include "pluralize.h"
-#include "query.h"
 #include "postage_search.h"
+#include "query.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 
@@ -143,7 +143,8 @@ QMap<QString, QString> serverSettings(const QString& command, const QString& con
 // Said once, when the alias is defined: the connection itself then goes as
 // the alias says.
 void warnIfUnprotected(const AliasDefinition& alias) {
-    if (alias.engine == u"postgresql" && platform::ConnInfo::passwordMayGoUnprotected(alias.settings))
+    if (alias.engine == u"postgresql" &&
+        platform::ConnInfo::passwordMayGoUnprotected(alias.settings))
         err(QStringLiteral("ombrix-cli: warning: with sslmode=%1 the password may cross the "
                            "network unprotected\n")
                 .arg(alias.settings.value(QStringLiteral("sslmode"))));
@@ -375,8 +376,8 @@ int cmdExport(const QStringList& args) {
             file = std::make_unique<QSaveFile>(path);
         else
             file = std::make_unique<QFile>(path);
-        const auto mode = parser.isSet(force) ? QIODevice::WriteOnly
-                                              : QIODevice::WriteOnly | QIODevice::NewOnly;
+        const auto mode =
+            parser.isSet(force) ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::NewOnly;
         if (!file->open(mode))
             throw platform::Error(
                 QStringLiteral("cannot write %1: %2").arg(path, file->errorString()));
@@ -394,8 +395,8 @@ int cmdExport(const QStringList& args) {
         chooser::inventory::exportCsv(connection, *file);
         auto* save = dynamic_cast<QSaveFile*>(file.get());
         if (save ? !save->commit() : !file->flush())
-            throw platform::Error(QStringLiteral("cannot write %1: %2")
-                                      .arg(positional[0], file->errorString()));
+            throw platform::Error(
+                QStringLiteral("cannot write %1: %2").arg(positional[0], file->errorString()));
     } catch (...) {
         // A new file half written is not left behind as if it were the table.
         if (file && !dynamic_cast<QSaveFile*>(file.get())) {
