@@ -10,12 +10,14 @@
 #include "transaction.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QMap>
 #include <QSet>
 #include <QStringDecoder>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace chooser::inventory {
 
@@ -221,15 +223,27 @@ private:
 
 // Reads CSV from a device a line at a time, as UTF-8 that must be valid:
 // text with bytes that are not UTF-8 is refused with its line, never read
-// with replacement characters.
+// with replacement characters. Any readable stream will do (a pipe, a FIFO):
+// the end is where a read gives nothing more, never asked for in advance.
 void readCsv(QIODevice& device, const std::function<void(CsvRow&)>& row) {
     CsvReader reader(row);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // No UTF-8 sequence holds a line break's byte, so each line decodes on
+    // its own: one cut short at the very end is an error like any other. A
+    // byte-order mark is kept as a character, so that one inside a cell is
+    // seen (and refused); the one a file may begin with is the file's own.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     int line = 1;
-    while (!device.atEnd()) {
-        const QByteArray bytes = device.readLine();
-        if (bytes.isEmpty() && !device.atEnd())
-            throw Error(QStringLiteral("line %1: %2").arg(line).arg(device.errorString()));
+    for (bool first = true;; first = false) {
+        QByteArray bytes = device.readLine();
+        if (bytes.isEmpty()) {
+            if (const auto* file = qobject_cast<QFileDevice*>(&device);
+                file && file->error() != QFileDevice::NoError)
+                throw Error(QStringLiteral("line %1: %2").arg(line).arg(device.errorString()));
+            break;
+        }
+        if (first && bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
         const QString text = utf8.decode(bytes);
         if (utf8.hasError())
             throw Error(QStringLiteral("line %1: the text is not valid UTF-8").arg(line));
@@ -252,19 +266,30 @@ QList<CsvRow> parseCsv(const QString& csv) {
 
 namespace {
 
+// A cell as a refusal quotes it: a line of a megabyte is not repeated whole.
+QString quotedCell(const QString& text) {
+    constexpr qsizetype kShown = 60;
+    if (text.size() <= kShown)
+        return u'\'' + text + u'\'';
+    const qsizetype cut = text[kShown - 1].isHighSurrogate() ? kShown - 1 : kShown;
+    return u'\'' + text.left(cut) + QStringLiteral("\u2026'");
+}
+
 // The header's columns, each one of the known ones, none twice.
 QList<QString> readHeader(const CsvRow& row) {
     QList<QString> header;
     QSet<QString> seen;
     for (const CsvCell& cell : row.cells) {
         const QString name = cell.text.trimmed();
+        if (name.contains(QChar(0xFEFF)))
+            throw Error(QStringLiteral("line 1: a column's name holds a byte-order mark (U+FEFF)"));
         QString known;
         for (const QString& column : kColumns)
             if (column.compare(name, Qt::CaseInsensitive) == 0)
                 known = column;
         if (known.isEmpty())
-            throw Error(QStringLiteral("line 1: unknown column '%1' (the columns are %2)")
-                            .arg(name, kColumns.join(QStringLiteral(", "))));
+            throw Error(QStringLiteral("line 1: unknown column %1 (the columns are %2)")
+                            .arg(quotedCell(name), kColumns.join(QStringLiteral(", "))));
         if (seen.contains(known))
             throw Error(QStringLiteral("line 1: column '%1' appears twice").arg(known));
         seen.insert(known);
@@ -276,27 +301,44 @@ QList<QString> readHeader(const CsvRow& row) {
 // Sets the parameter of one cell; what the column cannot hold is returned
 // as the reason (empty when the cell is set).
 QString setCell(platform::Param& p, const QString& column, const CsvCell& cell) {
+    // Only a file's first bytes may be its byte-order mark: inside a cell it
+    // would make a text that looks like another and matches nothing.
+    if (cell.text.contains(QChar(0xFEFF)))
+        return QStringLiteral("%1 holds a byte-order mark (U+FEFF)").arg(column);
     if (cell.text.isEmpty() && !cell.quoted) {
         p.setNull();
+    } else if (column == u"Country") {
+        // As the class buttons spell it: any other text would be a class that
+        // the window and the search never show.
+        if (cell.text != u"Canada" && cell.text != u"USA")
+            return QStringLiteral("Country %1 is neither \"Canada\" nor \"USA\", as the class "
+                                  "buttons spell them")
+                .arg(quotedCell(cell.text));
+        p.setAsString(cell.text);
     } else if (column == u"Deductible") {
         const auto b = platform::parseBooleanText(cell.text);
         if (!b)
-            return QStringLiteral("Deductible '%1' is not true/false, t/f, 1/0 or yes/no")
-                .arg(cell.text);
+            return QStringLiteral("Deductible %1 is not true/false, t/f, 1/0 or yes/no")
+                .arg(quotedCell(cell.text));
         p.setAsBoolean(*b);
     } else if (column == u"Denomination") {
         QString why;
         const auto d = Currency::tryParse(cell.text, &why);
-        if (!d)
-            return QStringLiteral("Denomination %1").arg(why);
+        if (!d) {
+            const QString trimmed = cell.text.trimmed();
+            return QStringLiteral("Denomination %1")
+                .arg(why.replace(u'\'' + trimmed + u'\'', quotedCell(trimmed)));
+        }
         p.setAsCurrency(*d);
     } else if (column == u"OnHand") {
         bool ok = false;
         const int n = cell.text.trimmed().toInt(&ok);
         if (!ok)
-            return QStringLiteral(
-                       "OnHand '%1' is not a whole number from -2147483648 to 2147483647")
-                .arg(cell.text);
+            return QStringLiteral("OnHand %1 is not a whole number from -2147483648 to 2147483647")
+                .arg(quotedCell(cell.text));
+        if (n < 0)
+            return QStringLiteral("OnHand %1: on hand cannot be negative")
+                .arg(quotedCell(cell.text));
         p.setAsInteger(n);
     } else {
         // A quoted empty cell is an empty text, not a null.
@@ -312,6 +354,7 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
     std::optional<Query> insert;
     QList<QString> header;
     std::optional<platform::Transaction> t;
+    std::optional<platform::SearchLock> replacing;
     int imported = 0;
     readCsv(csv, [&](CsvRow& row) {
         if (!insert) {
@@ -325,9 +368,15 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
                 QStringList{QStringLiteral("insert into Stamps (%1)")
                                 .arg(header.join(QStringLiteral(", "))),
                             QStringLiteral("values (%1)").arg(values.join(QStringLiteral(", ")))});
-            t.emplace(connection);
-            if (replace)
+            if (replace) {
+                // Under the search lock, as a use and an undo are: no undo
+                // reads the counts while they are replaced.
+                replacing.emplace(connection, platform::SearchLock::WithTransaction);
+                chooser::endUndoAtReplace(connection);
                 connection.execDirect(QStringLiteral("delete from Stamps"));
+            } else {
+                t.emplace(connection);
+            }
             return;
         }
         auto fail = [&](const QString& what) -> Error {
@@ -351,7 +400,10 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
     });
     if (!insert)
         throw Error(QStringLiteral("line 1: the file has no header row"));
-    t->commit();
+    if (replacing)
+        replacing->commit();
+    else
+        t->commit();
     return imported;
 }
 
@@ -362,13 +414,17 @@ int importCsv(Connection& connection, const QString& csv, bool replace) {
     return importCsv(connection, buffer, replace);
 }
 
-QString exportCsv(Connection& connection) {
+void exportCsv(Connection& connection, QIODevice& out) {
     Query q(QStringLiteral("export"), &connection,
             {QStringLiteral("select Country, Deductible, Denomination, OnHand, TheComment"),
              QStringLiteral("from Stamps"), classOrder(connection)});
-    q.Open();
-    QString out = kColumns.join(u',') + u'\n';
-    while (!q.Eof()) {
+    auto write = [&](const QString& line) {
+        const QByteArray bytes = line.toUtf8();
+        if (out.write(bytes) != bytes.size())
+            throw Error(QStringLiteral("cannot write the CSV: %1").arg(out.errorString()));
+    };
+    write(kColumns.join(u',') + u'\n');
+    q.OpenEach([&] {
         QStringList cells;
         auto text = [&](const char* name) {
             const auto f = q.FieldByName(QString::fromLatin1(name));
@@ -379,16 +435,22 @@ QString exportCsv(Connection& connection) {
         cells << (deductible.IsNull()      ? QString()
                   : deductible.AsBoolean() ? QStringLiteral("true")
                                            : QStringLiteral("false"));
+        // As amounts are written: 0.10 and 3.00, not 0.1 and 3.
         const auto denomination = q.FieldByName(QStringLiteral("Denomination"));
-        cells << (denomination.IsNull() ? QString() : denomination.AsCurrency().toString());
+        cells << (denomination.IsNull() ? QString() : denomination.AsCurrency().toString(2));
         const auto onHand = q.FieldByName(QStringLiteral("OnHand"));
         cells << (onHand.IsNull() ? QString() : QString::number(onHand.AsInteger()));
         cells << text("TheComment");
-        out += cells.join(u',') + u'\n';
-        q.Next();
-    }
-    q.Close();
-    return out;
+        write(cells.join(u',') + u'\n');
+    });
+}
+
+QString exportCsv(Connection& connection) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    exportCsv(connection, buffer);
+    return QString::fromUtf8(bytes);
 }
 
 namespace {
@@ -453,31 +515,49 @@ private:
                             .arg(where, value->toString());
         if (!value)
             return;
+        // Rows come in class and denomination order, and a stored value
+        // never reads as a smaller currency value than one before it: the
+        // rows of one denomination of a class are next to each other, so
+        // only the one before is remembered, whatever the table's size.
         const QString key = klass + u'|' + value->toString();
-        if (++m_perClass[key] == 2)
+        if (key != m_key) {
+            m_key = key;
+            m_firstOfKey = id;
+            m_reported = false;
+        } else if (!m_reported) {
+            m_reported = true;
             problems << QStringLiteral("%1: denomination %2 appears more than once in its "
                                        "class (also row %3)")
-                            .arg(where, value->toString(), m_firstOfKey.value(key));
-        else if (m_perClass[key] == 1)
-            m_firstOfKey[key] = id;
+                            .arg(where, value->toString(), m_firstOfKey);
+        }
     }
 
-    QMap<QString, int> m_perClass;
-    QMap<QString, QString> m_firstOfKey;
+    QString m_key, m_firstOfKey;
+    bool m_reported = false;
 };
 
 } // namespace
 
-QStringList check(Connection& connection) {
+int check(Connection& connection, const std::function<void(const QString&)>& report) {
     Query q(QStringLiteral("check"), &connection,
             {QStringLiteral("select ID, Country, Deductible, Denomination, NUsed"),
              QStringLiteral("from Stamps"), classOrder(connection)});
-    q.Open();
     RowCheck rules;
-    for (; !q.Eof(); q.Next())
+    int found = 0;
+    q.OpenEach([&] {
         rules.row(q);
-    q.Close();
-    return rules.problems;
+        for (const QString& problem : std::exchange(rules.problems, {})) {
+            ++found;
+            report(problem);
+        }
+    });
+    return found;
+}
+
+QStringList check(Connection& connection) {
+    QStringList problems;
+    check(connection, [&](const QString& problem) { problems << problem; });
+    return problems;
 }
 
 } // namespace chooser::inventory

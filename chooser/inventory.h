@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace chooser::inventory {
 
@@ -39,10 +40,17 @@ int importCsv(platform::Connection& connection, QIODevice& csv, bool replace);
 int importCsv(platform::Connection& connection, const QString& csv, bool replace);
 
 // The whole table as CSV, ordered by class and denomination, with the header
-// Country,Deductible,Denomination,OnHand,TheComment.
+// Country,Deductible,Denomination,OnHand,TheComment; a denomination has at
+// least two decimals. Written to `out` row by row as the rows are read, so
+// that memory stays small whatever the table's size; throws Error when `out`
+// cannot be written.
+void exportCsv(platform::Connection& connection, QIODevice& out);
 QString exportCsv(platform::Connection& connection);
 
-// What breaks the inventory's rules, one line a problem; empty when all is well.
+// What breaks the inventory's rules, one line a problem; empty when all is
+// well. The rows are read one at a time and each problem goes to `report` as
+// it is found; the count of problems is returned.
+int check(platform::Connection& connection, const std::function<void(const QString&)>& report);
 QStringList check(platform::Connection& connection);
 
 // Splits CSV text into rows of cells; a cell that was quoted keeps a marker so

@@ -108,6 +108,27 @@ StampUse readUse(const Query& q) {
     return use;
 }
 
+const QString kRecounts = QStringLiteral("stamprecounts");
+
+QList<platform::Column> recountColumns() {
+    using platform::Column;
+    return {Column(QStringLiteral("ID"), Column::Type::RowKey),
+            Column(QStringLiteral("ReplacedAt"), Column::Type::VarChar, 30).required(),
+            Column(QStringLiteral("LastUse"), Column::Type::Integer).required()};
+}
+
+// The newest use made before the stock was last replaced (0 when it never was).
+std::int64_t lastUseBeforeRecount(Connection& connection) {
+    if (!connection.tableExists(kRecounts))
+        return 0;
+    Query q(QStringLiteral("qGetLastRecount"), &connection,
+            {QStringLiteral("select max(LastUse) as LastUse from StampRecounts")});
+    q.Open();
+    const std::int64_t last = q.FieldByName(QStringLiteral("LastUse")).value().toLongLong();
+    q.Close();
+    return last;
+}
+
 std::optional<StampUse> findUse(Connection& connection, std::optional<std::int64_t> id) {
     Query q(QStringLiteral("qGetUse"), &connection,
             id ? selectUses(QStringLiteral("ID = :ID"), true)
@@ -231,7 +252,36 @@ StampUse useStamps(Connection& connection, const StampUse& request) {
 std::optional<StampUse> latestUse(Connection& connection) {
     if (!hasStampUses(connection))
         return std::nullopt;
-    return findUse(connection, std::nullopt);
+    std::optional<StampUse> latest = findUse(connection, std::nullopt);
+    if (latest && latest->ID <= lastUseBeforeRecount(connection))
+        return std::nullopt;
+    return latest;
+}
+
+void endUndoAtReplace(Connection& connection) {
+    if (!hasStampUses(connection))
+        return;
+    Query newest(QStringLiteral("qNewestUse"), &connection,
+                 {QStringLiteral("select max(ID) as ID from StampUses")});
+    newest.Open();
+    const std::int64_t last = newest.FieldByName(QStringLiteral("ID")).value().toLongLong();
+    newest.Close();
+    if (last == 0)
+        return;
+    if (!connection.tableExists(kRecounts)) {
+        QStringList definitions;
+        for (const platform::Column& column : recountColumns())
+            definitions << QStringLiteral("  ") + connection.columnDefinition(column);
+        connection.execDirect(QStringLiteral("create table StampRecounts (\n%1\n)")
+                                  .arg(definitions.join(QStringLiteral(",\n"))));
+    }
+    Query record(QStringLiteral("qRecordRecount"), &connection,
+                 {QStringLiteral("insert into StampRecounts (ReplacedAt, LastUse)"),
+                  QStringLiteral("values (:ReplacedAt, :LastUse)")});
+    record.ParamByName(QStringLiteral("ReplacedAt"))
+        .setAsString(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    record.ParamByName(QStringLiteral("LastUse")).setAsLargeInt(last);
+    record.ExecSQL();
 }
 
 StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
@@ -249,6 +299,10 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
     const StampUse& use = *found;
     if (use.Undone)
         throw Error(QStringLiteral("Nothing to undo: that use was undone already"));
+    // The counts were replaced since: its stamps are counted in them or not,
+    // and putting them back on top would count them twice.
+    if (use.ID <= lastUseBeforeRecount(connection))
+        throw Error(id ? replacedSince(*id) : nothingToUndo(connection));
 
     Query give(QStringLiteral("qPutBackStamps"), &connection,
                {QStringLiteral("update"), QStringLiteral("  Stamps"), QStringLiteral("set"),
@@ -289,9 +343,21 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
 }
 
 QString nothingToUndo(Connection& connection) {
+    if (hasStampUses(connection)) {
+        const std::optional<StampUse> latest = findUse(connection, std::nullopt);
+        if (latest && latest->ID <= lastUseBeforeRecount(connection))
+            return QStringLiteral("Nothing to undo: the stock was replaced by an import after the "
+                                  "latest use, which ends what can be undone; nothing changed");
+    }
     return useHistory(connection).isEmpty()
                ? QStringLiteral("Nothing to undo: no stamps have been used yet")
                : QStringLiteral("Nothing to undo: every use of stamps was undone already");
+}
+
+QString replacedSince(std::int64_t id) {
+    return QStringLiteral("Cannot undo the use %1: the stock was replaced by an import since, "
+                          "which ends what can be undone; nothing changed")
+        .arg(id);
 }
 
 QList<StampUse> useHistory(Connection& connection) {

@@ -52,15 +52,26 @@ bool hasStampUses(platform::Connection& connection);
 // are what is recorded; its ID, UsedAt and Undone are set here.
 StampUse useStamps(platform::Connection& connection, const StampUse& use);
 
-// The use that undo would put back: the latest one not undone.
+// The use that undo would put back: the latest one not undone, unless the
+// stock was replaced after it.
 std::optional<StampUse> latestUse(platform::Connection& connection);
 
 // Adds back exactly what the use took (the latest not undone, or the one of
 // `id`) and marks it undone. Throws when there is none, or it was undone already.
 StampUse undoUse(platform::Connection& connection, std::optional<std::int64_t> id = std::nullopt);
 
-// Why undo has nothing to put back: no use yet, or every one undone.
+// Why undo has nothing to put back: no use yet, every one undone, or the
+// stock replaced since the latest one.
 QString nothingToUndo(platform::Connection& connection);
+// Why the use `id` cannot be undone: the stock was replaced since.
+QString replacedSince(std::int64_t id);
+
+// A replace of the whole stock (import --replace) ends what can be undone:
+// its counts are counted anew, and a use before it put back would count its
+// stamps twice (or bring back a kind the replace left out). Recorded in the
+// table StampRecounts, made by the first replace after a use; called inside
+// the replace's transaction.
+void endUndoAtReplace(platform::Connection& connection);
 
 // Every use, newest first.
 QList<StampUse> useHistory(platform::Connection& connection);

@@ -1,6 +1,7 @@
 // ombrix-cli end to end: init, import, export, search, check, bad command
 // lines, and two searches on one database from two processes.
 #include "cli_runner.h"
+#include "connection.h"
 #include "error.h"
 #include "inventory.h"
 #include "postage_search.h"
@@ -8,7 +9,11 @@
 #include "worked_example.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +37,7 @@ private slots:
     void initAndSearch();
     void initRefusesToOverwrite();
     void initIfMissing();
+    void privateFiles();
     void initForceReplacesOnlyADatabase_data();
     void initForceReplacesOnlyADatabase();
     void search_data();
@@ -39,6 +45,8 @@ private slots:
     void searchErrors();
     void importExportRoundTrip_data() { testing::engineColumn(); }
     void importExportRoundTrip();
+    void importFromAnyStream_data();
+    void importFromAnyStream();
     void importRefusesBadRows_data();
     void importRefusesBadRows();
     void check_data() { testing::engineColumn(); }
@@ -49,6 +57,11 @@ private slots:
     void twoProcessesSearchOneDatabase();
     void readOnlyDatabase_data();
     void readOnlyDatabase();
+    void readingWhileTheOwnerWrites_data();
+    void readingWhileTheOwnerWrites();
+
+private:
+    void shareReadOnly(testing::TestDatabase& db, bool readOnlyFolder);
 };
 
 void TestCli::initTestCase() {
@@ -148,26 +161,93 @@ void TestCli::initIfMissing() {
     QVERIFY2(refused.err.contains(QStringLiteral("already exists")), qPrintable(refused.err));
 }
 
+void TestCli::privateFiles() {
+    QTemporaryDir dir;
+    Cli cli(dir.path());
+    // Whatever the umask: the tool inherits this one.
+    const mode_t umaskBefore = ::umask(0);
+    const Run init = cli({QStringLiteral("init"), QStringLiteral("--sample")});
+    QCOMPARE(init.exitCode, 0);
+    const QString data = dir.path() + QStringLiteral("/data/ombrix");
+    const QString config = dir.path() + QStringLiteral("/config/ombrix");
+    const QString database = data + QStringLiteral("/household.sqlite");
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QCOMPARE(mode(data), 0700);
+    QCOMPARE(mode(dir.path() + QStringLiteral("/data")), 0700);
+    QCOMPARE(mode(config), 0700);
+    QCOMPARE(mode(config + QStringLiteral("/aliases.ini")), 0600);
+    QCOMPARE(mode(database), 0600);
+    {
+        // The -wal and -shm of a connection that writes.
+        platform::AliasDefinition alias;
+        alias.name = QStringLiteral("Household");
+        alias.engine = QStringLiteral("sqlite");
+        alias.database = database;
+        platform::Connection connection;
+        connection.OpenDefinition(alias);
+        connection.execDirect(QStringLiteral("update Stamps set NUsed = 0"));
+        QCOMPARE(mode(database + QStringLiteral("-wal")), 0600);
+        QCOMPARE(mode(database + QStringLiteral("-shm")), 0600);
+    }
+    // A file that is there keeps the mode its owner gave it.
+    QVERIFY(::chmod(QFile::encodeName(config + QStringLiteral("/aliases.ini")).constData(), 0644) ==
+            0);
+    QCOMPARE(cli({QStringLiteral("alias"), QStringLiteral("Cottage"), QStringLiteral("--sqlite"),
+                  database})
+                 .exitCode,
+             0);
+    QCOMPARE(mode(config + QStringLiteral("/aliases.ini")), 0644);
+    ::umask(umaskBefore);
+}
+
 void TestCli::initForceReplacesOnlyADatabase_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("a database") << "database" << true;
-    QTest::newRow("a text file") << "text" << false;
-    QTest::newRow("an empty file") << "empty" << false;
-    QTest::newRow("a folder") << "folder" << false;
+    QTest::addColumn<QString>("message");
+    const QString notSqlite =
+        QStringLiteral("is not a SQLite database; --force replaces a database file only");
+    const QString notStamps = QStringLiteral(
+        "is not a stamp database (it has no table Stamps with its columns); --force replaces "
+        "only a database that init made");
+    QTest::newRow("a database") << "database" << true << QString();
+    QTest::newRow("a text file") << "text" << false << notSqlite;
+    QTest::newRow("an empty file") << "empty" << false << notSqlite;
+    QTest::newRow("a folder") << "folder" << false << notSqlite;
+    QTest::newRow("another program's database")
+        << "create table Notes (ID integer primary key, Body text)" << false << notStamps;
+    QTest::newRow("a table Stamps of another program")
+        << "create table Stamps (ID integer primary key, Album text, Country text)" << false
+        << notStamps;
 }
 
 void TestCli::initForceReplacesOnlyADatabase() {
     QFETCH(QString, kind);
     QFETCH(bool, replaced);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     Cli cli(dir.path());
     const QString file = dir.path() + QStringLiteral("/notes.txt");
     const QStringList init = {QStringLiteral("init"), QStringLiteral("--database"), file,
                               QStringLiteral("--force")};
-    if (kind == u"database")
+    if (kind == u"database") {
         QCOMPARE(cli(init + QStringList{QStringLiteral("--sample")}).exitCode, 0);
-    else if (kind == u"folder")
+    } else if (kind.startsWith(QStringLiteral("create table"))) {
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(kind));
+            QVERIFY(q.exec(
+                QStringLiteral("insert into %1 (ID) values (1)").arg(kind.section(u' ', 2, 2))));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    } else if (kind == u"folder")
         QVERIFY(QDir().mkpath(file + QStringLiteral("/inside")));
     else
         writeFile(file, kind == u"text" ? "Buy stamps.\n" : "");
@@ -181,9 +261,7 @@ void TestCli::initForceReplacesOnlyADatabase() {
         return;
     }
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.err, QStringLiteral("ombrix-cli: %1 is not a SQLite database; --force replaces a "
-                                   "database file only\n")
-                        .arg(file));
+    QCOMPARE(r.err, QStringLiteral("ombrix-cli: %1 %2\n").arg(file, message));
     QFile after(file);
     if (kind == u"folder")
         QVERIFY(QFileInfo(file + QStringLiteral("/inside")).isDir());
@@ -266,30 +344,90 @@ void TestCli::importExportRoundTrip() {
                            "Canada,false,0.01,40,\"Maple, low value\"\n"
                            "Canada,true,0.1250,2,\n"
                            "Canada,false,2.71,,\"\"\n"
-                           "USA,true,0.73,-1,\"says \"\"hi\"\"\nover two lines\"\n"
-                           "USA,false,1234.5678,2147483647,caf\xC3\xA9 \xC2\xA2\n";
+                           "USA,true,0.73,0,\"says \"\"hi\"\"\nover two lines\"\n"
+                           "USA,false,1234.5678,2147483647,caf\xC3\xA9 \xC2\xA2\n"
+                           "Canada,true,0.1,7,\n"
+                           "USA,false,3,1,\n";
     const QString in = writeFile(db.folder() + QStringLiteral("/in.csv"), csv);
     const Run imported = cli({QStringLiteral("import"), in});
     QCOMPARE(imported.exitCode, 0);
-    QCOMPARE(imported.out, QStringLiteral("Imported 5 rows.\n"));
+    QCOMPARE(imported.out, QStringLiteral("Imported 7 rows.\n"));
     const Run exported = cli({QStringLiteral("export")});
     QCOMPARE(exported.exitCode, 0);
     // Export then import (replacing) gives back the same table.
     const QString out = writeFile(db.folder() + QStringLiteral("/out.csv"), exported.out.toUtf8());
     QCOMPARE(cli({QStringLiteral("import"), QStringLiteral("--replace"), out}).exitCode, 0);
     QCOMPARE(cli({QStringLiteral("export")}).out, exported.out);
-    QCOMPARE(db.countRows(), 5);
+    QCOMPARE(db.countRows(), 7);
     QCOMPARE(db.countRows(QStringLiteral("OnHand is null")), 1);
-    QCOMPARE(db.countRows(QStringLiteral("TheComment is null")), 1);
+    QCOMPARE(db.countRows(QStringLiteral("TheComment is null")), 3);
     QCOMPARE(db.countRows(QStringLiteral("TheComment = ''")), 1);
     QVERIFY2(exported.out.contains(QStringLiteral("caf\u00E9 \u00A2")), qPrintable(exported.out));
     QVERIFY(exported.out.contains(QStringLiteral("Canada,true,0.125,2,\n")));
+    // Every denomination with at least two decimals, as amounts are written.
+    QVERIFY2(exported.out.contains(QStringLiteral("Canada,true,0.10,7,\n")) &&
+                 exported.out.contains(QStringLiteral("USA,false,3.00,1,\n")) &&
+                 exported.out.contains(QStringLiteral("Canada,false,2.71,,\"\"\n")),
+             qPrintable(exported.out));
     // Export to a file writes the same text.
     const QString file = db.folder() + QStringLiteral("/file.csv");
     QCOMPARE(cli({QStringLiteral("export"), file}).exitCode, 0);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), exported.out);
+    f.close();
+    // A file that is there is replaced only with --force.
+    writeFile(file, "kept\n");
+    const Run again = cli({QStringLiteral("export"), file});
+    QCOMPARE(again.exitCode, 1);
+    QCOMPARE(
+        again.err,
+        QStringLiteral("ombrix-cli: %1 already exists; give --force to replace it\n").arg(file));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("kept\n"));
+    f.close();
+    QCOMPARE(cli({QStringLiteral("export"), file, QStringLiteral("--force")}).exitCode, 0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), exported.out);
+}
+
+void TestCli::importFromAnyStream_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("script");
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s: process substitution", qPrintable(e))
+            << e << QStringLiteral("\"$0\" import <(cat \"$1\")");
+        QTest::addRow("%s: pipe on standard input", qPrintable(e))
+            << e << QStringLiteral("cat \"$1\" | \"$0\" import /dev/stdin");
+        QTest::addRow("%s: FIFO", qPrintable(e))
+            << e
+            << QStringLiteral("mkfifo \"$1.fifo\" && { cat \"$1\" > \"$1.fifo\" & } && "
+                              "\"$0\" import \"$1.fifo\"");
+    }
+}
+
+void TestCli::importFromAnyStream() {
+    QFETCH(QString, engine);
+    QFETCH(QString, script);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    // The file's own byte-order mark, at its very start, is skipped.
+    const QString csv =
+        writeFile(db.folder() + QStringLiteral("/in.csv"), "\xEF\xBB\xBF"
+                                                           "Country,Denomination,OnHand\n"
+                                                           "Canada,0.25,4\nUSA,0.73,2\n");
+    QProcess shell;
+    shell.setProcessEnvironment(cli.environment());
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), script, Cli::program(), csv});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+             QStringLiteral("Imported 2 rows.\n"));
+    QCOMPARE(shell.exitCode(), 0);
+    QCOMPARE(lines(cli({QStringLiteral("export")}).out),
+             QStringList({"Country,Deductible,Denomination,OnHand,TheComment",
+                          "Canada,false,0.25,4,", "USA,false,0.73,2,"}));
 }
 
 void TestCli::importRefusesBadRows_data() {
@@ -334,12 +472,41 @@ void TestCli::importRefusesBadRows_data() {
             << "line 3: Denomination must be a positive amount with at most four decimals\n";
         row("no flag") << head + "Canada,,0.30,9\n"
                        << "line 3: Deductible must be true or false\n";
-        row("country too long") << head + "Canada and its territories,false,0.30,9\n"
-                                << "line 3: Country must be valid text of at most 20 characters\n";
+        // The country as the class buttons spell it, and nothing else.
+        row("country too long")
+            << head + "Canada and its territories,false,0.30,9\n"
+            << "line 3: Country 'Canada and its territories' is neither \"Canada\" nor \"USA\", "
+               "as the class buttons spell them\n";
+        row("country in lower case")
+            << head + "canada,false,0.30,9\n"
+            << "line 3: Country 'canada' is neither \"Canada\" nor \"USA\", as the class "
+               "buttons spell them\n";
+        row("country between blanks")
+            << head + " USA ,false,0.30,9\n"
+            << "line 3: Country ' USA ' is neither \"Canada\" nor \"USA\", as the class buttons "
+               "spell them\n";
+        row("negative count") << head + "Canada,false,0.30,-1\n"
+                              << "line 3: OnHand '-1': on hand cannot be negative\n";
         // Refused, not read with replacement characters; the line counts the
         // line breaks inside quotes.
-        row("not UTF-8") << head + "\"Can\nada\",false,0.30,1\nUSA,false,0.4\xC3,1\n"
-                         << "line 5: the text is not valid UTF-8\n";
+        row("not UTF-8") << QByteArray("Country,Denomination,TheComment\nCanada,0.25,\"over\n"
+                                       "two lines\"\nUSA,0.4\xC3,1\n")
+                         << "line 4: the text is not valid UTF-8\n";
+        row("UTF-8 cut short at the end") << head + "USA,false,0.40,1\xE2\x82"
+                                          << "line 3: the text is not valid UTF-8\n";
+        // Only the file's own mark at its very start is skipped.
+        row("byte-order mark in a cell") << head + "\xEF\xBB\xBF"
+                                                   "Canada,false,0.30,1\n"
+                                         << "line 3: Country holds a byte-order mark (U+FEFF)\n";
+        row("byte-order mark in a comment")
+            << QByteArray("\xEF\xBB\xBF"
+                          "Country,Denomination,TheComment\nUSA,0.30,a\xEF\xBB\xBF\n")
+            << "line 2: TheComment holds a byte-order mark (U+FEFF)\n";
+        // A refusal quotes a cell up to 60 characters, not a megabyte of it.
+        row("a megabyte in a cell")
+            << head + "Canada,false,x" + QByteArray(1 << 20, '7') + ",1\n"
+            << QStringLiteral("line 3: Denomination 'x%1\u2026' is not a valid amount\n")
+                   .arg(QString(59, u'7'));
         row("NUL in a comment")
             << QByteArray("Country,Denomination,TheComment\nUSA,0.30,fine\nUSA,0.40,a") + '\0' +
                    QByteArray("b\n")
@@ -359,7 +526,9 @@ void TestCli::importRefusesBadRows() {
         cli({QStringLiteral("import"), writeFile(db.folder() + QStringLiteral("/bad.csv"), csv),
              QStringLiteral("--replace")});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: ") + message), qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(QStringLiteral("ombrix-cli: ") + message),
+             qPrintable(r.err.left(300)));
+    QVERIFY2(r.err.size() < 400, qPrintable(r.err.left(300)));
     // Nothing imported, nothing replaced.
     QCOMPARE(db.countRows(), 1);
 }
@@ -430,12 +599,48 @@ void TestCli::badCommandLines() {
 
 void TestCli::readOnlyDatabase_data() {
     QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("read-only file in a read-only folder") << true;
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // its first line, or the message
+    for (const bool folder : {false, true}) {
+        const char* where = folder ? "read-only file in a read-only folder" : "read-only file";
+        auto row = [&](const char* command) -> QTestData& {
+            return QTest::addRow("%s: %s", where, command)
+                   << folder << QString::fromLatin1(command);
+        };
+        row("check") << 0 << "No problems found.";
+        row("export") << 0 << "Country,Deductible,Denomination,OnHand,TheComment";
+        row("history") << 0 << "No stamps have been used yet.";
+        // A search writes, and the refusal names the file.
+        row("search") << 1 << "attempt to write a readonly database";
+    }
+}
+
+// Readable by everyone, the database and its folder writable by its owner
+// only, as the unprivileged user meets it.
+void TestCli::shareReadOnly(testing::TestDatabase& db, bool readOnlyFolder) {
+    using P = QFileDevice;
+    const auto readable = P::ReadOwner | P::ReadUser | P::ReadGroup | P::ReadOther;
+    const auto traversable = readable | P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
+    const QString file = db.databaseFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    for (const QString& d : {db.folder(), db.folder() + QStringLiteral("/config"),
+                             db.folder() + QStringLiteral("/config/ombrix")})
+        QVERIFY(QFile::setPermissions(d, traversable | P::WriteOwner));
+    QVERIFY(QFile::setPermissions(db.folder() + QStringLiteral("/config/ombrix/aliases.ini"),
+                                  readable | P::WriteOwner));
+    QVERIFY(QFile::setPermissions(file, readable | P::WriteOwner));
+    QVERIFY(QFile::setPermissions(folder, readOnlyFolder
+                                              ? traversable | P::WriteOwner
+                                              : traversable | P::WriteOwner | P::WriteUser |
+                                                    P::WriteGroup | P::WriteOther));
 }
 
 void TestCli::readOnlyDatabase() {
     QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
     testing::TestDatabase db;
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
     db.admin().Close();
@@ -445,42 +650,83 @@ void TestCli::readOnlyDatabase() {
     const QString why = cli.asUnprivilegedUser();
     if (!why.isEmpty())
         SKIP_OR_FAIL(why);
-    // Readable by everyone, the database and its folder writable by no one.
-    using P = QFileDevice;
-    const auto readable = P::ReadOwner | P::ReadUser | P::ReadGroup | P::ReadOther;
-    const auto traversable = readable | P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
-    const QString folder = QFileInfo(file).absolutePath();
-    for (const QString& d : {db.folder(), db.folder() + QStringLiteral("/config"),
-                             db.folder() + QStringLiteral("/config/ombrix")})
-        QVERIFY(QFile::setPermissions(d, traversable | P::WriteOwner));
-    QVERIFY(QFile::setPermissions(db.folder() + QStringLiteral("/config/ombrix/aliases.ini"),
-                                  readable));
-    QVERIFY(QFile::setPermissions(file, readable));
-    QVERIFY(QFile::setPermissions(folder, readOnlyFolder ? traversable
-                                                         : traversable | P::WriteOwner |
-                                                               P::WriteUser | P::WriteGroup |
-                                                               P::WriteOther));
+    shareReadOnly(db, readOnlyFolder);
+    // Not even its owner writes it now.
+    QVERIFY(QFile::setPermissions(file, QFile::permissions(file) & ~QFileDevice::WriteOwner));
     QFile before(file);
     QVERIFY(before.open(QIODevice::ReadOnly));
     const QByteArray content = before.readAll();
 
-    const Run checked = cli({QStringLiteral("check")});
-    QCOMPARE(checked.err, QString());
-    QCOMPARE(checked.out, QStringLiteral("No problems found.\n"));
-    const Run exported = cli({QStringLiteral("export")});
-    QCOMPARE(exported.exitCode, 0);
-    QCOMPARE(lines(exported.out).value(1), QStringLiteral("Canada,false,0.25,4,"));
+    QStringList args{command};
+    if (command == u"search")
+        args << QStringLiteral("1");
+    const Run r = cli(args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(lines(r.out).value(0), out);
+        if (command == u"export")
+            QCOMPARE(lines(r.out).value(1), QStringLiteral("Canada,false,0.25,4,"));
+    } else {
+        QCOMPARE(r.err, QStringLiteral("ombrix-cli: %1: %2\n").arg(file, out));
+    }
     QFile after(file);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QVERIFY(after.readAll() == content);
+    if (exitCode != 0)
+        return;
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
         QVERIFY2(!QFile::exists(file + suffix), qPrintable(suffix));
-    // A search writes, and the refusal names the file.
-    const Run searched = cli({QStringLiteral("search"), QStringLiteral("1")});
-    QCOMPARE(searched.exitCode, 1);
-    QCOMPARE(searched.err,
-             QStringLiteral("ombrix-cli: %1: attempt to write a readonly database\n").arg(file));
-    QVERIFY(QFile::setPermissions(folder, traversable | P::WriteOwner));
+}
+
+void TestCli::readingWhileTheOwnerWrites_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("out"); // its first line
+    QTest::newRow("check") << "check"
+                           << "No problems found.";
+    QTest::newRow("export") << "export"
+                            << "Country,Deductible,Denomination,OnHand,TheComment";
+    QTest::newRow("history") << "history"
+                             << "No stamps have been used yet.";
+}
+
+void TestCli::readingWhileTheOwnerWrites() {
+    QFETCH(QString, command);
+    QFETCH(QString, out);
+    testing::TestDatabase db;
+    for (const char* d : {"0.01", "0.05", "0.10", "0.25", "0.50"})
+        db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(d), 10);
+    db.admin().Close();
+    Cli reader(db.folder());
+    const QString why = reader.asUnprivilegedUser();
+    if (!why.isEmpty())
+        SKIP_OR_FAIL(why);
+    shareReadOnly(db, true);
+    // The owner searches over and over: each search makes the -wal and -shm
+    // and its end removes them again.
+    QProcess owner;
+    owner.setProcessEnvironment(Cli(db.folder()).environment());
+    owner.start(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"),
+         QStringLiteral("while :; do \"$0\" search --verbose 1.00 > /dev/null || exit 1; done"),
+         Cli::program()});
+    QVERIFY(owner.waitForStarted());
+    // A read either succeeds or, waited out, says the database is busy.
+    int busy = 0;
+    for (int run = 0; run < 150; ++run) {
+        const Run r = reader({command});
+        if (r.exitCode == 1 && r.err.contains(QStringLiteral("the database is busy"))) {
+            ++busy;
+            continue;
+        }
+        QVERIFY2(r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(lines(r.out).value(0), out);
+    }
+    QCOMPARE(owner.state(), QProcess::Running);
+    owner.kill();
+    owner.waitForFinished();
+    QVERIFY2(busy < 150, "every read was refused as busy");
 }
 
 void TestCli::twoProcessesSearchOneDatabase() {

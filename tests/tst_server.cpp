@@ -13,6 +13,14 @@
 #include <QSettings>
 #include <QtTest>
 #include <functional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using chooser::HeadlessHost;
 using chooser::StampStore;
@@ -49,6 +57,72 @@ public:
             onLine(index);
         return index;
     }
+};
+
+// This machine's first IPv4 address that is not a loopback one: reached
+// over TCP as another host would be. Empty when it has none.
+QString networkAddress() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return QString();
+    QString found;
+    for (ifaddrs* a = list; a && found.isEmpty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        if (!QString::fromLatin1(text).startsWith(QStringLiteral("127.")))
+            found = QString::fromLatin1(text);
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+// A server that declines TLS, as one set up without it would: it answers a
+// client's request for TLS with "N" and notes whether the client goes on
+// without it (its startup message, after which a password would be asked).
+class ServerWithoutTls {
+public:
+    explicit ServerWithoutTls(const QString& address) {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in in{};
+        in.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address.toLatin1().constData(), &in.sin_addr);
+        socklen_t length = sizeof in;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&in), length) != 0 ||
+            ::listen(m_socket, 1) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&in), &length) != 0)
+            return;
+        port = ntohs(in.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ServerWithoutTls() {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_socket);
+    }
+    int port = 0;
+    bool wentOnWithoutTls = false;
+
+private:
+    void serve() {
+        pollfd waiting{m_socket, POLLIN, 0};
+        if (::poll(&waiting, 1, 10000) <= 0)
+            return;
+        const int client = ::accept(m_socket, nullptr, nullptr);
+        char request[8];
+        if (::recv(client, request, sizeof request, MSG_WAITALL) == sizeof request) {
+            ::send(client, "N", 1, 0);
+            pollfd more{client, POLLIN, 0};
+            char startup[8];
+            wentOnWithoutTls =
+                ::poll(&more, 1, 5000) > 0 && ::recv(client, startup, sizeof startup, 0) > 0;
+        }
+        ::close(client);
+    }
+    int m_socket = -1;
+    std::thread m_thread;
 };
 
 // A PostgreSQL cluster of the test's own, so that restarting it disturbs no other suite.
@@ -137,12 +211,18 @@ private slots:
     void connInfoRefused_data();
     void connInfoRefused();
     void aliasCommand();
+    void tlsByDefault_data();
+    void tlsByDefault();
+    void noPasswordToAServerWithoutTls();
     void passwordNeverWritten_data();
     void passwordNeverWritten();
+    void aliasFileWithPassword_data();
     void aliasFileWithPassword();
     void initOnServer();
     void searchLockExcludes_data();
     void searchLockExcludes();
+    void trialCountsStayPrivate_data() { testing::engineColumn(); }
+    void trialCountsStayPrivate();
     void lostSessionReconnects();
     void sessionLostInsideSearch();
 };
@@ -219,6 +299,31 @@ void TestServer::connInfoRefused_data() {
                                     << "the quoted value of \"host\" is not closed";
     QTest::newRow("no '='") << "host"
                             << "missing \"=\" after \"host\"";
+    QTest::newRow("sslmode libpq does not know") << "host=h sslmode=maybe"
+                                                 << "\"sslmode\" takes one of: disable, allow";
+    QTest::newRow("channel_binding libpq does not know")
+        << "host=h channel_binding=always"
+        << "\"channel_binding\" takes one of: disable";
+    // A value that would carry another setting past the checks, on any key:
+    // Qt's driver makes a ";" a blank, and libpq reads "key=" as a setting.
+    const QString carries = QStringLiteral("holds a \";\" or a \"=\", which would carry");
+    QTest::newRow("';' in a quoted value") << "dbname='x;password=hunter2'"
+                                           << "the value of \"dbname\" " + carries;
+    QTest::newRow("blank in a quoted value") << "user=anna dbname='x password=hunter2'"
+                                             << "the value of \"dbname\" " + carries;
+    QTest::newRow("escaped blank") << "host=h\\ password=hunter2"
+                                   << "the value of \"host\" " + carries;
+    QTest::newRow("';' in a certificate path") << "sslrootcert='/a;password=hunter2'"
+                                               << "the value of \"sslrootcert\" " + carries;
+    QTest::newRow("URI parameter with ';'")
+        << "postgresql://h/db?application_name=a%3Bpassword%3Dhunter2"
+        << "the value of \"application_name\" " + carries;
+    // The form of other tools, answered with libpq's, no value repeated.
+    QTest::newRow("';' between settings") << "user=u;password=hunter2"
+                                          << "libpq separates them by blanks: \"user=USER\"";
+    QTest::newRow("another tool's names")
+        << "Host=stamps;Database=household;Username=anna;Password=hunter2"
+        << "libpq separates them by blanks: \"host=HOST dbname=DBNAME user=USER\"";
 }
 
 void TestServer::connInfoRefused() {
@@ -272,6 +377,90 @@ void TestServer::aliasCommand() {
     }
 }
 
+void TestServer::tlsByDefault_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sslmode"); // as the session opens it
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("another host by name") << "host=stamps.home.arpa dbname=household"
+                                          << "require" << false;
+    QTest::newRow("an address on the network") << "hostaddr=192.168.1.5"
+                                               << "require" << false;
+    QTest::newRow("a URI") << "postgresql://anna@stamps.home.arpa/household"
+                           << "require" << false;
+    QTest::newRow("two hosts, one of them another") << "host=/run/postgresql,stamps.home.arpa"
+                                                    << "require" << false;
+    QTest::newRow("channel binding too") << "host=stamps.home.arpa channel_binding=require"
+                                         << "require" << false;
+    QTest::newRow("a socket folder") << "host=/run/postgresql"
+                                     << "" << false;
+    QTest::newRow("this machine by name") << "host=localhost"
+                                          << "" << false;
+    QTest::newRow("this machine by address") << "host=127.0.0.1 port=5433"
+                                             << "" << false;
+    QTest::newRow("libpq's default, a socket") << "dbname=household"
+                                               << "" << false;
+    QTest::newRow("a service file decides") << "service=household"
+                                            << "" << false;
+    QTest::newRow("verify-full with its root certificate")
+        << "host=stamps.home.arpa sslmode=verify-full sslrootcert=/etc/ombrix/root.crt"
+        << "verify-full" << false;
+    QTest::newRow("disable, said to another host") << "host=stamps.home.arpa sslmode=disable"
+                                                   << "disable" << true;
+    QTest::newRow("prefer, said to another host") << "host=stamps.home.arpa sslmode=prefer"
+                                                  << "prefer" << true;
+    QTest::newRow("disable on a socket") << "host=/run/postgresql sslmode=disable"
+                                         << "disable" << false;
+}
+
+void TestServer::tlsByDefault() {
+    QFETCH(QString, text);
+    QFETCH(QString, sslmode);
+    QFETCH(bool, warned);
+    qunsetenv("PGHOST");
+    qunsetenv("PGHOSTADDR");
+    qunsetenv("PGSSLMODE");
+    const Settings settings = platform::ConnInfo::parse(text);
+    QCOMPARE(platform::ConnInfo::withDefaults(settings).value(QStringLiteral("sslmode")), sslmode);
+    // The alias keeps what was said; the tool warns once, when it is defined.
+    QTemporaryDir dir;
+    const Run r = cli(dir.path(), {QStringLiteral("alias"), QStringLiteral("Household"),
+                                   QStringLiteral("--postgresql"), text});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, warned ? QStringLiteral("ombrix-cli: warning: with sslmode=%1 the password "
+                                            "may cross the network unprotected\n")
+                                 .arg(sslmode)
+                           : QString());
+    const auto alias =
+        platform::AliasConfig::findIn(QStringLiteral("Household"), aliasFile(dir.path()));
+    QVERIFY(alias);
+    QCOMPARE(alias->settings, settings);
+}
+
+void TestServer::noPasswordToAServerWithoutTls() {
+    const QString address = networkAddress();
+    if (address.isEmpty())
+        SKIP_OR_FAIL(QStringLiteral("this machine has no network address but loopback ones"));
+    qunsetenv("PGSSLMODE");
+    ServerWithoutTls server(address);
+    QVERIFY(server.port > 0);
+    testing::TestDatabase db;
+    AliasDefinition alias;
+    alias.name = QStringLiteral("Shared");
+    alias.engine = QStringLiteral("postgresql");
+    alias.settings = platform::ConnInfo::parse(
+        QStringLiteral("host=%1 port=%2 dbname=household user=anna connect_timeout=5")
+            .arg(address)
+            .arg(server.port));
+    platform::Connection connection;
+    try {
+        connection.OpenDefinition(alias);
+        QFAIL("a server without TLS was used");
+    } catch (const platform::DatabaseError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("SSL")), qPrintable(e.message()));
+    }
+    QVERIFY(!server.wentOnWithoutTls);
+}
+
 void TestServer::passwordNeverWritten_data() {
     QTest::addColumn<QStringList>("args");
     const QString key = QStringLiteral("host=/run/stamps dbname=household password=") + kSecret;
@@ -279,6 +468,10 @@ void TestServer::passwordNeverWritten_data() {
     QTest::newRow("alias, URI") << QStringList{
         "alias", "Household", "--postgresql", "postgresql://anna:" + kSecret + "@stamps/household"};
     QTest::newRow("init") << QStringList{"init", "--postgresql", key, "--force"};
+    QTest::newRow("alias, ';' between settings")
+        << QStringList{"alias", "Household", "--postgresql", "user=u;password=" + kSecret};
+    QTest::newRow("init, another tool's form") << QStringList{
+        "init", "--postgresql", "Host=stamps;Database=household;Password=" + kSecret};
     QTest::newRow("init, URI parameter")
         << QStringList{"init", "--postgresql", "postgresql:///household?password=" + kSecret};
 }
@@ -304,7 +497,20 @@ void TestServer::passwordNeverWritten() {
     QVERIFY(!before.contains(kSecret));
 }
 
+void TestServer::aliasFileWithPassword_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("password") << "password" << kSecret << "a password does not belong";
+    QTest::newRow("password inside another value")
+        << "dbname"
+        << "household;password=" + kSecret << "the value of \"dbname\" holds";
+}
+
 void TestServer::aliasFileWithPassword() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
     // A password written into the file by hand is refused, and never repeated.
     testing::TestDatabase db;
     {
@@ -313,15 +519,14 @@ void TestServer::aliasFileWithPassword() {
         ini.remove(QString());
         ini.setValue(QStringLiteral("engine"), QStringLiteral("postgresql"));
         ini.setValue(QStringLiteral("host"), QStringLiteral("/run/stamps"));
-        ini.setValue(QStringLiteral("password"), kSecret);
+        ini.setValue(key, value);
     }
     StampStore store;
     try {
         store.Connect();
         QFAIL("the alias with a password was used");
     } catch (const platform::DatabaseError& e) {
-        QVERIFY2(e.message().startsWith(
-                     QStringLiteral("The alias Household: a password does not belong")),
+        QVERIFY2(e.message().startsWith(QStringLiteral("The alias Household: ") + message),
                  qPrintable(e.message()));
         QVERIFY2(!e.message().contains(kSecret), qPrintable(e.message()));
     }
@@ -458,6 +663,53 @@ void TestServer::searchLockExcludes() {
         db.exec(QStringLiteral("drop trigger NoPair") +
                 (engine == u"sqlite" ? QString() : QStringLiteral(" on Stamps")));
     QCOMPARE(searchLines(second), kWorkedExample);
+}
+
+void TestServer::trialCountsStayPrivate() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    for (const char* d : {"0.01", "0.02", "0.05", "0.10", "0.25", "0.50", "0.92", "1.30"})
+        db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(d), 12);
+    auto inUse = [&] { return db.countRows(QStringLiteral("NUsed <> 0")); };
+    StampStore store;
+    store.ConnectTo(db.alias());
+    // Hundreds of trial counts into the search, another session looks, and
+    // then the search is cut short.
+    int seenDuring = -1;
+    SteppingHost host;
+    host.postage = 3.17;
+    host.verbose = true;
+    host.onLine = [&](int line) {
+        if (line < 500)
+            return;
+        seenDuring = inUse();
+        throw platform::Error(QStringLiteral("cut short"));
+    };
+    QString error;
+    try {
+        chooser::FindSolutions(store, host);
+    } catch (const platform::Error& e) {
+        error = e.message();
+    }
+    QCOMPARE(error, QStringLiteral("cut short"));
+    QCOMPARE(seenDuring, 0);
+    QCOMPARE(inUse(), 0);
+
+    // A search whose process is killed leaves none either.
+    testing::Cli cli(db.folder());
+    QProcess* search =
+        cli.start({QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("60.00")});
+    QVERIFY(search->waitForStarted());
+    // Well into its search: tens of thousands of counts tried.
+    QTest::qWait(1500);
+    QCOMPARE(search->state(), QProcess::Running);
+    search->kill();
+    search->waitForFinished();
+    delete search;
+    // The server ends the session's transaction once it sees the session go.
+    QTRY_COMPARE_WITH_TIMEOUT(inUse(), 0, 10000);
+    QCOMPARE(cli({QStringLiteral("check")}).out, QStringLiteral("No problems found.\n"));
 }
 
 void TestServer::lostSessionReconnects() {

@@ -2,6 +2,7 @@
 #include "aliases.h"
 #include "dataset.h"
 #include "error.h"
+#include "inventory.h"
 #include "postage_search.h"
 #include "query.h"
 #include "stamp_store.h"
@@ -38,6 +39,8 @@ private slots:
     void denominationsFindTheirRows();
     void stampsShowsOneClass_data() { testing::engineColumn(); }
     void stampsShowsOneClass();
+    void textsReadBackAsStored_data();
+    void textsReadBackAsStored();
     void reconnectPreparesAgain();
     void gridRefusesInWords_data();
     void gridRefusesInWords();
@@ -386,6 +389,45 @@ void TestStore::stampsShowsOneClass() {
         rows << q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString() + u'/' +
                     q.FieldByName(QStringLiteral("TheComment")).AsString();
     QCOMPARE(rows, QStringList({"0.24/", "0.73/office"}));
+}
+
+void TestStore::textsReadBackAsStored_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("text");
+    const QChar mark(0xFEFF);
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s: a mark first", qPrintable(e)) << e << mark + QStringLiteral("office");
+        QTest::addRow("%s: a mark alone", qPrintable(e)) << e << QString(mark);
+        QTest::addRow("%s: two marks first", qPrintable(e))
+            << e << QString(mark) + mark + QStringLiteral("x");
+        QTest::addRow("%s: a mark inside", qPrintable(e)) << e << QStringLiteral("a") + mark;
+    }
+}
+
+void TestStore::textsReadBackAsStored() {
+    QFETCH(QString, engine);
+    QFETCH(QString, text);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.73"), 2, text);
+    // A country that only looks like one of the two is one neither.
+    db.addStamp(QChar(0xFEFF) + QStringLiteral("Canada"), false, QStringLiteral("0.50"), 1);
+    StampStore store;
+    store.Connect();
+    platform::Query& q = store.qStamps;
+    q.ParamByName(QStringLiteral("Country")).setAsString(QStringLiteral("USA"));
+    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(true);
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("TheComment")).AsString(), text);
+    QString streamed;
+    q.OpenEach([&] { streamed = q.FieldByName(QStringLiteral("TheComment")).AsString(); });
+    QCOMPARE(streamed, text);
+    // check reads the country as it is, and export writes it so.
+    QCOMPARE(chooser::inventory::check(db.admin()).value(0),
+             QStringLiteral("row 2 (%1Canada, not deductible): country '%1Canada' is neither "
+                            "Canada nor USA")
+                 .arg(QChar(0xFEFF)));
+    QVERIFY(chooser::inventory::exportCsv(db.admin()).contains(u',' + text + u'\n'));
 }
 
 void TestStore::reconnectPreparesAgain() {

@@ -100,6 +100,8 @@ private slots:
     void undoPutsBackWhatTheUseTook();
     void undoOfADeletedKindAddsItBack_data() { testing::engineColumn(); }
     void undoOfADeletedKindAddsItBack();
+    void replaceEndsUndo_data();
+    void replaceEndsUndo();
     void databaseMadeBeforeUses_data() { testing::engineColumn(); }
     void databaseMadeBeforeUses();
     void kindTwiceInItsClassIsNotGuessed_data() { testing::engineColumn(); }
@@ -270,6 +272,55 @@ void TestUse::undoOfADeletedKindAddsItBack() {
     chooser::undoUse(db.admin());
     QCOMPARE(onHand(db),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "USA/0/0.5=3", "Canada/0/0.85=1"}));
+}
+
+void TestUse::replaceEndsUndo_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QStringList>("counts"); // after the replace, and after every undo tried
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s: the kinds recounted", qPrintable(e))
+            << e << "Country,Denomination,OnHand\nCanada,0.85,10\nCanada,0.50,10\n"
+            << QStringList{"Canada/0/0.85=10", "Canada/0/0.5=10"};
+        QTest::addRow("%s: a kind of the use left out", qPrintable(e))
+            << e << "Country,Denomination,OnHand\nCanada,0.50,10\n"
+            << QStringList{"Canada/0/0.5=10"};
+    }
+}
+
+void TestUse::replaceEndsUndo() {
+    QFETCH(QString, engine);
+    QFETCH(QString, csv);
+    QFETCH(QStringList, counts);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addStock(db);
+    const StampUse used = chooser::useStamps(db.admin(), request(search(1.00), 0)); // 0.85 + 0.50
+    chooser::inventory::importCsv(db.admin(), csv, true);
+    QCOMPARE(onHand(db), counts);
+    const QString why = QStringLiteral("Nothing to undo: the stock was replaced by an import "
+                                       "after the latest use, which ends what can be undone; "
+                                       "nothing changed");
+    QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }), why);
+    QCOMPARE(errorOf([&] { chooser::undoUse(db.admin(), used.ID); }),
+             chooser::replacedSince(used.ID));
+    QCOMPARE(onHand(db), counts);
+    // What the window asks before it undoes: nothing, and why.
+    QVERIFY(!chooser::latestUse(db.admin()));
+    QCOMPARE(chooser::nothingToUndo(db.admin()), why);
+    QCOMPARE(chooser::useHistory(db.admin()).size(), 1);
+    QVERIFY(!chooser::useHistory(db.admin())[0].Undone);
+    // A use after the replace is undone as ever, and then the replace stops undo again.
+    const StampUse after = chooser::useStamps(db.admin(), request(search(0.50), 0));
+    QCOMPARE(chooser::latestUse(db.admin())->ID, after.ID);
+    chooser::undoUse(db.admin());
+    QCOMPARE(onHand(db), counts);
+    QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }), why);
+    // The tool says the same, with exit code 1.
+    const testing::CliRun r = testing::Cli(db.folder())({QStringLiteral("undo")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("ombrix-cli: ") + why + u'\n');
+    QCOMPARE(onHand(db), counts);
 }
 
 void TestUse::databaseMadeBeforeUses() {

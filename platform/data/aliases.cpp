@@ -2,9 +2,11 @@
 #include "aliases.h"
 
 #include "error.h"
+#include "private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -69,7 +71,9 @@ std::optional<AliasDefinition> find(const QString& name) {
 void write(const AliasDefinition& alias, const QString& file) {
     if (alias.engine == u"postgresql")
         ConnInfo::check(alias.settings);
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Readable by its owner only: it tells where the household's data is.
+    if (!PrivateFiles::makeFolder(QFileInfo(file).absolutePath()) || !PrivateFiles::makeFile(file))
+        throw Error(QStringLiteral("Cannot write the alias file %1").arg(file));
     QSettings ini(file, QSettings::IniFormat);
     for (const QString& group : ini.childGroups())
         if (group.compare(alias.name, Qt::CaseInsensitive) == 0)
@@ -107,6 +111,7 @@ const QStringList kKnownKeys = {QStringLiteral("host"),
                                 QStringLiteral("passfile"),
                                 QStringLiteral("connect_timeout"),
                                 QStringLiteral("sslmode"),
+                                QStringLiteral("channel_binding"),
                                 QStringLiteral("sslrootcert"),
                                 QStringLiteral("sslcert"),
                                 QStringLiteral("sslkey"),
@@ -288,6 +293,43 @@ QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
     return settings;
 }
 
+// "Host=h;Database=d;Username=u", as other tools write connection settings:
+// refused with the same settings in libpq's form, each value left out.
+void refuseSemicolonForm(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        "^\\s*[A-Za-z][A-Za-z _]*=[^;='\"]*(;\\s*[A-Za-z][A-Za-z _]*=[^;='\"]*)+;?\\s*$"));
+    if (!form.match(text).hasMatch())
+        return;
+    static const QMap<QString, QString> libpqNames = {
+        {QStringLiteral("server"), QStringLiteral("host")},
+        {QStringLiteral("data source"), QStringLiteral("host")},
+        {QStringLiteral("database"), QStringLiteral("dbname")},
+        {QStringLiteral("initial catalog"), QStringLiteral("dbname")},
+        {QStringLiteral("username"), QStringLiteral("user")},
+        {QStringLiteral("user id"), QStringLiteral("user")},
+        {QStringLiteral("userid"), QStringLiteral("user")},
+        {QStringLiteral("uid"), QStringLiteral("user")},
+        {QStringLiteral("ssl mode"), QStringLiteral("sslmode")},
+    };
+    QStringList pairs;
+    for (const QString& pair : text.split(u';', Qt::SkipEmptyParts)) {
+        QString key = pair.section(u'=', 0, 0).trimmed().toLower();
+        key = libpqNames.value(key, key);
+        if (isSecret(key) || key == u"pwd")
+            continue;
+        const QString pair2 = key + u'=' + key.toUpper();
+        if (kKnownKeys.contains(key) && !pairs.contains(pair2))
+            pairs << pair2;
+    }
+    if (pairs.isEmpty())
+        pairs << QStringLiteral("host=HOST dbname=DBNAME user=USER");
+    throw Error(QStringLiteral("the connection settings are separated by \";\", as other tools "
+                               "write them; libpq separates them by blanks: \"%1\" (a password "
+                               "goes in ~/.pgpass, a service file or PGPASSWORD, never in the "
+                               "alias)")
+                    .arg(pairs.join(u' ')));
+}
+
 } // namespace
 
 QMap<QString, QString> parse(const QString& text) {
@@ -297,8 +339,10 @@ QMap<QString, QString> parse(const QString& text) {
         settings = parseUri(trimmed, 13);
     else if (trimmed.startsWith(QStringLiteral("postgres://")))
         settings = parseUri(trimmed, 11);
-    else
+    else {
+        refuseSemicolonForm(text);
         settings = parseKeyValues(text);
+    }
     check(settings);
     return settings;
 }
@@ -312,6 +356,27 @@ void check(const QMap<QString, QString>& settings) {
             throw Error(QStringLiteral("\"%1\" is not a connection setting an alias can hold "
                                        "(these are: %2)")
                             .arg(it.key(), kKnownKeys.join(QStringLiteral(", "))));
+        // Qt's driver turns a ";" of a value into a blank, and libpq reads
+        // "key=" inside a value it is given unquoted as a setting of its own:
+        // either would carry a setting (a password, say) that no check saw.
+        // The value may be a secret put in the wrong place: it is never repeated.
+        if (it.value().contains(u';') || it.value().contains(u'='))
+            throw Error(QStringLiteral("the value of \"%1\" holds a \";\" or a \"=\", which "
+                                       "would carry another setting; give each setting as "
+                                       "key=value, separated by blanks")
+                            .arg(key));
+        static const QMap<QString, QStringList> kChoices = {
+            {QStringLiteral("sslmode"),
+             {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+              QStringLiteral("require"), QStringLiteral("verify-ca"),
+              QStringLiteral("verify-full")}},
+            {QStringLiteral("channel_binding"),
+             {QStringLiteral("disable"), QStringLiteral("prefer"), QStringLiteral("require")}},
+        };
+        if (const auto choices = kChoices.find(key);
+            choices != kChoices.end() && !choices->contains(it.value()))
+            throw Error(QStringLiteral("\"%1\" takes one of: %2")
+                            .arg(key, choices->join(QStringLiteral(", "))));
         if (key == u"port") {
             for (const QString& port : it.value().split(u',')) {
                 bool ok = false;
@@ -322,6 +387,57 @@ void check(const QMap<QString, QString>& settings) {
             }
         }
     }
+}
+
+namespace {
+
+bool loopback(const QString& host) {
+    const QString h = host.trimmed().toLower();
+    return h == u"localhost" || h.startsWith(QStringLiteral("127.")) || h == u"::1";
+}
+
+// A libpq host: a socket folder (or an abstract socket) is no network.
+bool overTcpToAnotherHost(const QString& hosts) {
+    for (const QString& host : hosts.split(u',')) {
+        const QString h = host.trimmed();
+        if (!h.isEmpty() && !h.startsWith(u'/') && !h.startsWith(u'@') && !loopback(h))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool reachesAnotherHost(const QMap<QString, QString>& settings) {
+    // hostaddr, when given, is where libpq connects, host only its name.
+    if (const QString hostaddr = settings.value(QStringLiteral("hostaddr")); !hostaddr.isEmpty())
+        return overTcpToAnotherHost(hostaddr);
+    if (settings.contains(QStringLiteral("host")))
+        return overTcpToAnotherHost(settings.value(QStringLiteral("host")));
+    if (settings.contains(QStringLiteral("service")))
+        return false; // the service file says, and its sslmode with it
+    if (const QString hostaddr = qEnvironmentVariable("PGHOSTADDR"); !hostaddr.isEmpty())
+        return overTcpToAnotherHost(hostaddr);
+    return overTcpToAnotherHost(qEnvironmentVariable("PGHOST"));
+}
+
+QMap<QString, QString> withDefaults(const QMap<QString, QString>& settings) {
+    QMap<QString, QString> effective = settings;
+    // libpq's own default, "prefer", hands the password to a server that
+    // declines TLS. Debian's server has TLS on out of the box. An sslmode of
+    // the user's (in the alias, PGSSLMODE or a service file) stands as it is.
+    if (!settings.contains(QStringLiteral("sslmode")) &&
+        !settings.contains(QStringLiteral("service")) && qEnvironmentVariableIsEmpty("PGSSLMODE") &&
+        reachesAnotherHost(settings))
+        effective.insert(QStringLiteral("sslmode"), QStringLiteral("require"));
+    return effective;
+}
+
+bool passwordMayGoUnprotected(const QMap<QString, QString>& settings) {
+    static const QStringList unprotected = {QStringLiteral("disable"), QStringLiteral("allow"),
+                                            QStringLiteral("prefer")};
+    return unprotected.contains(settings.value(QStringLiteral("sslmode"))) &&
+           reachesAnotherHost(settings);
 }
 
 QString format(const QMap<QString, QString>& settings) {

@@ -75,7 +75,7 @@ public:
 
     // The search lock: held from the first statement of a search to its end.
     // On SQLite one BEGIN IMMEDIATE transaction, committed or rolled back; on
-    // PostgreSQL a session advisory lock with the statements in autocommit.
+    // PostgreSQL a session advisory lock with one transaction inside it.
     void beginSearchLock();
     void endSearchLock(bool commit);
     bool inSearch() const { return m_inSearch; }

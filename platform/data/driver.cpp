@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <algorithm>
 #include <utility>
 
@@ -72,6 +73,35 @@ public:
         // read snapshot open and the WAL file grows without bound.
         q.finish();
         return affected;
+    }
+
+    void runEach(const std::vector<const Param*>& values, const RowSink& each) override {
+        if (!m_query)
+            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+        QSqlQuery& q = *m_query;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            q.bindValue(int(i), m_engine.bindValue(*values[i]));
+        struct Finish {
+            QSqlQuery& q;
+            ~Finish() { q.finish(); }
+        } finish{q};
+        if (!q.exec())
+            throw DatabaseError(m_engine.message(q.lastError()));
+        const QSqlRecord record = q.record();
+        const int n = record.count();
+        m_columns.clear();
+        for (int i = 0; i < n; ++i)
+            m_columns << record.fieldName(i);
+        m_named = true;
+        std::vector<QVariant> row;
+        while (q.next()) {
+            row.clear();
+            for (int i = 0; i < n; ++i)
+                row.push_back(q.value(i));
+            each(row);
+        }
+        if (q.lastError().isValid())
+            throw DatabaseError(m_engine.message(q.lastError()));
     }
 
     ~QtStatement() override { release(); }
@@ -326,6 +356,19 @@ QString Driver::textTooLong(int length) const {
     if (names.size() == 1)
         return refusedValue(QString(), names[0]);
     return QStringLiteral("A text is longer than the %1 characters its column takes").arg(length);
+}
+
+void Statement::runEach(const std::vector<const Param*>& values, const RowSink& each) {
+    std::vector<std::vector<QVariant>> rows;
+    run(values, &rows);
+    for (auto& row : rows)
+        each(row);
+}
+
+QString detail::storedText(const char* utf8, qsizetype size) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8, size));
 }
 
 Statement::Statement(Driver& driver) : m_driver(&driver) {

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -195,6 +196,12 @@ public:
     // select.
     virtual int run(const std::vector<const Param*>& values,
                     std::vector<std::vector<QVariant>>* rows) = 0;
+    // The same, each row handed to `each` as the engine delivers it, so that
+    // a result of any size is read in little memory. The columns are known
+    // by the first row. When `each` throws, the engine's cursor is released
+    // and the error goes on.
+    using RowSink = std::function<void(std::vector<QVariant>& row)>;
+    virtual void runEach(const std::vector<const Param*>& values, const RowSink& each);
     // The result's column names: known after preparing or, on engines that
     // tell them only with a result, after a run that read rows.
     const QStringList& columns() const { return m_columns; }
@@ -219,6 +226,9 @@ private:
 namespace detail {
 std::unique_ptr<Driver> makeSqliteDriver();
 std::unique_ptr<Driver> makePostgresqlDriver();
+// A text as the engine stored it, from its UTF-8 bytes: a leading U+FEFF is
+// a character of the text, not a byte-order mark to drop.
+QString storedText(const char* utf8, qsizetype size);
 // A PostgreSQL message as libpq and Qt give it, without the severity word,
 // the error code or the server's context lines.
 QString postgresMessage(QString text, const QString& code);

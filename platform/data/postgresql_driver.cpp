@@ -93,6 +93,15 @@ public:
         return m_session->run(m_name, m_values, rows, &m_columns, deferrable());
     }
 
+    void runEach(const std::vector<const Param*>& values, const RowSink& each) override {
+        if (!m_session)
+            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+        m_values.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            m_values[i] = textOf(m_engine.bindValue(*values[i]));
+        m_session->runEach(m_name, m_values, &m_columns, each);
+    }
+
 private:
     void release() override { m_session = nullptr; }
 
@@ -145,7 +154,7 @@ public:
         } catch (const Error& e) {
             throw DatabaseError(QStringLiteral("The alias %1: %2").arg(alias.name, e.message()));
         }
-        QMap<QString, QString> options = alias.settings;
+        QMap<QString, QString> options = ConnInfo::withDefaults(alias.settings);
         m_qtName = qtName;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName);
         // These three the driver quotes itself; everything else goes as options.
@@ -227,29 +236,33 @@ public:
         return !database().isOpen() || (connection && PQstatus(connection) != CONNECTION_OK);
     }
 
-    // A session advisory lock, and the search's statements in a pipeline that
-    // commits every few dozen writes (see postgresql_session.h): one
-    // transaction for the whole search would slow down as dead row versions
-    // pile up, and two of them would deadlock.
+    // A session advisory lock, and the search's statements in one
+    // transaction, as SQLite's: no other session sees the trial counts, and
+    // a search cut short (an error, a lost session, a killed process) leaves
+    // none. The writes go in a pipeline (see postgresql_session.h), flushed
+    // every few dozen writes. The lock comes first, so two searches never
+    // hold such transactions at once.
     void beginSearchLock() override {
         lock();
-        if (m_session) {
-            try {
+        try {
+            execDirect(QStringLiteral("begin"));
+            if (m_session)
                 m_session->beginPipeline();
-            } catch (...) {
-                unlock(false);
-                throw;
-            }
+        } catch (...) {
+            endSearchTransaction(false);
+            unlock(false);
+            throw;
         }
     }
     void endSearchLock(bool commit) override {
-        if (m_session && m_session->pipelined()) {
-            try {
+        try {
+            if (m_session && m_session->pipelined())
                 m_session->endPipeline(commit);
-            } catch (...) {
-                unlock(false);
-                throw;
-            }
+            endSearchTransaction(commit);
+        } catch (...) {
+            endSearchTransaction(false);
+            unlock(false);
+            throw;
         }
         unlock(commit);
     }
@@ -362,6 +375,20 @@ protected:
     }
 
 private:
+    // Commits the search's transaction, or rolls it back as far as the
+    // session still allows.
+    void endSearchTransaction(bool commit) {
+        if (commit) {
+            execDirect(QStringLiteral("commit"));
+            return;
+        }
+        if (sessionKnownLost())
+            return; // the server ended the transaction with the session
+        try {
+            execDirect(QStringLiteral("rollback"));
+        } catch (...) {
+        }
+    }
     void lock() { execDirect(QStringLiteral("select pg_advisory_lock(%1)").arg(kSearchLockKey)); }
     void unlock(bool commit) {
         // A lost session took its advisory lock with it: nothing to release.

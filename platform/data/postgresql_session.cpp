@@ -12,9 +12,7 @@ namespace platform::detail {
 
 namespace {
 
-// Writes in one transaction of the pipeline before it is committed. Each
-// commit waits for the server's log once; the transaction holds this many
-// row versions at most.
+// Writes sent before a sync point reads their outcomes.
 constexpr int kWritesPerCommit = 128;
 
 // The server's result types (pg_type.h), as Qt's driver reads them.
@@ -86,7 +84,7 @@ QVariant valueOf(const PGresult* result, int row, int column, Oid type) {
     case kNumeric:
         return QVariant(QString::fromLatin1(text));
     default:
-        return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+        return QVariant(storedText(text, PQgetlength(result, row, column)));
     }
 }
 
@@ -238,6 +236,61 @@ int PostgresqlSession::run(const QByteArray& name, const std::vector<Value>& val
     return affected;
 }
 
+void PostgresqlSession::runEach(const QByteArray& name, const std::vector<Value>& values,
+                                QStringList* columns,
+                                const std::function<void(std::vector<QVariant>&)>& each) {
+    if (m_pipelined) {
+        std::vector<std::vector<QVariant>> rows;
+        run(name, values, &rows, columns, false);
+        for (auto& row : rows)
+            each(row);
+        return;
+    }
+    send(name, values);
+    // One row a result, so that the client holds one row at a time.
+    PQsetSingleRowMode(m_connection);
+    // Every result is read to the end however the reading ends, so that the
+    // session can run the next statement.
+    struct Drain {
+        pg_conn* connection;
+        ~Drain() {
+            while (PGresult* more = PQgetResult(connection))
+                PQclear(more);
+        }
+    } drain{m_connection};
+    QString failure;
+    std::vector<Oid> types;
+    std::vector<QVariant> row;
+    while (PGresult* raw = PQgetResult(m_connection)) {
+        Result r(raw);
+        const ExecStatusType status = r.status();
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            const int n = PQnfields(r.p);
+            if (types.empty() && n > 0) {
+                if (columns) {
+                    columns->clear();
+                    for (int c = 0; c < n; ++c)
+                        *columns << QString::fromUtf8(PQfname(r.p, c));
+                }
+                for (int c = 0; c < n; ++c)
+                    types.push_back(PQftype(r.p, c));
+            }
+            for (int i = 0; i < PQntuples(r.p); ++i) {
+                row.clear();
+                for (int c = 0; c < n; ++c)
+                    row.push_back(valueOf(r.p, i, c, types[std::size_t(c)]));
+                each(row);
+            }
+        } else if (status != PGRES_COMMAND_OK && failure.isEmpty()) {
+            failure = resultMessage(r.p);
+        }
+    }
+    if (PQstatus(m_connection) != CONNECTION_OK)
+        lost();
+    if (!failure.isEmpty())
+        throw DatabaseError(failure);
+}
+
 void PostgresqlSession::collect() {
     while (m_awaited > 0) {
         --m_awaited;
@@ -264,7 +317,8 @@ void PostgresqlSession::sync() {
     m_syncSent = false;
     m_sinceSync = 0;
     if (r.status() != PGRES_PIPELINE_SYNC) {
-        // The commit itself failed: its error comes before the sync point.
+        // A statement of the batch failed at its end: its error comes before
+        // the sync point.
         const QString message = resultMessage(r.p);
         while (PGresult* more = PQgetResult(m_connection)) {
             const bool end = PQresultStatus(more) == PGRES_PIPELINE_SYNC;
@@ -281,7 +335,7 @@ void PostgresqlSession::recover(const QString& failure) {
     if (PQstatus(m_connection) != CONNECTION_OK)
         lost();
     // The server skips everything up to the next sync point, and the open
-    // transaction ends with nothing kept; read up to that point.
+    // transaction can only be rolled back; read up to that point.
     m_awaited = 0;
     m_sinceSync = 0;
     m_sent = m_confirmed;

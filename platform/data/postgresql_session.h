@@ -9,17 +9,16 @@
 // outcome nobody reads at once (a deferred statement: no rows, no count) is
 // sent without waiting for it; the server runs it at once, and its outcome is
 // read with the next statement that returns rows, or when the search ends.
-// The statements between two sync points are one transaction, committed
-// after at most 128 writes: commits wait for the server's log once per batch
-// instead of once per write, and the row versions that a transaction leaves
-// behind until it ends stay few (a transaction over a whole search would
-// slow down as they pile up).
+// The search's driver holds one transaction open around the pipeline, so a
+// sync point, sent after at most 128 writes, commits nothing: it reads the
+// outcomes of the writes so far, and keeps how much is in flight small.
 //
 // Outcomes: writesSent() counts the deferred writes sent, writesConfirmed()
 // those known to have succeeded, in order. A failed write makes the statement
 // that learns of it throw the write's error, with writesConfirmed() at the
-// writes before it; the server skips everything sent after it and rolls back
-// its batch. What depends on the writes waits for writesConfirmed().
+// writes before it; the server skips everything sent after it up to the
+// next sync point, and the transaction around them can only be rolled back. What depends on the
+// writes waits for writesConfirmed().
 //
 // Error contract: every member throws DatabaseError with the engine's message.
 #pragma once
@@ -61,6 +60,11 @@ public:
     // inside the pipeline) is only sent, and 0 returned.
     int run(const QByteArray& name, const std::vector<Value>& values,
             std::vector<std::vector<QVariant>>* rows, QStringList* columns, bool deferrable);
+
+    // Runs a prepared statement outside the pipeline, each row handed to
+    // `each` as it arrives (libpq's single-row mode).
+    void runEach(const QByteArray& name, const std::vector<Value>& values, QStringList* columns,
+                 const std::function<void(std::vector<QVariant>&)>& each);
 
     // The pipeline, from a search's start to its end. endPipeline() commits
     // what was sent and leaves pipeline mode; with `keep` it throws when a

@@ -299,7 +299,7 @@ const QVariant* Query::current(int column) const {
     return column < int(row.size()) ? &row[column] : nullptr;
 }
 
-void Query::run(bool keepRows) {
+Statement& Query::ready() {
     if (!m_connection || !m_connection->IsConnected())
         throw DatabaseError(QStringLiteral("%1: the connection is not open").arg(m_name));
     // A session the server dropped is opened again here, outside a search only.
@@ -313,6 +313,11 @@ void Query::run(bool keepRows) {
     }
     Statement& statement = prepared();
     ++m_runs;
+    return statement;
+}
+
+void Query::run(bool keepRows) {
+    Statement& statement = ready();
     if (keepRows) {
         m_rowsAffected = statement.run(m_bindOrder, &m_rows);
         m_columns = statement.columns();
@@ -337,6 +342,26 @@ void Query::Open() {
     run(true);
     m_pos = 0;
     m_active = true;
+}
+
+void Query::OpenEach(const std::function<void()>& each) {
+    Close();
+    Statement& statement = ready();
+    struct Closing {
+        Query& q;
+        ~Closing() { q.Close(); }
+    } closing{*this};
+    m_rowsAffected = 0;
+    statement.runEach(m_bindOrder, [&](std::vector<QVariant>& row) {
+        if (!m_active) {
+            m_columns = statement.columns();
+            m_rows.resize(1);
+            m_active = true;
+        }
+        m_rows[0].swap(row);
+        m_pos = 0;
+        each();
+    });
 }
 
 void Query::Close() {

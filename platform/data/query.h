@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,11 @@ public:
     const std::vector<std::unique_ptr<Param>>& params() const { return m_params; }
 
     void Open();
+    // Runs the statement and calls `each` on every row in turn, the row being
+    // the current one (FieldByName reads it) while it runs: the rows are
+    // never all held, so a table of any size reads in little memory. The
+    // statement is closed afterwards, however `each` ends.
+    void OpenEach(const std::function<void()>& each);
     void Close();
     void ExecSQL();
     // A statement whose rows and count nobody reads: the engine may run it
@@ -128,6 +134,8 @@ private:
     friend class Param;
     void parseText();
     void run(bool keepRows);
+    // What every run checks first; the statement to run.
+    Statement& ready();
     Statement& prepared();
     const QVariant* current(int column) const;
 

@@ -5,14 +5,18 @@
 #include "connection.h"
 #include "currency.h"
 #include "error.h"
+#include "private_files.h"
 #include "query.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace platform {
@@ -32,8 +36,8 @@ QVariant sqliteValue(sqlite3_stmt* stmt, int column) {
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
+        return detail::storedText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                  sqlite3_column_bytes(stmt, column));
     }
 }
 
@@ -133,7 +137,41 @@ public:
         return affected;
     }
 
+    void runEach(const std::vector<const Param*>& values, const RowSink& each) override {
+        if (!m_stmt)
+            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+        sqlite3_stmt* stmt = m_stmt;
+        // Reset however the reading ends: an unreset statement holds its snapshot.
+        struct Reset {
+            sqlite3_stmt* stmt;
+            ~Reset() { sqlite3_reset(stmt); }
+        } reset{stmt};
+        bind(values);
+        const int n = sqlite3_column_count(stmt);
+        std::vector<QVariant> row;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            row.clear();
+            for (int i = 0; i < n; ++i)
+                row.push_back(sqliteValue(stmt, i));
+            each(row);
+        }
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(lastError(m_sqliteDriver, m_db));
+    }
+
 private:
+    void bind(const std::vector<const Param*>& values) {
+        m_boundText.resize(values.size());
+        m_boundUtf8.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int rc = bindSQLite(m_stmt, int(i) + 1, sqliteBindValue(*values[i]),
+                                      m_boundText[i], m_boundUtf8[i]);
+            if (rc != SQLITE_OK)
+                throw DatabaseError(lastError(m_sqliteDriver, m_db));
+        }
+    }
+
     void release() override {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -157,13 +195,45 @@ public:
             throw DatabaseError(
                 QStringLiteral("The alias %1 names no database file").arg(alias.name));
         m_qtName = qtName;
+        // A reading connection may meet the file in passing: its -wal and
+        // -shm made or removed by another process between the look at the
+        // folder and the open, or the other's log being set up. That is
+        // waited out as a lock is, then reported as the busy database it
+        // is, never as a write refused.
+        QElapsedTimer waited;
+        waited.start();
+        for (int pause = 5;; pause = std::min(pause * 2, 100)) {
+            QString transient;
+            try {
+                openOnce(qtName, alias, create, busyTimeoutMs, &transient);
+                return;
+            } catch (const DatabaseError&) {
+                if (transient.isEmpty())
+                    throw;
+                if (waited.elapsed() >= busyTimeoutMs)
+                    throw DatabaseError(QStringLiteral("%1: %2").arg(
+                        QDir::toNativeSeparators(m_file),
+                        QStringLiteral("the database is busy (another program is writing it); "
+                                       "try again")));
+            }
+            QSqlDatabase::removeDatabase(qtName);
+            QThread::msleep(static_cast<unsigned long>(pause));
+        }
+    }
+
+    void openOnce(const QString& qtName, const AliasDefinition& alias, bool create,
+                  int busyTimeoutMs, QString* transient) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName);
         // A URI with mode=rw opens an existing file only: the program never
         // creates a database by opening it.
         const QString path = QFileInfo(alias.database).absoluteFilePath();
         m_file = path;
-        if (create)
-            QDir().mkpath(QFileInfo(path).absolutePath());
+        // A new database, and its folders, for its owner's eyes only; its
+        // -wal and -shm take the file's mode from SQLite.
+        if (create && (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) ||
+                       !PrivateFiles::makeFile(path)))
+            throw DatabaseError(QStringLiteral("%1: cannot create the database file")
+                                    .arg(QDir::toNativeSeparators(path)));
         const QString uri = QStringLiteral("file:%1?%2")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
                                      openParameters(path, create));
@@ -195,6 +265,13 @@ public:
             }
             // Fail now, with the engine's text, if the file is not a database.
             execDirect(QStringLiteral("select count(*) from sqlite_master"));
+        } catch (const DatabaseError& e) {
+            const int code = m_sqlite ? sqlite3_errcode(m_sqlite) & 0xff : SQLITE_OK;
+            if (m_readOnly &&
+                (code == SQLITE_READONLY || code == SQLITE_BUSY || code == SQLITE_CANTOPEN))
+                *transient = e.message();
+            close();
+            throw;
         } catch (...) {
             close();
             throw;

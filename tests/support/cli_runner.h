@@ -23,6 +23,8 @@ public:
     static CliRun finish(QProcess* process);
     CliRun operator()(const QStringList& args) const { return finish(start(args)); }
     static QString program();
+    // The environment a run has, for a shell that runs the tool itself.
+    const QProcessEnvironment& environment() const { return m_env; }
     // Runs the tool as a user whom file permissions bind: under root, which
     // they do not, as "nobody". Returns why it cannot (empty when it can).
     QString asUnprivilegedUser();

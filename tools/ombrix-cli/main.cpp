@@ -8,6 +8,7 @@
 #include "inventory.h"
 #include "pluralize.h"
 #include "postage_search.h"
+#include "query.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 
@@ -16,9 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -52,8 +55,8 @@ const char* kUsage =
     "      Create a SQLite database with the table Stamps and define the alias\n"
     "      (default alias Household, default file in the user's data folder).\n"
     "      --sample fills in a small Canadian and US stock; --force replaces an\n"
-    "      existing SQLite database file (never another file) and alias\n"
-    "      definition; --if-missing does\n"
+    "      existing stamp database (never another file or another program's\n"
+    "      database) and alias definition; --if-missing does\n"
     "      nothing when the alias is defined already (by the user or the system),\n"
     "      and names the database file again when only the alias is missing.\n"
     "  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]\n"
@@ -68,8 +71,9 @@ const char* kUsage =
     "      Add the rows of a CSV file (header naming columns among Country,\n"
     "      Deductible, Denomination, OnHand, TheComment) in one transaction;\n"
     "      --replace deletes every existing row first.\n"
-    "  export [--alias NAME] [FILE.csv]\n"
-    "      Write the whole table as CSV, to the file or to standard output.\n"
+    "  export [--alias NAME] [FILE.csv [--force]]\n"
+    "      Write the whole table as CSV, to the file or to standard output;\n"
+    "      an existing file is replaced only with --force.\n"
     "  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats] AMOUNT\n"
     "      Run the postage search for AMOUNT dollars (0.01 to 100) on the\n"
     "      class given (default Canada, not deductible) and print its lines.\n"
@@ -136,6 +140,16 @@ QMap<QString, QString> serverSettings(const QString& command, const QString& con
     }
 }
 
+// Said once, when the alias is defined: the connection itself then goes as
+// the alias says.
+void warnIfUnprotected(const AliasDefinition& alias) {
+    if (alias.engine == u"postgresql" &&
+        platform::ConnInfo::passwordMayGoUnprotected(alias.settings))
+        err(QStringLiteral("ombrix-cli: warning: with sslmode=%1 the password may cross the "
+                           "network unprotected\n")
+                .arg(alias.settings.value(QStringLiteral("sslmode"))));
+}
+
 QString describe(const AliasDefinition& alias) {
     if (alias.engine == u"postgresql")
         return QStringLiteral("the PostgreSQL database %1")
@@ -149,6 +163,29 @@ bool isSqliteDatabase(const QString& path) {
     QFile file(path);
     return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) &&
            file.read(header.size()) == header;
+}
+
+// Whether the SQLite file is a database of this program: its table Stamps
+// has every column the program reads and writes.
+bool isStampDatabase(const QString& path) {
+    AliasDefinition probe;
+    probe.name = QStringLiteral("init");
+    probe.engine = QStringLiteral("sqlite");
+    probe.database = path;
+    try {
+        platform::Connection connection(QStringLiteral("probe"));
+        connection.readOnly = true;
+        connection.OpenDefinition(probe);
+        platform::Query columns(QStringLiteral("probe"), &connection,
+                                {QStringLiteral("select ID, Country, Deductible, Denomination, "
+                                                "OnHand, NUsed, TheComment"),
+                                 QStringLiteral("from Stamps"), QStringLiteral("where 1 = 0")});
+        columns.Open();
+        columns.Close();
+        return true;
+    } catch (const platform::Error&) {
+        return false;
+    }
 }
 
 const QCommandLineOption postgresqlOption(QStringLiteral("postgresql"), QString(),
@@ -182,6 +219,7 @@ int initServer(const QCommandLineParser& parser, const QString& aliasName, bool 
                 chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
     }
     AliasConfig::write(alias);
+    warnIfUnprotected(alias);
     out(QStringLiteral("Created the table Stamps%1 in %2.\nThe alias %3 now names it (%4).\n")
             .arg(withSample ? QStringLiteral(" with %1 sample stamp kinds").arg(rows) : QString(),
                  describe(alias), aliasName, AliasConfig::userFile()));
@@ -246,6 +284,12 @@ int cmdInit(const QStringList& args) {
             throw platform::Error(QStringLiteral("%1 is not a SQLite database; --force replaces "
                                                  "a database file only")
                                       .arg(file));
+        // Another program's database is that program's data, not a stock to start again.
+        if (!isStampDatabase(file))
+            throw platform::Error(QStringLiteral("%1 is not a stamp database (it has no table "
+                                                 "Stamps with its columns); --force replaces "
+                                                 "only a database that init made")
+                                      .arg(file));
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
                 throw platform::Error(QStringLiteral("cannot remove %1").arg(file + suffix));
@@ -293,6 +337,7 @@ int cmdAlias(const QStringList& args) {
         alias.settings = serverSettings(QStringLiteral("alias"), parser.value(postgresqlOption));
     }
     AliasConfig::write(alias);
+    warnIfUnprotected(alias);
     out(QStringLiteral("The alias %1 now names %2 (%3).\n")
             .arg(aliasName, describe(alias), AliasConfig::userFile()));
     return 0;
@@ -316,21 +361,50 @@ int cmdImport(const QStringList& args) {
 
 int cmdExport(const QStringList& args) {
     QCommandLineParser parser;
-    parser.addOptions({aliasOption});
+    const QCommandLineOption force(QStringLiteral("force"));
+    parser.addOptions({aliasOption, force});
     const QStringList positional = parse(parser, args, 0, 1);
+    // A file that is there already is kept unless --force says otherwise,
+    // and a replaced one changes only once the whole table is written.
+    std::unique_ptr<QFileDevice> file;
+    if (!positional.isEmpty()) {
+        const QString path = positional[0];
+        if (QFileInfo::exists(path) && !parser.isSet(force))
+            throw platform::Error(
+                QStringLiteral("%1 already exists; give --force to replace it").arg(path));
+        if (parser.isSet(force))
+            file = std::make_unique<QSaveFile>(path);
+        else
+            file = std::make_unique<QFile>(path);
+        const auto mode =
+            parser.isSet(force) ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::NewOnly;
+        if (!file->open(mode))
+            throw platform::Error(
+                QStringLiteral("cannot write %1: %2").arg(path, file->errorString()));
+    }
     platform::Connection connection(QStringLiteral("export"));
     connection.readOnly = true;
-    connectAlias(connection, parser.value(aliasOption));
-    const QString csv = chooser::inventory::exportCsv(connection);
-    if (positional.isEmpty()) {
-        out(csv);
-        return 0;
+    try {
+        connectAlias(connection, parser.value(aliasOption));
+        if (!file) {
+            QFile standardOutput;
+            standardOutput.open(stdout, QIODevice::WriteOnly);
+            chooser::inventory::exportCsv(connection, standardOutput);
+            return 0;
+        }
+        chooser::inventory::exportCsv(connection, *file);
+        auto* save = dynamic_cast<QSaveFile*>(file.get());
+        if (save ? !save->commit() : !file->flush())
+            throw platform::Error(
+                QStringLiteral("cannot write %1: %2").arg(positional[0], file->errorString()));
+    } catch (...) {
+        // A new file half written is not left behind as if it were the table.
+        if (file && !dynamic_cast<QSaveFile*>(file.get())) {
+            file->close();
+            QFile::remove(positional[0]);
+        }
+        throw;
     }
-    QFile file(positional[0]);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv.toUtf8()) < 0 ||
-        !file.flush())
-        throw platform::Error(
-            QStringLiteral("cannot write %1: %2").arg(positional[0], file.errorString()));
     return 0;
 }
 
@@ -341,10 +415,9 @@ int cmdCheck(const QStringList& args) {
     platform::Connection connection(QStringLiteral("check"));
     connection.readOnly = true;
     connectAlias(connection, parser.value(aliasOption));
-    const QStringList problems = chooser::inventory::check(connection);
-    for (const QString& p : problems)
-        out(p + u'\n');
-    if (problems.isEmpty()) {
+    const int problems =
+        chooser::inventory::check(connection, [](const QString& p) { out(p + u'\n'); });
+    if (problems == 0) {
         out(QStringLiteral("No problems found.\n"));
         return 0;
     }
@@ -475,6 +548,9 @@ int cmdHistory(const QStringList& args) {
     parser.addOptions({aliasOption});
     parse(parser, args, 0, 0);
     platform::Connection connection(QStringLiteral("history"));
+    // Reading only, as check and export: a read-only database will do, and
+    // nothing is left beside it.
+    connection.readOnly = true;
     connectAlias(connection, parser.value(aliasOption));
     const QList<chooser::StampUse> uses = chooser::useHistory(connection);
     for (const chooser::StampUse& use : uses)
