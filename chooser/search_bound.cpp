@@ -19,10 +19,15 @@ void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeed
     m_postage = postageNeeded;
     if (postageNeeded <= 0 || postageNeeded >= kSafe)
         return;
-    for (const Kind& k : kinds) {
-        // A denomination twice breaks the one row per level the bounds assume.
-        if (!m_denominations.empty() && k.denomination <= m_denominations.back())
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const Kind& k = kinds[i];
+        // A denomination twice breaks the one row per level the bounds
+        // assume, even where one of the two has run out.
+        if (i > 0 && k.denomination <= kinds[i - 1].denomination)
             return;
+        // The levels step over a kind with none on hand.
+        if (k.onHand <= 0)
+            continue;
         const std::int32_t c = k.denomination.cents();
         // A kind worth no cents ends the search with its error, as it must.
         if (c <= 0 || c >= kSafe)
@@ -31,10 +36,7 @@ void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeed
         m_onHand.push_back(k.onHand);
         m_cents.push_back(c);
     }
-    // A kind with none on hand ends every branch that reaches it.
-    m_usable = std::size_t(
-        std::find_if(m_onHand.begin(), m_onHand.end(), [](std::int32_t h) { return h <= 0; }) -
-        m_onHand.begin());
+    m_usable = m_onHand.size();
     m_reachFrom.assign(m_usable + 1, 0);
     for (std::size_t i = m_usable; i-- > 0;)
         m_reachFrom[i] = std::int64_t(m_onHand[i]) * m_cents[i] + m_reachFrom[i + 1];

@@ -33,7 +33,8 @@ public:
     // Tables larger than this are not built; the reach bound serves instead.
     static constexpr std::size_t kMemoryBudget = 8u << 20;
 
-    // `kinds` as the search's levels meet them: ascending denomination, all above 0.
+    // The class's kinds in ascending denomination, all above 0; those with
+    // none on hand take no part, as the levels step over them.
     void build(const std::vector<Kind>& kinds, std::int32_t postageNeeded, bool exact = true);
 
     Mode mode() const { return m_mode; }
@@ -57,10 +58,10 @@ private:
 
     Mode m_mode = Mode::None;
     std::int32_t m_postage = 0;
-    std::vector<platform::Currency> m_denominations; // every kind of the class
+    std::vector<platform::Currency> m_denominations; // the kinds the levels meet
     std::vector<std::int32_t> m_onHand;
     std::vector<std::int32_t> m_cents;
-    std::size_t m_usable = 0; // kinds before the first with none on hand
+    std::size_t m_usable = 0; // all of them
 
     // Reach bound: the value of the usable kinds from i on.
     std::vector<std::int64_t> m_reachFrom;

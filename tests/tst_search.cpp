@@ -37,6 +37,8 @@ private slots:
     void workedExample();
     void cases_data();
     void cases();
+    void runOutKindsTakeNoPart_data();
+    void runOutKindsTakeNoPart();
     void otherClassesTakeNoPart_data() { testing::engineColumn(); }
     void otherClassesTakeNoPart();
     void duplicateDenomination_data() { testing::engineColumn(); }
@@ -133,11 +135,19 @@ void TestSearch::cases_data() {
                            "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
                            "3 stamps totalling $1.25: 2 x $0.50, 1 x $0.25"}
             << -1;
-        row("none on hand keeps larger kinds out")
+        // A kind the household has run out of is stepped over.
+        row("none on hand between others")
             << 1.0 << QList<Stock>{{"0.25", 4}, {"0.50", 0}, {"0.85", 1}} << false
-            << QStringList{"4 stamps totalling $1.00: 4 x $0.25"} << -1;
-        row("negative on hand ends the branch")
-            << 1.0 << QList<Stock>{{"0.25", -2}, {"0.85", 3}} << false << needMore << 2;
+            << QStringList{"2 stamps totalling $1.10: 1 x $0.85, 1 x $0.25",
+                           "4 stamps totalling $1.00: 4 x $0.25"}
+            << -1;
+        row("negative on hand first") << 1.0 << QList<Stock>{{"0.25", -2}, {"0.85", 3}} << false
+                                      << QStringList{"2 stamps totalling $1.70: 2 x $0.85"} << -1;
+        row("none on hand below the only kind that pays")
+            << 2.71 << QList<Stock>{{"0.01", 10}, {"1.30", 0}, {"2.71", 4}} << false
+            << QStringList{"1 stamp totalling $2.71: 1 x $2.71"} << -1;
+        row("every kind run out") << 1.0 << QList<Stock>{{"0.25", 0}, {"0.85", -1}} << true
+                                  << needMore << 2;
         // The level counts 0.1250 as 13 cents, the database totals the exact 25.
         row("four-decimal denomination")
             << 0.25 << QList<Stock>{{"0.1250", 2}} << false
@@ -187,6 +197,71 @@ void TestSearch::cases() {
     if (statements >= 0) {
         const Counts n = counts(store);
         QCOMPARE(int(n.zero + n.smallest + n.setNUsed + n.totals + n.solution), statements);
+    }
+}
+
+void TestSearch::runOutKindsTakeNoPart_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("stock"); // "0.25x4 0.50x0": denomination x on hand, "null" for none
+    QTest::addColumn<double>("amount");
+    for (const QString& e : testing::engines()) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(e), name) << e;
+        };
+        row("none between others") << QStringLiteral("0.25x4 0.50x0 0.85x1") << 1.0;
+        row("negative first") << QStringLiteral("0.10x-3 0.25x4 0.50x2 0.85x1") << 1.0;
+        row("no count last") << QStringLiteral("0.25x4 0.50x2 0.85x1 1.30xnull") << 1.2;
+        row("several") << QStringLiteral("0.01x0 0.05x3 0.10xnull 0.25x2 0.50x-1 0.85x2 2.71x0")
+                       << 1.45;
+        row("the one kind that pays below a run-out kind")
+            << QStringLiteral("0.01x10 1.30x0 2.71x4") << 2.71;
+    }
+}
+
+void TestSearch::runOutKindsTakeNoPart() {
+    QFETCH(QString, engine);
+    QFETCH(QString, stock);
+    QFETCH(double, amount);
+    SKIP_UNLESS_ENGINE(engine);
+    // A kind with none on hand, a negative count or no count: the lines, the
+    // trace, the selection and every statement count are those of the same
+    // stock without that row.
+    testing::TestDatabase db(engine);
+    for (const QString& kind : stock.split(u' ')) {
+        const QStringList p = kind.split(u'x');
+        db.addStamp(QStringLiteral("Canada"), false, p[0], p[1].toInt());
+        if (p[1] == u"null")
+            db.exec(QStringLiteral("update Stamps set OnHand = null where OnHand = 0"));
+    }
+    StampStore store;
+    store.Connect();
+    auto run = [&](bool verbose, bool cuts) {
+        for (platform::Query* q :
+             {&store.qZeroStampsUsed, &store.qGetSmallestStamp, &store.qSetNUsed,
+              &store.qGetTotalsUsed, &store.qGetSolution, &store.qGetClassStock})
+            q->resetRunCount();
+        HeadlessHost host;
+        host.postage = amount;
+        host.verbose = verbose;
+        chooser::FindSolutions(store, host, chooser::SearchOptions{cuts});
+        const Counts n = counts(store);
+        return std::make_tuple(host.lines, host.selected,
+                               QList<std::uint64_t>{n.zero, n.smallest, n.setNUsed, n.totals,
+                                                    n.solution, store.qGetClassStock.runCount()});
+    };
+    using Run = decltype(run(false, false));
+    const std::pair<bool, bool> variants[] = {{true, true}, {false, false}, {false, true}};
+    std::vector<Run> with;
+    for (const auto& [verbose, cuts] : variants)
+        with.push_back(run(verbose, cuts));
+    db.exec(QStringLiteral("delete from Stamps where OnHand is null or OnHand <= 0"));
+    for (std::size_t i = 0; i < std::size(variants); ++i) {
+        const Run a = with[i];
+        const Run b = run(variants[i].first, variants[i].second);
+        QCOMPARE(std::get<0>(a), std::get<0>(b));
+        QCOMPARE(std::get<1>(a), std::get<1>(b));
+        QCOMPARE(std::get<2>(a), std::get<2>(b));
+        QVERIFY(!std::get<0>(a).contains(QStringLiteral("(need more stamps)")));
     }
 }
 
@@ -381,12 +456,13 @@ void TestSearch::refusedWriteEndsTheTrace() {
                                "where (select N from Writes) = %1; end")
                     .arg(refused));
     } else {
-        db.exec(QStringLiteral(
-                    "create function refuse() returns trigger language plpgsql as $$ "
-                    "declare done integer; begin update Writes set N = N + 1 returning N into done; "
-                    "if done = %1 then raise exception 'write refused'; end if; "
-                    "return new; end $$")
-                    .arg(refused));
+        db.exec(
+            QStringLiteral(
+                "create function refuse() returns trigger language plpgsql as $$ "
+                "declare done integer; begin update Writes set N = N + 1 returning N into done; "
+                "if done = %1 then raise exception 'write refused'; end if; "
+                "return new; end $$")
+                .arg(refused));
         db.exec(QStringLiteral("create trigger Refuse before update on Stamps "
                                "for each row execute function refuse()"));
     }
@@ -403,12 +479,13 @@ void TestSearch::refusedWriteEndsTheTrace() {
     }
     // Exactly the lines shown before the refused write, none after it.
     qsizetype shown = 0;
-    while (shown < full.lines.size() && full.writesBefore[std::size_t(shown)] < std::uint64_t(refused))
+    while (shown < full.lines.size() &&
+           full.writesBefore[std::size_t(shown)] < std::uint64_t(refused))
         ++shown;
     QCOMPARE(host.lines, full.lines.mid(0, shown));
     // The lock is released: the next search runs.
-    db.exec(QStringLiteral("drop trigger Refuse%1").arg(engine == u"sqlite" ? QString()
-                                                                             : QStringLiteral(" on Stamps")));
+    db.exec(QStringLiteral("drop trigger Refuse%1")
+                .arg(engine == u"sqlite" ? QString() : QStringLiteral(" on Stamps")));
     HeadlessHost again;
     again.postage = full.postage;
     again.verbose = true;
@@ -632,6 +709,16 @@ void TestSearch::boundKeepsTheLines_data() {
             amounts << random.bounded(1, 900) / 100.0;
         }
         QTest::addRow("%s random stocks", qPrintable(e)) << e << stocks << amounts;
+        // Kinds run out first, in the middle, last, and several at once.
+        QTest::addRow("%s run-out kinds", qPrintable(e))
+            << e
+            << QStringList{QStringLiteral("0.01x0 0.05x3 0.10x4 0.25x2 0.50x1"),
+                           QStringLiteral("0.05x3 0.10x0 0.25x2 0.50x2 0.92x1"),
+                           QStringLiteral("0.05x4 0.10x3 0.25x2 0.50x1 1.00x-1"),
+                           QStringLiteral(
+                               "0.01x0 0.02x-2 0.05x3 0.25x0 0.27x3 0.92x0 1.30x2 2.71x0"),
+                           QStringLiteral("0.01x10 1.30x0 2.71x4")}
+            << QList<double>{0.93, 1.97, 1.35, 3.43, 2.71};
         // Near-equal denominations: no exact payment where the amount ends in 1 cent.
         const QString six = family(6, 100, 5, 3);
         QTest::addRow("%s family of 6", qPrintable(e))
@@ -699,10 +786,9 @@ void TestSearch::boundFallsBack_data() {
             << QStringLiteral("0.125x5 1.30x5 2.00x5") << 9.42 << int(Mode::Reach);
         row("a fraction of a cent, 0.0995")
             << QStringLiteral("0.0995x6 0.25x4") << 1.13 << int(Mode::Reach);
-        // Beyond the first kind with none on hand nothing is reached: its
-        // fraction does not matter.
+        // The levels step over the kind with none on hand and reach the fraction.
         row("a fraction past none on hand")
-            << QStringLiteral("0.25x4 0.50x0 1.1250x3") << 0.9 << int(Mode::Exact);
+            << QStringLiteral("0.25x4 0.50x0 1.1250x3") << 0.9 << int(Mode::Reach);
         // A kind worth no cents ends the run with "Division by zero", as the full search does.
         row("a kind worth no cents") << QStringLiteral("0.0005x2 0.25x4") << 1.0 << int(Mode::None);
         row("whole cents") << QStringLiteral("0.25x4 0.50x2 0.85x1") << 1.0 << int(Mode::Exact);
