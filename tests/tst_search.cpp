@@ -783,12 +783,12 @@ void TestSearch::boundFallsBack_data() {
         };
         // The table totals 0.125 exactly while the levels count it as 13 cents.
         row("a fraction of a cent")
-            << QStringLiteral("0.125x5 1.30x5 2.00x5") << 9.42 << int(Mode::Reach);
+            << QStringLiteral("0.125x5 1.30x5 2.00x5") << 9.42 << int(Mode::Exact);
         row("a fraction of a cent, 0.0995")
-            << QStringLiteral("0.0995x6 0.25x4") << 1.13 << int(Mode::Reach);
+            << QStringLiteral("0.0995x6 0.25x4") << 1.13 << int(Mode::Exact);
         // The levels step over the kind with none on hand and reach the fraction.
         row("a fraction past none on hand")
-            << QStringLiteral("0.25x4 0.50x0 1.1250x3") << 0.9 << int(Mode::Reach);
+            << QStringLiteral("0.25x4 0.50x0 1.1250x3") << 0.9 << int(Mode::Exact);
         // A kind worth no cents ends the run with "Division by zero", as the full search does.
         row("a kind worth no cents") << QStringLiteral("0.0005x2 0.25x4") << 1.0 << int(Mode::None);
         row("whole cents") << QStringLiteral("0.25x4 0.50x2 0.85x1") << 1.0 << int(Mode::Exact);
