@@ -116,10 +116,11 @@ void Search::ReadBound() {
         kinds.push_back({q.FieldByName(QStringLiteral("Denomination")).AsCurrency(),
                          q.FieldByName(QStringLiteral("OnHand")).AsInteger()});
     q.Close();
-    m_stock.build(kinds, m_state.PostageNeeded, m_options.exactBound);
+    m_stock.build(kinds, m_state.PostageNeeded, m_options.exactBound, m_options.boundMemory);
     if (m_options.figures) {
         m_options.figures->bound = m_stock.mode();
         m_options.figures->boundBytes = m_stock.memoryBytes();
+        m_options.figures->levelsPerTable = m_stock.levelsPerTable();
     }
 }
 

@@ -108,7 +108,8 @@ bool addKind(std::vector<Part>& parts, std::int64_t cents, std::int64_t value, s
 
 } // namespace
 
-void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeeded, bool exact) {
+void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeeded, bool exact,
+                        std::size_t memoryBudget) {
     *this = SearchBound{};
     m_postage = postageNeeded;
     if (postageNeeded <= 0 || postageNeeded >= kSafe)
@@ -135,11 +136,11 @@ void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeed
     for (std::size_t i = count; i-- > 0;)
         m_reachFrom[i] = std::int64_t(m_onHand[i]) * m_cents[i] + m_reachFrom[i + 1];
     m_mode = Mode::Reach;
-    if (exact && buildExact())
+    if (exact && buildExact(memoryBudget))
         m_mode = Mode::Exact;
 }
 
-bool SearchBound::buildExact() {
+bool SearchBound::buildExact(std::size_t memoryBudget) {
     // The cents rise with the denomination, so the small kinds come first.
     m_small = std::size_t(std::find_if(m_cents.begin(), m_cents.end(),
                                        [&](std::int32_t c) { return c >= m_postage; }) -
@@ -170,11 +171,11 @@ bool SearchBound::buildExact() {
         fractions = false;
     const std::size_t perTable =
         2 * W * (sizeof(std::uint16_t) + (fractions ? sizeof(std::int16_t) : 0));
-    if (perTable > kMemoryBudget) {
+    if (perTable > memoryBudget) {
         m_width = 0;
         return false;
     }
-    const std::size_t fit = kMemoryBudget / perTable;
+    const std::size_t fit = memoryBudget / perTable;
     m_stride = (levels + fit - 1) / fit;
     const std::size_t tables = (levels + m_stride - 1) / m_stride;
     m_stamps.assign(tables * 2 * W, kUnreachable);

@@ -21,33 +21,43 @@
 //         100 T (in ten-thousandths; 0 where every kind is whole cents).
 // Each comes from the table of the level below and one more kind by a
 // sliding-window minimum (or maximum) along each residue class of its cents.
+// Where the kinds of fractional cents make few sums between them (a few
+// stamps of 0.125 or 0.005, say), they stay out of the tables, whose values
+// are then exact, and are kept beside them as a short list of parts: for each
+// sum of cents they make, the fewest stamps and the least and greatest exact
+// value. A small completion is then one part and one sum of the table.
 //
 // Why a count that the bound leaves out holds no combination that would add a
 // line. A level's count gives the partial combination of S stamps, C cents
 // (below the postage P) and exact value V. Every combination its subtree
-// completes takes the deeper kinds' stamps in ascending order, and stops at
-// the level whose count first brings the cents to P: either
-//   (small) only small kinds, T cents of them with P - C <= T < P - C + the
+// completes takes the deeper kinds' stamps in ascending order and stops at
+// the level whose count first brings the cents to P; that count, like every
+// count before it, passed the cut test. So the completion is either
+//   (small) of small kinds only, T cents of them with P - C <= T < P - C + the
 //   cents of the last kind, which is at most the largest small kind: m stamps
-//   with m >= f(T), exact value V + 100 T + o with lo(T) <= o <= hi(T); or
+//   with m >= f(T), exact value V + 100 T + o with lo(T) <= o <= hi(T) (with
+//   parts: the same for the table's sum, plus the part's); or
 //   (big) one big kind, the deepest one used (one of it already reaches P),
 //   after any small ones: at least S + 1 stamps, exact value at least V plus
 //   the cheapest big kind deeper than the level.
 // ConsiderSolution adds a line only for a Total of at least P that improves
 // the fewest-stamps best (fewer stamps, or as many for a smaller Total) or the
-// least-total best (a smaller Total, or as small with fewer stamps). Total is
-// a non-decreasing function of the exact value, so each of these four is a
-// range of exact values and a limit on the stamps, and the bound asks for each
-// whether any T of the window, with f(T) within the limit and [lo(T), hi(T)]
-// meeting the range, exists. Every combination of the subtree is counted by
-// some T with its stamps and value inside those bounds, so when no T answers,
-// no combination of the subtree improves a best as they stand; then none
-// changes while the subtree would run, and it would add no line. A complete
-// combination's Total is known exactly (V rounded), and it is left out only
-// when ConsiderSolution would add nothing for it. The tables are a superset
-// of what the search reaches (the cut test and the rounded-up counts only
-// take combinations away), and a level may read the table of a shallower
-// level, which holds more kinds and so only smaller f, lo and larger hi.
+// least-total best (a smaller Total, or as small with fewer stamps). Total
+// never falls as the exact value rises, so each of the four is a range of
+// exact values and a limit on the stamps; the cut test adds that a completion
+// with more stamps than the fewest-stamps best has at most the least total in
+// cents, C + T, and once an exact payment is known, fewer stamps than it. For
+// each of the four the bound asks whether some T of the window, with f(T)
+// within the limit and [lo(T), hi(T)] meeting the range, exists. Every
+// combination of the subtree is counted by some T with its stamps and value
+// inside those bounds, so when no T answers, no combination of the subtree
+// improves a best as the bests stand; then none changes while the subtree
+// would run, and it would add no line. A complete combination's Total is
+// known exactly (V rounded), and it is left out only when ConsiderSolution
+// would add nothing for it. The tables hold more than the search reaches (the
+// rounded-up counts only take combinations away), and a level may read the
+// table of a shallower level, which holds more kinds and so only smaller f and
+// lo and larger hi: either only lets more counts through.
 //
 // The tables take at most kMemoryBudget: where the tables of every level would
 // not fit, one table serves several consecutive levels (the shallowest of
@@ -81,9 +91,12 @@ public:
 
     // The class's kinds in ascending denomination, all above 0; those with
     // none on hand take no part, as the levels step over them.
-    void build(const std::vector<Kind>& kinds, std::int32_t postageNeeded, bool exact = true);
+    void build(const std::vector<Kind>& kinds, std::int32_t postageNeeded, bool exact = true,
+               std::size_t memoryBudget = kMemoryBudget);
 
     Mode mode() const { return m_mode; }
+    // How many levels share one table (1: each level has its own).
+    std::size_t levelsPerTable() const { return m_stride; }
     // Bytes held by the exact tables.
     std::size_t memoryBytes() const {
         return m_stamps.capacity() * sizeof(std::uint16_t) +
@@ -102,7 +115,7 @@ public:
                     const SearchState& state) const;
 
 private:
-    bool buildExact();
+    bool buildExact(std::size_t memoryBudget);
     std::uint16_t rangeMin(std::size_t table, std::int64_t from, std::int64_t to) const;
     // Whether the table's kinds may complete a partial combination of
     // `stamps` stamps, `cents` of the search's cents and an exact value from
