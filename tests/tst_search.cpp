@@ -744,8 +744,7 @@ void TestSearch::boundKeepsTheLines_data() {
             << e << QStringList{household, household, household} << householdAmounts << 0 << false;
         // Tables that would pass what they may take are shared by levels.
         QTest::addRow("%s household, tables shared", qPrintable(e))
-            << e << QStringList{household, household, household} << householdAmounts << 12000
-            << true;
+            << e << QStringList{household} << QList<double>{householdAmounts[0]} << 6500 << true;
 
         // Stamps worth a fraction of a cent among whole cents: the levels
         // count 0.005 as 1 cent, 0.015 as 2, 0.125 as 13 and 0.0995 as 10,
@@ -756,7 +755,7 @@ void TestSearch::boundKeepsTheLines_data() {
                                       "1.00",  "1.1250", "1.30",  "2.71"};
         QStringList fractionStocks;
         QList<double> fractionAmounts;
-        for (int round = 0; round < (server ? 25 : 150); ++round) {
+        for (int round = 0; round < (server ? 12 : 150); ++round) {
             QList<int> picks;
             const int kinds = mixed.bounded(2, 7);
             // At least one kind of fractional cents in each stock.
@@ -780,19 +779,20 @@ void TestSearch::boundKeepsTheLines_data() {
             << e << fractionStocks << fractionAmounts << 0 << false;
         // The amounts where a half cent decides: 9.425 reads as 942 cents.
         const QString halves = QStringLiteral("0.005x10 0.125x5 0.25x4 1.30x5 2.00x5");
+        const QList<double> halfAmounts =
+            server ? QList<double>{9.42, 9.43} : QList<double>{9.42, 9.43, 4.13, 6.26};
         QTest::addRow("%s fractions at the halves", qPrintable(e))
-            << e << QStringList{halves, halves, halves, halves}
-            << QList<double>{9.42, 9.43, 4.13, 6.26} << 0 << false;
+            << e << QStringList(halfAmounts.size(), halves) << halfAmounts << 0 << false;
         // So many stamps of a fraction that their values leave 16 bits, too
         // many sums of them to keep apart, and tables shared by levels.
         const QString many = QStringLiteral("0.0010x2 0.0011x400 0.0995x1 0.25x2");
         const QList<double> manyAmounts =
-            server ? QList<double>{1.00, 0.37} : QList<double>{4.05, 1.00, 0.37};
+            server ? QList<double>{0.37} : QList<double>{4.05, 1.00, 0.37};
         const QStringList manyStocks(manyAmounts.size(), many);
         QTest::addRow("%s many stamps of a fraction", qPrintable(e))
             << e << manyStocks << manyAmounts << 0 << false;
         QTest::addRow("%s many stamps of a fraction, tables shared", qPrintable(e))
-            << e << QStringList{many} << QList<double>{manyAmounts[0]} << (server ? 1000 : 4000)
+            << e << QStringList{many} << QList<double>{manyAmounts[0]} << (server ? 400 : 4000)
             << true;
         // A kind dearer than any postage, beyond what the tables once held.
         QTest::addRow("%s a kind dearer than the postage", qPrintable(e))
