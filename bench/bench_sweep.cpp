@@ -29,18 +29,31 @@ struct Stock {
     QString name;
     QList<StampRow> rows;
     QStringList beforeAmounts; // where the search as it was explodes
+    int step = 1;              // the sweep takes every Nth amount at least
+    QList<int> alsoAt;         // amounts in cents swept whatever the step
 };
+
+StampRow kindOf(std::int64_t tenThousandths, std::int32_t onHand) {
+    StampRow r;
+    r.country = QStringLiteral("Canada");
+    r.deductible = false;
+    r.denomination = platform::Currency::fromRaw(tenThousandths);
+    r.onHand = onHand;
+    return r;
+}
 
 QList<StampRow> rowsOf(const QList<std::pair<std::int64_t, std::int32_t>>& kinds) {
     QList<StampRow> rows;
-    for (const auto& [cents, onHand] : kinds) {
-        StampRow r;
-        r.country = QStringLiteral("Canada");
-        r.deductible = false;
-        r.denomination = platform::Currency::fromRaw(cents * 100);
-        r.onHand = onHand;
-        rows << r;
-    }
+    for (const auto& [cents, onHand] : kinds)
+        rows << kindOf(cents * 100, onHand);
+    return rows;
+}
+
+// Kinds from `first` to `last` cents, `step` apart, `onHand` of each.
+QList<StampRow> rangeOf(int first, int last, int step, std::int32_t onHand) {
+    QList<StampRow> rows;
+    for (int c = first; c <= last; c += step)
+        rows << kindOf(std::int64_t(c) * 100, onHand);
     return rows;
 }
 
@@ -50,23 +63,19 @@ Stock family(int kinds, QStringList before) {
     QList<std::pair<std::int64_t, std::int32_t>> k;
     for (int i = 0; i < kinds; ++i)
         k.append({100 + 5 * i, 5});
-    return {QStringLiteral("%1 kinds 1.00, 1.05, ..., 5 of each").arg(kinds), rowsOf(k),
-            std::move(before)};
+    return {QStringLiteral("%1 kinds 1.00, 1.05, ..., 5 of each").arg(kinds),
+            rowsOf(k),
+            std::move(before),
+            1,
+            {}};
 }
 
 QList<Stock> stocks() {
     QList<Stock> out;
-    out << Stock{QStringLiteral("household (9 kinds)"),
-                 rowsOf({{1, 50},
-                         {2, 50},
-                         {5, 30},
-                         {10, 30},
-                         {25, 20},
-                         {50, 10},
-                         {92, 20},
-                         {130, 5},
-                         {271, 5}}),
-                 {QStringLiteral("49.64")}};
+    const QList<StampRow> household = rowsOf(
+        {{1, 50}, {2, 50}, {5, 30}, {10, 30}, {25, 20}, {50, 10}, {92, 20}, {130, 5}, {271, 5}});
+    out << Stock{
+        QStringLiteral("household (9 kinds)"), household, {QStringLiteral("49.64")}, 1, {}};
     out << family(10, {QStringLiteral("30.61")});
     out << family(16, {QStringLiteral("57.51")});
     out << family(40, {QStringLiteral("57.51")});
@@ -78,8 +87,39 @@ QList<Stock> stocks() {
     QList<std::pair<std::int64_t, std::int32_t>> k;
     for (std::int64_t c : cents)
         k.append({c, 5});
-    out << Stock{
-        QStringLiteral("20 kinds of 5, spread 0.01 to 4.99"), rowsOf(k), {QStringLiteral("65.00")}};
+    out << Stock{QStringLiteral("20 kinds of 5, spread 0.01 to 4.99"),
+                 rowsOf(k),
+                 {QStringLiteral("65.00")},
+                 1,
+                 {}};
+    // Stocks a household keeps that the bound once left to what the stock
+    // can reach: stamps worth a fraction of a cent, one kind dearer than any
+    // postage, a collection of hundreds of kinds.
+    out << Stock{QStringLiteral("household + 0.125 x 5"),
+                 household + QList<StampRow>{kindOf(1250, 5)},
+                 {QStringLiteral("3.53"), QStringLiteral("49.99")},
+                 1,
+                 {353, 4999}};
+    out << Stock{QStringLiteral("household + 0.005 x 10"),
+                 household + QList<StampRow>{kindOf(50, 10)},
+                 {QStringLiteral("49.93")},
+                 1,
+                 {4993}};
+    out << Stock{QStringLiteral("household + 600.00 x 1"),
+                 household + QList<StampRow>{kindOf(6000000, 1)},
+                 {QStringLiteral("55.35")},
+                 1,
+                 {5535}};
+    out << Stock{QStringLiteral("250 kinds 0.02, 0.04, ..., 5.00, 10 of each"),
+                 rangeOf(2, 500, 2, 10),
+                 {QStringLiteral("80.01")},
+                 7,
+                 {8001}};
+    out << Stock{QStringLiteral("500 kinds 0.01, 0.02, ..., 5.00, 10 of each"),
+                 rangeOf(1, 500, 1, 10),
+                 {QStringLiteral("37.03")},
+                 7,
+                 {3703}};
     return out;
 }
 
@@ -89,6 +129,8 @@ QString dollars(int cents) {
 
 struct Sweep {
     std::uint64_t mostStatements = 0;
+    bool mostStopped = false; // the largest count is where the budget stopped a search
+    int stopped = 0;
     int mostAt = 0;
     double slowest = 0;
     int slowestAt = 0;
@@ -98,16 +140,19 @@ struct Sweep {
     QList<std::pair<std::uint64_t, int>> hardest; // statements, amount
 };
 
-Sweep sweep(bench::StoreRunner& runner, const QList<int>& amounts) {
+Sweep sweep(bench::StoreRunner& runner, const QList<int>& amounts, std::uint64_t budget) {
     Sweep s;
     for (int cents : amounts) {
         Workload w;
         w.amount = dollars(cents);
+        w.statementBudget = budget;
         const bench::SearchRun run = runner.run(w, false, true);
         const std::uint64_t n = run.counts.total();
+        s.stopped += run.stoppedByBudget ? 1 : 0;
         if (n > s.mostStatements) {
             s.mostStatements = n;
             s.mostAt = cents;
+            s.mostStopped = run.stoppedByBudget;
         }
         if (run.seconds > s.slowest) {
             s.slowest = run.seconds;
@@ -124,11 +169,16 @@ Sweep sweep(bench::StoreRunner& runner, const QList<int>& amounts) {
 }
 
 void printSweep(const char* engine, const Sweep& s) {
-    std::printf("  %-10s %6d amounts: at most %7llu statements (at %s), slowest %8.2f ms (at %s), "
-                "mean %.3f ms; bound tables at most %zu KB\n",
-                engine, s.searches, static_cast<unsigned long long>(s.mostStatements),
-                qPrintable(dollars(s.mostAt)), s.slowest * 1000, qPrintable(dollars(s.slowestAt)),
-                s.totalSeconds * 1000 / std::max(1, s.searches), s.mostBytes / 1024);
+    std::printf(
+        "  %-10s %6d amounts: at most %s%7llu statements (at %s), slowest %8.2f ms (at %s), "
+        "mean %.3f ms; bound tables at most %zu KB (%.1f MB)\n",
+        engine, s.searches, s.mostStopped ? "more than " : "",
+        static_cast<unsigned long long>(s.mostStatements), qPrintable(dollars(s.mostAt)),
+        s.slowest * 1000, qPrintable(dollars(s.slowestAt)),
+        s.totalSeconds * 1000 / std::max(1, s.searches), s.mostBytes / 1024,
+        double(s.mostBytes) / 1e6);
+    if (s.stopped > 0)
+        std::printf("  %-10s %6d of them stopped at the statement budget\n", "", s.stopped);
 }
 
 // `ombrix-cli search AMOUNT` as a user runs it, process start to exit.
@@ -158,9 +208,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QStringList args = QCoreApplication::arguments();
-    bool before = false;
+    bool before = false, cli = true;
     int step = 1, postgresStep = 97, cliRuns = 5;
-    std::uint64_t beforeBudget = 20000000;
+    std::uint64_t beforeBudget = 20000000, budget = 0;
+    QStringList only;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == u"--before")
             before = true;
@@ -172,9 +223,16 @@ int main(int argc, char** argv) {
             beforeBudget = args[++i].toULongLong();
         else if (args[i] == u"--cli-runs" && i + 1 < args.size())
             cliRuns = std::max(1, args[++i].toInt());
+        else if (args[i] == u"--no-cli")
+            cli = false;
+        else if (args[i] == u"--budget" && i + 1 < args.size())
+            budget = args[++i].toULongLong();
+        else if (args[i] == u"--only" && i + 1 < args.size())
+            only << args[++i];
         else {
             std::fprintf(stderr, "Usage: ombrix-bench-sweep [--step CENTS] [--postgres-step CENTS] "
-                                 "[--cli-runs N] [--before [--before-budget N]]\n");
+                                 "[--cli-runs N] [--no-cli] [--budget N] [--only TEXT]... "
+                                 "[--before [--before-budget N]]\n");
             return 2;
         }
     }
@@ -185,24 +243,34 @@ int main(int argc, char** argv) {
                     "every %d), verbose clear.\n\n",
                     step, postgresStep);
         for (const Stock& stock : stocks()) {
-            std::printf("%s\n", qPrintable(stock.name));
+            if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString& o) {
+                    return stock.name.contains(o);
+                }))
+                continue;
+            const int stockStep = std::max(step, stock.step);
+            std::printf("%s (every %d cents%s)\n", qPrintable(stock.name), stockStep,
+                        stock.alsoAt.isEmpty() ? "" : " and the hardest known");
             const QString file = dir.filePath(QStringLiteral("sweep.sqlite"));
             QFile::remove(file);
             bench::buildSqlite(file, stock.rows, bench::Schema::Program);
             const platform::AliasDefinition alias = bench::sqliteAlias(file);
             QList<int> amounts;
-            for (int c = 1; c <= 10000; c += step)
+            for (int c = 1; c <= 10000; c += stockStep)
                 amounts << c;
+            for (int c : stock.alsoAt)
+                if (!amounts.contains(c))
+                    amounts << c;
             QList<std::pair<std::uint64_t, int>> hardest;
             {
                 bench::StoreRunner runner(alias, bench::Schema::Program);
-                const Sweep s = sweep(runner, amounts);
+                const Sweep s = sweep(runner, amounts, budget);
                 hardest = s.hardest;
                 printSweep("SQLite", s);
                 // End to end at the hardest amounts.
                 const QString config = dir.filePath(QStringLiteral("config"));
                 platform::AliasConfig::write(alias, config + QStringLiteral("/ombrix/aliases.ini"));
-                for (const auto& [n, cents] : s.hardest)
+                for (const auto& [n, cents] :
+                     cli&& s.stopped == 0 ? s.hardest : decltype(s.hardest){})
                     std::printf("  ombrix-cli search %s (%llu statements): %.1f ms, median of %d\n",
                                 qPrintable(dollars(cents)), static_cast<unsigned long long>(n),
                                 cliSeconds(config, dollars(cents), cliRuns) * 1000, cliRuns);
@@ -236,14 +304,14 @@ int main(int argc, char** argv) {
                     some << h.second;
                 {
                     bench::StoreRunner runner(server, bench::Schema::Program);
-                    printSweep("PostgreSQL", sweep(runner, some));
+                    printSweep("PostgreSQL", sweep(runner, some, budget));
                 }
                 const QString config = dir.filePath(QStringLiteral("pgconfig"));
                 platform::AliasDefinition household = server;
                 household.name = QStringLiteral("Household");
                 platform::AliasConfig::write(household,
                                              config + QStringLiteral("/ombrix/aliases.ini"));
-                for (const auto& [n, cents] : hardest)
+                for (const auto& [n, cents] : cli&& budget == 0 ? hardest : decltype(hardest){})
                     std::printf("  ombrix-cli search %s on PostgreSQL: %.1f ms, median of %d\n",
                                 qPrintable(dollars(cents)),
                                 cliSeconds(config, dollars(cents), cliRuns) * 1000, cliRuns);

@@ -44,8 +44,11 @@ MemorySearch::MemorySearch(const QList<StampRow>& table, const QString& country,
                                [&](const Kind& k) { return k.denomination == *r.denomination; });
         if (it != m_kinds.end()) {
             // A second row of one denomination: qSetNUsed writes both, and
-            // qGetSmallestStamp yields one of them (the first here).
+            // qGetSmallestStamp yields one of them with some on hand (the
+            // first such here).
             ++it->rows;
+            if (it->onHand <= 0)
+                it->onHand = r.onHand.value_or(0);
             continue;
         }
         Kind k;
@@ -107,12 +110,13 @@ void MemorySearch::setNUsed(std::size_t level, std::int32_t n) {
 void MemorySearch::tryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar,
                              const QString& Indent, std::size_t level) {
     statement(m_run->counts.getSmallestStamp, true);
+    // qGetSmallestStamp steps over the kinds with none on hand.
+    while (level < m_kinds.size() && m_kinds[level].onHand <= 0)
+        ++level;
     if (level >= m_kinds.size())
         return; // no row: OnHand reads 0
     const Kind& kind = m_kinds[level];
     const std::int32_t OnHand = kind.onHand;
-    if (OnHand <= 0)
-        return;
 
     const std::int32_t remaining = sub(m_state.PostageNeeded, CentsSoFar);
     const std::int32_t DenominationCents = kind.cents;

@@ -212,9 +212,9 @@ long double fullTreeStatements(const QList<StampRow>& table, const QString& coun
     long double statements = 1; // qZeroStampsUsed
     long double calls = 1;      // TryStamps calls at this level
     for (const auto& kind : kinds) {
-        statements += calls; // each call's qGetSmallestStamp
         if (kind.second <= 0)
-            return statements;
+            continue;        // qGetSmallestStamp steps over a kind with none on hand
+        statements += calls; // each call's qGetSmallestStamp
         statements +=
             calls * (static_cast<long double>(kind.second) + 2); // a qSetNUsed per count, one after
         calls *= static_cast<long double>(kind.second) + 1;

@@ -33,8 +33,10 @@ private:
         std::int32_t OnHand;
     };
 
+    // ValueSoFar: the exact value of the partial combination in
+    // ten-thousandths, for the bound (the levels themselves add up cents).
     void TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const QString& Indent,
-                   Currency BiggestStampUsed);
+                   Currency BiggestStampUsed, std::int64_t ValueSoFar);
     Level SmallestStampAbove(Currency BiggestStampUsed);
     void Trace(const QString& Indent, std::int32_t n, std::int32_t DenominationCents,
                std::int32_t StampsSoFar, std::int32_t CentsSoFar);
@@ -89,7 +91,7 @@ void Search::FindSolutions() {
             if (s.PostageNeeded > 0) {
                 if (m_options.cuts && !m_host.Verbose())
                     ReadBound();
-                TryStamps(0, 0, QStringLiteral("   "), Currency());
+                TryStamps(0, 0, QStringLiteral("   "), Currency(), 0);
             }
             lock.commit();
         } catch (...) {
@@ -114,10 +116,11 @@ void Search::ReadBound() {
         kinds.push_back({q.FieldByName(QStringLiteral("Denomination")).AsCurrency(),
                          q.FieldByName(QStringLiteral("OnHand")).AsInteger()});
     q.Close();
-    m_stock.build(kinds, m_state.PostageNeeded, m_options.exactBound);
+    m_stock.build(kinds, m_state.PostageNeeded, m_options.exactBound, m_options.boundMemory);
     if (m_options.figures) {
         m_options.figures->bound = m_stock.mode();
         m_options.figures->boundBytes = m_stock.memoryBytes();
+        m_options.figures->levelsPerTable = m_stock.levelsPerTable();
     }
 }
 
@@ -188,7 +191,7 @@ void Search::ShowConfirmedTrace() {
 }
 
 void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const QString& Indent,
-                       Currency BiggestStampUsed) {
+                       Currency BiggestStampUsed, std::int64_t ValueSoFar) {
     SearchState& s = m_state;
     const auto [Denomination, OnHand] = SmallestStampAbove(BiggestStampUsed);
     if (OnHand <= 0)
@@ -214,12 +217,16 @@ void Search::TryStamps(std::int32_t StampsSoFar, std::int32_t CentsSoFar, const 
         const std::int32_t NewCents = wrap32::add(CentsSoFar, wrap32::mul(n, DenominationCents));
         if (s.EndsLevel(NewStamps, NewCents))
             break;
+        // Wraps rather than overflows where no bound reads it (a kind worth
+        // more than the bound takes).
+        const auto NewValue = std::int64_t(std::uint64_t(ValueSoFar) +
+                                           std::uint64_t(pass) * std::uint64_t(Denomination.raw()));
         // A count that can lead to no reported line runs no statement.
-        if (!m_stock.mayImprove(level, NewStamps, NewCents, s))
+        if (!m_stock.mayImprove(level, NewStamps, NewCents, NewValue, s))
             continue;
         SetNUsed(n, Denomination);
         if (NewCents < s.PostageNeeded)
-            TryStamps(NewStamps, NewCents, deeper, Denomination);
+            TryStamps(NewStamps, NewCents, deeper, Denomination, NewValue);
         else
             ConsiderSolution();
     }

@@ -26,10 +26,13 @@ struct SearchOptions {
     // The exact bound where the class allows it; without it only the stock's
     // reach bounds the quiet search (how the benchmarks show what it gains).
     bool exactBound = true;
+    // What the exact bound's tables may take.
+    std::size_t boundMemory = SearchBound::kMemoryBudget;
     // Where to say which bound the quiet search used and what its tables held.
     struct Figures {
         SearchBound::Mode bound = SearchBound::Mode::None;
         std::size_t boundBytes = 0;
+        std::size_t levelsPerTable = 1;
     }* figures = nullptr;
 };
 

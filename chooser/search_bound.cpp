@@ -2,6 +2,7 @@
 #include "search_bound.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace chooser {
 
@@ -11,18 +12,117 @@ namespace {
 
 // Past this the search's 32-bit sums could come near their limit.
 constexpr std::int32_t kSafe = 1 << 30;
+// Beyond any exact value or stamp count the bound compares.
+constexpr std::int64_t kEndless = std::int64_t(1) << 50;
+// A window of sums wider than this is not searched one sum at a time: the
+// bound then answers that a combination may improve.
+constexpr std::int64_t kScan = 64;
+
+// The database's Total of an exact value in ten-thousandths: cents, halves to even.
+std::int64_t totalOf(std::int64_t value) {
+    const std::int64_t q = value / 100, r = value % 100;
+    return r > 50 || (r == 50 && (q & 1) != 0) ? q + 1 : q;
+}
+// The least exact value whose Total is at least `total`.
+std::int64_t leastValueFor(std::int64_t total) {
+    return 100 * total - (total % 2 == 0 ? 50 : 49);
+}
+// The greatest exact value whose Total is at most `total`.
+std::int64_t greatestValueFor(std::int64_t total) {
+    return 100 * total + (total % 2 == 0 ? 50 : 49);
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) {
+    return -floorDiv(-a, b);
+}
+
+// Offsets are held in 16 bits: a least one below that range reads as
+// endlessly low, a greatest one above it as endlessly high; one beyond the
+// other end is held at the end, which only widens what the bound allows.
+std::int16_t narrowOffset(std::int64_t v) {
+    return std::int16_t(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+// A sliding-window minimum: values pushed with rising index, the least of
+// those whose index is within the window.
+class WindowMinimum {
+public:
+    void clear() {
+        m_entries.clear();
+        m_head = 0;
+    }
+    void push(std::int64_t index, std::int64_t value) {
+        while (m_entries.size() > m_head && m_entries.back().value >= value)
+            m_entries.pop_back();
+        m_entries.push_back({index, value});
+    }
+    void dropBefore(std::int64_t index) {
+        while (m_entries.size() > m_head && m_entries[m_head].index < index)
+            ++m_head;
+    }
+    bool empty() const { return m_entries.size() == m_head; }
+    std::int64_t least() const { return m_entries[m_head].value; }
+
+private:
+    struct Entry {
+        std::int64_t index, value;
+    };
+    std::vector<Entry> m_entries;
+    std::size_t m_head = 0;
+};
 
 } // namespace
 
-void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeeded, bool exact) {
+namespace {
+
+// The sums of `parts` with 0 to onHand stamps of one more kind, by sums of
+// cents below `width`; false when there would be more than `most` of them.
+template <typename Part>
+bool addKind(std::vector<Part>& parts, std::int64_t cents, std::int64_t value, std::int64_t onHand,
+             std::int64_t width, std::size_t most) {
+    std::vector<Part> out;
+    for (const Part& p : parts)
+        for (std::int64_t k = 0; k <= onHand && p.cents + k * cents < width; ++k)
+            out.push_back(
+                {p.cents + k * cents, p.stamps + k, p.least + k * value, p.greatest + k * value});
+    std::sort(out.begin(), out.end(),
+              [](const Part& a, const Part& b) { return a.cents < b.cents; });
+    parts.clear();
+    for (const Part& p : out) {
+        if (!parts.empty() && parts.back().cents == p.cents) {
+            Part& q = parts.back();
+            q.stamps = std::min(q.stamps, p.stamps);
+            q.least = std::min(q.least, p.least);
+            q.greatest = std::max(q.greatest, p.greatest);
+            continue;
+        }
+        if (parts.size() == most)
+            return false;
+        parts.push_back(p);
+    }
+    return true;
+}
+
+} // namespace
+
+void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeeded, bool exact,
+                        std::size_t memoryBudget) {
     *this = SearchBound{};
     m_postage = postageNeeded;
     if (postageNeeded <= 0 || postageNeeded >= kSafe)
         return;
-    for (const Kind& k : kinds) {
-        // A denomination twice breaks the one row per level the bounds assume.
-        if (!m_denominations.empty() && k.denomination <= m_denominations.back())
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const Kind& k = kinds[i];
+        // A denomination twice breaks the one row per level the bounds
+        // assume, even where one of the two has run out.
+        if (i > 0 && k.denomination <= kinds[i - 1].denomination)
             return;
+        // The levels step over a kind with none on hand.
+        if (k.onHand <= 0)
+            continue;
         const std::int32_t c = k.denomination.cents();
         // A kind worth no cents ends the search with its error, as it must.
         if (c <= 0 || c >= kSafe)
@@ -31,90 +131,151 @@ void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeed
         m_onHand.push_back(k.onHand);
         m_cents.push_back(c);
     }
-    // A kind with none on hand ends every branch that reaches it.
-    m_usable = std::size_t(
-        std::find_if(m_onHand.begin(), m_onHand.end(), [](std::int32_t h) { return h <= 0; }) -
-        m_onHand.begin());
-    m_reachFrom.assign(m_usable + 1, 0);
-    for (std::size_t i = m_usable; i-- > 0;)
+    const std::size_t count = m_cents.size();
+    m_reachFrom.assign(count + 1, 0);
+    for (std::size_t i = count; i-- > 0;)
         m_reachFrom[i] = std::int64_t(m_onHand[i]) * m_cents[i] + m_reachFrom[i + 1];
     m_mode = Mode::Reach;
-
-    // Only where the search's cents are the exact value of its stamps does
-    // the table's total equal the sum the bound reasons about.
-    const bool wholeCents =
-        std::all_of(m_denominations.begin(), m_denominations.begin() + std::ptrdiff_t(m_usable),
-                    [](Currency d) { return d.raw() % 100 == 0; });
-    if (exact && wholeCents && buildExact())
+    if (exact && buildExact(memoryBudget))
         m_mode = Mode::Exact;
 }
 
-bool SearchBound::buildExact() {
-    if (m_usable < 2)
-        return true; // no level has a deeper usable kind
-    const std::int32_t largest = m_cents[m_usable - 1];
-    // The stamp that crosses the postage is never larger than the largest kind.
-    m_width = std::int64_t(m_postage) + largest;
-    const std::size_t levels = m_usable - 1;
-    if (m_width >= kUnreachable ||
-        levels * std::size_t(2 * m_width) * sizeof(std::uint16_t) > kMemoryBudget) {
+bool SearchBound::buildExact(std::size_t memoryBudget) {
+    // The cents rise with the denomination, so the small kinds come first.
+    m_small = std::size_t(std::find_if(m_cents.begin(), m_cents.end(),
+                                       [&](std::int32_t c) { return c >= m_postage; }) -
+                          m_cents.begin());
+    m_largestSmall = m_small > 0 ? m_cents[m_small - 1] : 0;
+    // The levels with a small kind deeper than themselves.
+    const std::size_t levels = m_small >= 2 ? m_small - 1 : 0;
+    if (levels == 0)
+        return true;
+    // The stamp that crosses the postage is never larger than the largest small kind.
+    m_width = std::int64_t(m_postage) + m_largestSmall;
+    const std::size_t W = std::size_t(m_width);
+    auto fractional = [&](std::size_t kind) { return m_denominations[kind].raw() % 100 != 0; };
+    bool fractions = false;
+    // The sums of the fractional kinds deeper than the level being built.
+    std::vector<Part> parts{{0, 0, 0, 0}};
+    m_split = true;
+    for (std::size_t kind = 1; kind < m_small && m_split; ++kind) {
+        if (!fractional(kind))
+            continue;
+        fractions = true;
+        m_split = addKind(parts, m_cents[kind], m_denominations[kind].raw(), m_onHand[kind],
+                          m_width, kMaxParts);
+    }
+    parts = {{0, 0, 0, 0}};
+    // Split, the tables hold whole cents only.
+    if (m_split)
+        fractions = false;
+    const std::size_t perTable =
+        2 * W * (sizeof(std::uint16_t) + (fractions ? sizeof(std::int16_t) : 0));
+    if (perTable > memoryBudget) {
         m_width = 0;
         return false;
     }
-    const std::size_t W = std::size_t(m_width);
-    m_tables.assign(levels * 2 * W, kUnreachable);
+    const std::size_t fit = memoryBudget / perTable;
+    m_stride = (levels + fit - 1) / fit;
+    const std::size_t tables = (levels + m_stride - 1) / m_stride;
+    m_stamps.assign(tables * 2 * W, kUnreachable);
+    if (fractions)
+        m_offsets.reserve(tables * 2 * W);
+    m_offsetOf.assign(tables, -1);
+    m_partsFrom.assign(tables + 1, 0);
+    std::vector<std::vector<Part>> partsOf(m_split ? tables : 0);
+    m_leastOffset.assign(tables, 0);
+    m_greatestOffset.assign(tables, 0);
 
-    // Level i's table takes the kinds i + 1 onward: built from the deepest
-    // level up, each from the one below it and one more kind. A bounded
-    // knapsack: along each residue class of the kind's cents, the fewest
-    // stamps for a sum is a minimum over a sliding window of at most onHand + 1
-    // earlier sums, kept in a monotonic queue.
-    struct Entry {
-        std::int64_t t, value;
-    };
-    std::vector<Entry> queue;
-    queue.reserve(W);
+    // The table of the level being built, from the deepest level up: each
+    // level's from the one below it and one more kind. A bounded knapsack:
+    // along each residue class of the kind's cents, each value for a sum is a
+    // minimum (or maximum) over a sliding window of at most onHand + 1
+    // earlier sums.
+    constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::int64_t> fewest(W, kNone), lo(W, 0), hi(W, 0);
+    fewest[0] = 0;
+    bool fractionSoFar = false;
+    WindowMinimum f, least, greatest;
     for (std::size_t level = levels; level-- > 0;) {
         const std::size_t kind = level + 1;
         const std::int64_t c = m_cents[kind];
         const std::int64_t h = m_onHand[kind];
-        std::uint16_t* out = &m_tables[level * 2 * W + W];
-        const std::uint16_t* below =
-            level + 1 < levels ? &m_tables[(level + 1) * 2 * W + W] : nullptr;
-        auto before = [&](std::int64_t s) -> std::int64_t {
-            if (below)
-                return below[s];
-            return s == 0 ? 0 : kUnreachable; // no deeper kind: only the empty sum
-        };
-        for (std::int64_t r = 0; r < c && r < m_width; ++r) {
-            std::size_t head = 0;
-            queue.clear();
+        // What each stamp of the kind is worth beyond the cents it counts for.
+        const std::int64_t excess = m_denominations[kind].raw() - 100 * c;
+        const bool apart = m_split && excess != 0;
+        if (apart)
+            addKind(parts, c, m_denominations[kind].raw(), h, m_width, kMaxParts);
+        fractionSoFar = fractionSoFar || (!apart && excess != 0);
+        for (std::int64_t r = 0; r < c && r < m_width && !apart; ++r) {
+            f.clear();
+            least.clear();
+            greatest.clear();
             for (std::int64_t t = 0, s = r; s < m_width; ++t, s += c) {
-                const std::int64_t b = before(s);
-                if (b != kUnreachable) {
-                    const std::int64_t v = b - t;
-                    while (queue.size() > head && queue.back().value >= v)
-                        queue.pop_back();
-                    queue.push_back({t, v});
+                const std::size_t at = std::size_t(s);
+                if (fewest[at] != kNone) {
+                    f.push(t, fewest[at] - t);
+                    if (fractionSoFar) {
+                        least.push(t, lo[at] - t * excess);
+                        greatest.push(t, -(hi[at] - t * excess));
+                    }
                 }
-                while (queue.size() > head && queue[head].t < t - h)
-                    ++head;
-                // At most s stamps make s cents, and s < m_width < kUnreachable.
-                out[s] = queue.size() > head ? std::uint16_t(queue[head].value + t) : kUnreachable;
+                f.dropBefore(t - h);
+                if (f.empty()) {
+                    fewest[at] = kNone;
+                    continue;
+                }
+                fewest[at] = f.least() + t;
+                if (fractionSoFar) {
+                    least.dropBefore(t - h);
+                    greatest.dropBefore(t - h);
+                    lo[at] = least.least() + t * excess;
+                    hi[at] = -greatest.least() + t * excess;
+                }
             }
         }
-        std::uint16_t* tree = &m_tables[level * 2 * W];
+        if (level % m_stride != 0)
+            continue;
+        const std::size_t table = level / m_stride;
+        if (m_split)
+            partsOf[table] = parts;
+        std::uint16_t* tree = &m_stamps[table * 2 * W];
+        for (std::size_t s = 0; s < W; ++s)
+            tree[W + s] = fewest[s] == kNone
+                              ? kUnreachable
+                              : std::uint16_t(std::min<std::int64_t>(fewest[s], kManyStamps));
         for (std::size_t p = W; p-- > 1;)
             tree[p] = std::min(tree[2 * p], tree[2 * p + 1]);
+        if (!fractionSoFar)
+            continue;
+        m_offsetOf[table] = std::ptrdiff_t(m_offsets.size());
+        m_offsets.resize(m_offsets.size() + 2 * W);
+        std::int16_t* out = &m_offsets[std::size_t(m_offsetOf[table])];
+        std::int64_t leastOffset = kEndless, greatestOffset = -kEndless;
+        for (std::size_t s = 0; s < W; ++s) {
+            if (fewest[s] == kNone)
+                continue;
+            out[s] = narrowOffset(lo[s]);
+            out[W + s] = narrowOffset(hi[s]);
+            leastOffset = std::min(leastOffset, lo[s]);
+            greatestOffset = std::max(greatestOffset, hi[s]);
+        }
+        m_leastOffset[table] = leastOffset;
+        m_greatestOffset[table] = greatestOffset;
     }
+    for (std::size_t t = 0; t < partsOf.size(); ++t) {
+        m_partsFrom[t] = m_parts.size();
+        m_parts.insert(m_parts.end(), partsOf[t].begin(), partsOf[t].end());
+    }
+    m_partsFrom[tables] = m_parts.size();
     return true;
 }
 
-std::uint16_t SearchBound::rangeMin(int table, std::int64_t from, std::int64_t to) const {
+std::uint16_t SearchBound::rangeMin(std::size_t table, std::int64_t from, std::int64_t to) const {
     from = std::max<std::int64_t>(from, 0);
     to = std::min(to, m_width);
     const std::size_t W = std::size_t(m_width);
-    const std::uint16_t* tree = &m_tables[std::size_t(table) * 2 * W];
+    const std::uint16_t* tree = &m_stamps[table * 2 * W];
     std::uint16_t least = kUnreachable;
     for (std::size_t l = std::size_t(from) + W, r = std::size_t(to) + W; l < r; l >>= 1, r >>= 1) {
         if (l & 1)
@@ -125,10 +286,80 @@ std::uint16_t SearchBound::rangeMin(int table, std::int64_t from, std::int64_t t
     return least;
 }
 
-std::uint16_t SearchBound::at(int table, std::int64_t sum) const {
-    if (sum < 0 || sum >= m_width)
-        return kUnreachable;
-    return m_tables[std::size_t(table) * 2 * std::size_t(m_width) + std::size_t(m_width + sum)];
+bool SearchBound::completesWithin(std::size_t table, std::int64_t from, std::int64_t to,
+                                  std::int64_t maxStamps, std::int64_t valueLo,
+                                  std::int64_t valueHi, std::int64_t low, std::int64_t high) const {
+    if (maxStamps < 0 || low > high)
+        return false;
+    // The completed exact value is from valueLo + 100 T + lo(T) to valueHi +
+    // 100 T + hi(T): only the sums T that can meet [low, high].
+    from = std::max({from, ceilDiv(low - valueHi - m_greatestOffset[table], 100), std::int64_t(0)});
+    to = std::min({to, floorDiv(high - valueLo - m_leastOffset[table], 100) + 1, m_width});
+    if (from >= to)
+        return false;
+    const std::int64_t limit = std::min<std::int64_t>(maxStamps, kManyStamps);
+    if (rangeMin(table, from, to) > limit)
+        return false;
+    // Whole cents: every sum's value is 100 T exactly.
+    if (m_offsetOf[table] < 0)
+        return true;
+    if (to - from > kScan)
+        return true;
+    const std::size_t W = std::size_t(m_width);
+    const std::uint16_t* stamps = &m_stamps[table * 2 * W + W];
+    const std::int16_t* lo = &m_offsets[std::size_t(m_offsetOf[table])];
+    const std::int16_t* hi = lo + W;
+    for (std::int64_t T = from; T < to; ++T) {
+        const std::size_t at = std::size_t(T);
+        if (stamps[at] > limit)
+            continue;
+        const std::int64_t least = lo[at] == INT16_MIN ? -kEndless : lo[at];
+        const std::int64_t greatest = hi[at] == INT16_MAX ? kEndless : hi[at];
+        if (valueLo + 100 * T + least <= high && valueHi + 100 * T + greatest >= low)
+            return true;
+    }
+    return false;
+}
+
+bool SearchBound::completes(std::size_t t, std::int64_t from, std::int64_t to, std::int64_t stamps,
+                            std::int64_t cents, std::int64_t valueLo, std::int64_t valueHi,
+                            const SearchState& s) const {
+    const std::int64_t pays = leastValueFor(s.PostageNeeded);
+    const std::int64_t fewest = std::int64_t(s.FewestStamps) - stamps;
+    // The completing count must pass the cut test too: once an exact payment
+    // is known, fewer stamps than it; and more stamps than the fewest-stamps
+    // best only for cents up to the least total (the search's cents, which
+    // may be more than the Total a fraction of a cent rounds to).
+    const std::int64_t fewerThanExact =
+        s.LeastTotal == s.PostageNeeded ? std::int64_t(s.LeastTotalStamps) - stamps - 1 : kEndless;
+    auto most = [&](std::int64_t n) { return std::min(n, fewerThanExact); };
+    const std::int64_t upToLeast = std::min(to, std::int64_t(s.LeastTotal) - cents + 1);
+    const std::int64_t belowLeast = greatestValueFor(std::int64_t(s.LeastTotal) - 1);
+    const std::int64_t least = std::max(pays, leastValueFor(s.LeastTotal));
+    const std::int64_t leastStamps = std::int64_t(s.LeastTotalStamps) - stamps - 1;
+    // Fewer stamps than the fewest-stamps best.
+    return completesWithin(t, from, to, most(fewest - 1), valueLo, valueHi, pays, kEndless) ||
+           // As many stamps as that best, for a smaller Total.
+           completesWithin(t, from, to, most(fewest), valueLo, valueHi, pays,
+                           greatestValueFor(std::int64_t(s.FewestStampsTotal) - 1)) ||
+           // A smaller Total than the least-total best.
+           completesWithin(t, from, upToLeast, most(kEndless), valueLo, valueHi, pays,
+                           belowLeast) ||
+           completesWithin(t, from, to, most(fewest), valueLo, valueHi, pays, belowLeast) ||
+           // The least Total in fewer stamps than that best.
+           completesWithin(t, from, upToLeast, most(leastStamps), valueLo, valueHi, least,
+                           greatestValueFor(s.LeastTotal)) ||
+           completesWithin(t, from, to, most(std::min(leastStamps, fewest)), valueLo, valueHi,
+                           least, greatestValueFor(s.LeastTotal));
+}
+
+bool SearchBound::mayImproveFrom(std::int64_t stamps, std::int64_t value, const SearchState& s) {
+    // The least of each is the best case, with a value raised to the postage
+    // where it would pay too little.
+    const std::int64_t total = std::max<std::int64_t>(totalOf(value), s.PostageNeeded);
+    const auto n = std::int32_t(std::min<std::int64_t>(stamps, INT32_MAX));
+    const auto t = std::int32_t(std::min<std::int64_t>(total, INT32_MAX));
+    return s.ImprovesFewest(n, t) || s.ImprovesLeast(n, t);
 }
 
 int SearchBound::levelOf(Currency denomination, std::int32_t onHand) const {
@@ -140,16 +371,26 @@ int SearchBound::levelOf(Currency denomination, std::int32_t onHand) const {
 }
 
 bool SearchBound::mayImprove(int level, std::int32_t newStamps, std::int32_t newCents,
-                             const SearchState& s) const {
-    if (m_mode == Mode::None || level < 0 || std::size_t(level) >= m_usable)
+                             std::int64_t newValue, const SearchState& s) const {
+    const std::size_t count = m_cents.size();
+    if (m_mode == Mode::None || level < 0 || std::size_t(level) >= count)
+        return true;
+    if (newStamps < 0 || newStamps >= kSafe || newValue < 0)
         return true;
     if (newCents >= s.PostageNeeded) {
-        // A complete combination: where cents are exact its total is newCents.
-        return m_mode != Mode::Exact || s.ImprovesFewest(newStamps, newCents) ||
-               s.ImprovesLeast(newStamps, newCents);
+        // A complete combination: its Total is its exact value, rounded.
+        if (m_mode != Mode::Exact)
+            return true;
+        const std::int64_t total = totalOf(newValue);
+        if (total >= kSafe)
+            return true;
+        if (total < s.PostageNeeded)
+            return false; // ConsiderSolution would report nothing
+        return s.ImprovesFewest(newStamps, std::int32_t(total)) ||
+               s.ImprovesLeast(newStamps, std::int32_t(total));
     }
     const std::size_t deeper = std::size_t(level) + 1;
-    if (deeper >= m_usable)
+    if (deeper >= count)
         return false; // the next level meets no kind it can use
     const std::int64_t missing = std::int64_t(s.PostageNeeded) - newCents;
     const std::int64_t stamps = newStamps;
@@ -159,38 +400,36 @@ bool SearchBound::mayImprove(int level, std::int32_t newStamps, std::int32_t new
         if (m_reachFrom[deeper] < missing)
             return false;
         // An exact payment is known and no completion has fewer stamps.
-        const std::int64_t largest = m_cents[m_usable - 1];
+        const std::int64_t largest = m_cents[count - 1];
         const std::int64_t fewestMore = (missing + largest - 1) / largest;
         return !(s.LeastTotal == s.PostageNeeded && stamps + fewestMore >= s.LeastTotalStamps);
     }
 
-    // A completion adds a sum from `missing` up to, not including, missing
-    // plus the largest deeper kind, with at least the table's stamps for it.
-    const int t = level;
-    const std::int64_t from = missing;
-    const std::int64_t to = missing + m_cents[m_usable - 1];
-    const std::int64_t cents = newCents;
-    const std::uint16_t fewest = rangeMin(t, from, to);
-    if (fewest == kUnreachable)
-        return false;
-    // Fewer stamps than the fewest-stamps best.
-    if (stamps + fewest < s.FewestStamps)
-        return true;
-    // As many stamps as that best, for a smaller total.
-    const std::int64_t belowFewestTotal = std::int64_t(s.FewestStampsTotal) - cents;
-    if (belowFewestTotal > from) {
-        const std::uint16_t least = rangeMin(t, from, std::min(to, belowFewestTotal));
-        if (least != kUnreachable && stamps + least <= s.FewestStamps)
+    // Completed by one big kind: at least one stamp more, and at least the
+    // value of the cheapest big kind deeper than this level.
+    if (m_small < count) {
+        const std::size_t big = std::max(m_small, deeper);
+        if (mayImproveFrom(stamps + 1, newValue + m_denominations[big].raw(), s))
             return true;
     }
-    // A smaller total than the least-total best.
-    const std::int64_t belowLeast = std::int64_t(s.LeastTotal) - cents;
-    if (belowLeast > from && rangeMin(t, from, std::min(to, belowLeast)) != kUnreachable)
-        return true;
-    // The least total in fewer stamps than that best.
-    const std::uint16_t atLeast =
-        belowLeast >= from && belowLeast < to ? at(t, belowLeast) : kUnreachable;
-    return atLeast != kUnreachable && stamps + atLeast < s.LeastTotalStamps;
+    if (deeper >= m_small)
+        return false;
+
+    // Completed by small kinds: they add a sum from `missing` up to, not
+    // including, missing plus the largest small kind.
+    const std::size_t t = std::size_t(level) / m_stride;
+    const std::int64_t from = missing;
+    const std::int64_t to = missing + m_largestSmall;
+    if (!m_split)
+        return completes(t, from, to, stamps, newCents, newValue, newValue, s);
+    // A sum of the fractional kinds and one of the whole-cent table.
+    for (std::size_t i = m_partsFrom[t]; i < m_partsFrom[t + 1]; ++i) {
+        const Part& p = m_parts[i];
+        if (completes(t, from - p.cents, to - p.cents, stamps + p.stamps, newCents + p.cents,
+                      newValue + p.least, newValue + p.greatest, s))
+            return true;
+    }
+    return false;
 }
 
 } // namespace chooser

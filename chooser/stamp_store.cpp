@@ -28,6 +28,10 @@ QStringList StampStore::setNUsedText() {
 QStringList StampStore::getSmallestStampText() {
     // "select top 1 ... order by" becomes "select ... order by ... limit 1":
     // at most the first row in that order, on both engines.
+    //
+    // A kind the household has run out of (none, a negative count or no
+    // count) is stepped over: it would otherwise end every branch that
+    // reaches it and keep every larger kind of the class out of the search.
     return {QStringLiteral("select"),
             QStringLiteral("  Denomination,"),
             QStringLiteral("  OnHand"),
@@ -36,6 +40,7 @@ QStringList StampStore::getSmallestStampText() {
             QStringLiteral("where"),
             QStringLiteral("  Deductible = :Deductible and"),
             QStringLiteral("  Country = :Country and"),
+            QStringLiteral("  OnHand > 0 and"),
             QStringLiteral("  Denomination > :BiggestStampUsed"),
             QStringLiteral("order by"),
             QStringLiteral("  Denomination"),
@@ -94,8 +99,11 @@ QStringList StampStore::stampsText() {
 }
 
 QStringList StampStore::getClassStockText() {
-    // The same rows, in the same order, as the levels of the search see them
-    // one at a time through qGetSmallestStamp.
+    // The rows the levels of the search meet one at a time through
+    // qGetSmallestStamp, in the same order, and the run-out kinds among them
+    // as well: the bound steps over those as the levels do, but must still
+    // see a denomination held twice (qSetNUsed writes both rows, so the
+    // totals count it twice) to stand aside.
     return {QStringLiteral("select"),
             QStringLiteral("  Denomination,"),
             QStringLiteral("  OnHand"),

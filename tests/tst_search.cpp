@@ -37,6 +37,8 @@ private slots:
     void workedExample();
     void cases_data();
     void cases();
+    void runOutKindsTakeNoPart_data();
+    void runOutKindsTakeNoPart();
     void otherClassesTakeNoPart_data() { testing::engineColumn(); }
     void otherClassesTakeNoPart();
     void duplicateDenomination_data() { testing::engineColumn(); }
@@ -133,11 +135,19 @@ void TestSearch::cases_data() {
                            "2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50",
                            "3 stamps totalling $1.25: 2 x $0.50, 1 x $0.25"}
             << -1;
-        row("none on hand keeps larger kinds out")
+        // A kind the household has run out of is stepped over.
+        row("none on hand between others")
             << 1.0 << QList<Stock>{{"0.25", 4}, {"0.50", 0}, {"0.85", 1}} << false
-            << QStringList{"4 stamps totalling $1.00: 4 x $0.25"} << -1;
-        row("negative on hand ends the branch")
-            << 1.0 << QList<Stock>{{"0.25", -2}, {"0.85", 3}} << false << needMore << 2;
+            << QStringList{"2 stamps totalling $1.10: 1 x $0.85, 1 x $0.25",
+                           "4 stamps totalling $1.00: 4 x $0.25"}
+            << -1;
+        row("negative on hand first") << 1.0 << QList<Stock>{{"0.25", -2}, {"0.85", 3}} << false
+                                      << QStringList{"2 stamps totalling $1.70: 2 x $0.85"} << -1;
+        row("none on hand below the only kind that pays")
+            << 2.71 << QList<Stock>{{"0.01", 10}, {"1.30", 0}, {"2.71", 4}} << false
+            << QStringList{"1 stamp totalling $2.71: 1 x $2.71"} << -1;
+        row("every kind run out") << 1.0 << QList<Stock>{{"0.25", 0}, {"0.85", -1}} << true
+                                  << needMore << 2;
         // The level counts 0.1250 as 13 cents, the database totals the exact 25.
         row("four-decimal denomination")
             << 0.25 << QList<Stock>{{"0.1250", 2}} << false
@@ -187,6 +197,71 @@ void TestSearch::cases() {
     if (statements >= 0) {
         const Counts n = counts(store);
         QCOMPARE(int(n.zero + n.smallest + n.setNUsed + n.totals + n.solution), statements);
+    }
+}
+
+void TestSearch::runOutKindsTakeNoPart_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("stock"); // "0.25x4 0.50x0": denomination x on hand, "null" for none
+    QTest::addColumn<double>("amount");
+    for (const QString& e : testing::engines()) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(e), name) << e;
+        };
+        row("none between others") << QStringLiteral("0.25x4 0.50x0 0.85x1") << 1.0;
+        row("negative first") << QStringLiteral("0.10x-3 0.25x4 0.50x2 0.85x1") << 1.0;
+        row("no count last") << QStringLiteral("0.25x4 0.50x2 0.85x1 1.30xnull") << 1.2;
+        row("several") << QStringLiteral("0.01x0 0.05x3 0.10xnull 0.25x2 0.50x-1 0.85x2 2.71x0")
+                       << 1.45;
+        row("the one kind that pays below a run-out kind")
+            << QStringLiteral("0.01x10 1.30x0 2.71x4") << 2.71;
+    }
+}
+
+void TestSearch::runOutKindsTakeNoPart() {
+    QFETCH(QString, engine);
+    QFETCH(QString, stock);
+    QFETCH(double, amount);
+    SKIP_UNLESS_ENGINE(engine);
+    // A kind with none on hand, a negative count or no count: the lines, the
+    // trace, the selection and every statement count are those of the same
+    // stock without that row.
+    testing::TestDatabase db(engine);
+    for (const QString& kind : stock.split(u' ')) {
+        const QStringList p = kind.split(u'x');
+        db.addStamp(QStringLiteral("Canada"), false, p[0], p[1].toInt());
+        if (p[1] == u"null")
+            db.exec(QStringLiteral("update Stamps set OnHand = null where OnHand = 0"));
+    }
+    StampStore store;
+    store.Connect();
+    auto run = [&](bool verbose, bool cuts) {
+        for (platform::Query* q :
+             {&store.qZeroStampsUsed, &store.qGetSmallestStamp, &store.qSetNUsed,
+              &store.qGetTotalsUsed, &store.qGetSolution, &store.qGetClassStock})
+            q->resetRunCount();
+        HeadlessHost host;
+        host.postage = amount;
+        host.verbose = verbose;
+        chooser::FindSolutions(store, host, chooser::SearchOptions{cuts});
+        const Counts n = counts(store);
+        return std::make_tuple(host.lines, host.selected,
+                               QList<std::uint64_t>{n.zero, n.smallest, n.setNUsed, n.totals,
+                                                    n.solution, store.qGetClassStock.runCount()});
+    };
+    using Run = decltype(run(false, false));
+    const std::pair<bool, bool> variants[] = {{true, true}, {false, false}, {false, true}};
+    std::vector<Run> with;
+    for (const auto& [verbose, cuts] : variants)
+        with.push_back(run(verbose, cuts));
+    db.exec(QStringLiteral("delete from Stamps where OnHand is null or OnHand <= 0"));
+    for (std::size_t i = 0; i < std::size(variants); ++i) {
+        const Run a = with[i];
+        const Run b = run(variants[i].first, variants[i].second);
+        QCOMPARE(std::get<0>(a), std::get<0>(b));
+        QCOMPARE(std::get<1>(a), std::get<1>(b));
+        QCOMPARE(std::get<2>(a), std::get<2>(b));
+        QVERIFY(!std::get<0>(a).contains(QStringLiteral("(need more stamps)")));
     }
 }
 
@@ -381,12 +456,13 @@ void TestSearch::refusedWriteEndsTheTrace() {
                                "where (select N from Writes) = %1; end")
                     .arg(refused));
     } else {
-        db.exec(QStringLiteral(
-                    "create function refuse() returns trigger language plpgsql as $$ "
-                    "declare done integer; begin update Writes set N = N + 1 returning N into done; "
-                    "if done = %1 then raise exception 'write refused'; end if; "
-                    "return new; end $$")
-                    .arg(refused));
+        db.exec(
+            QStringLiteral(
+                "create function refuse() returns trigger language plpgsql as $$ "
+                "declare done integer; begin update Writes set N = N + 1 returning N into done; "
+                "if done = %1 then raise exception 'write refused'; end if; "
+                "return new; end $$")
+                .arg(refused));
         db.exec(QStringLiteral("create trigger Refuse before update on Stamps "
                                "for each row execute function refuse()"));
     }
@@ -403,12 +479,13 @@ void TestSearch::refusedWriteEndsTheTrace() {
     }
     // Exactly the lines shown before the refused write, none after it.
     qsizetype shown = 0;
-    while (shown < full.lines.size() && full.writesBefore[std::size_t(shown)] < std::uint64_t(refused))
+    while (shown < full.lines.size() &&
+           full.writesBefore[std::size_t(shown)] < std::uint64_t(refused))
         ++shown;
     QCOMPARE(host.lines, full.lines.mid(0, shown));
     // The lock is released: the next search runs.
-    db.exec(QStringLiteral("drop trigger Refuse%1").arg(engine == u"sqlite" ? QString()
-                                                                             : QStringLiteral(" on Stamps")));
+    db.exec(QStringLiteral("drop trigger Refuse%1")
+                .arg(engine == u"sqlite" ? QString() : QStringLiteral(" on Stamps")));
     HeadlessHost again;
     again.postage = full.postage;
     again.verbose = true;
@@ -556,7 +633,8 @@ struct Outcome {
     chooser::SearchOptions::Figures figures;
 };
 
-Outcome search(StampStore& store, double amount, bool cuts) {
+Outcome search(StampStore& store, double amount, bool cuts,
+               std::size_t boundMemory = chooser::SearchBound::kMemoryBudget) {
     for (platform::Query* q : {&store.qZeroStampsUsed, &store.qGetSmallestStamp, &store.qSetNUsed,
                                &store.qGetTotalsUsed, &store.qGetSolution, &store.qGetClassStock})
         q->resetRunCount();
@@ -564,6 +642,7 @@ Outcome search(StampStore& store, double amount, bool cuts) {
     HeadlessHost host;
     host.postage = amount;
     chooser::SearchOptions options{cuts};
+    options.boundMemory = boundMemory;
     options.figures = &o.figures;
     try {
         chooser::FindSolutions(store, host, options);
@@ -603,6 +682,8 @@ void TestSearch::boundKeepsTheLines_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QStringList>("stocks");
     QTest::addColumn<QList<double>>("amounts");
+    QTest::addColumn<int>("boundMemory"); // bytes the tables may take, 0 for the program's
+    QTest::addColumn<bool>("shared");     // whether levels must share tables
     for (const QString& e : testing::engines()) {
         const bool server = e == u"postgresql";
         // Random whole-cent stocks from a fixed seed: none or negative on hand
@@ -631,23 +712,96 @@ void TestSearch::boundKeepsTheLines_data() {
             stocks << stock.join(u' ');
             amounts << random.bounded(1, 900) / 100.0;
         }
-        QTest::addRow("%s random stocks", qPrintable(e)) << e << stocks << amounts;
+        QTest::addRow("%s random stocks", qPrintable(e)) << e << stocks << amounts << 0 << false;
+        // Kinds run out first, in the middle, last, and several at once.
+        QTest::addRow("%s run-out kinds", qPrintable(e))
+            << e
+            << QStringList{QStringLiteral("0.01x0 0.05x3 0.10x4 0.25x2 0.50x1"),
+                           QStringLiteral("0.05x3 0.10x0 0.25x2 0.50x2 0.92x1"),
+                           QStringLiteral("0.05x4 0.10x3 0.25x2 0.50x1 1.00x-1"),
+                           QStringLiteral(
+                               "0.01x0 0.02x-2 0.05x3 0.25x0 0.27x3 0.92x0 1.30x2 2.71x0"),
+                           QStringLiteral("0.01x10 1.30x0 2.71x4")}
+            << QList<double>{0.93, 1.97, 1.35, 3.43, 2.71} << 0 << false;
         // Near-equal denominations: no exact payment where the amount ends in 1 cent.
         const QString six = family(6, 100, 5, 3);
         QTest::addRow("%s family of 6", qPrintable(e))
-            << e << QStringList{six, six, six, six} << QList<double>{3.01, 7.51, 12.01, 20.11};
+            << e << QStringList{six, six, six, six} << QList<double>{3.01, 7.51, 12.01, 20.11} << 0
+            << false;
         const QString eight = family(8, 100, 5, 2);
         QTest::addRow("%s family of 8", qPrintable(e))
-            << e << QStringList{eight, eight, eight} << QList<double>{5.01, 9.51, 14.01};
+            << e << QStringList{eight, eight, eight} << QList<double>{5.01, 9.51, 14.01} << 0
+            << false;
         // A household's spread of kinds, all on hand in some number.
         // (Smaller on the server, where the full search costs a round trip a statement.)
         const QString household =
             server
                 ? QStringLiteral("0.01x2 0.02x2 0.05x2 0.10x2 0.25x3 0.50x2 0.92x2 1.30x1 2.71x1")
                 : QStringLiteral("0.01x4 0.02x3 0.05x3 0.10x3 0.25x4 0.50x2 0.92x3 1.30x2 2.71x2");
+        const QList<double> householdAmounts =
+            server ? QList<double>{2.01, 3.97, 5.50} : QList<double>{4.97, 9.99, 13.0};
         QTest::addRow("%s household", qPrintable(e))
-            << e << QStringList{household, household, household}
-            << (server ? QList<double>{2.01, 3.97, 5.50} : QList<double>{4.97, 9.99, 13.0});
+            << e << QStringList{household, household, household} << householdAmounts << 0 << false;
+        // Tables that would pass what they may take are shared by levels.
+        QTest::addRow("%s household, tables shared", qPrintable(e))
+            << e << QStringList{household} << QList<double>{householdAmounts[0]} << 6500 << true;
+
+        // Stamps worth a fraction of a cent among whole cents: the levels
+        // count 0.005 as 1 cent, 0.015 as 2, 0.125 as 13 and 0.0995 as 10,
+        // while the totals are exact and round halves to even.
+        QRandomGenerator mixed(20261224);
+        const char* fractionPool[] = {"0.005", "0.015",  "0.125", "0.0995", "0.01", "0.02",
+                                      "0.05",  "0.10",   "0.25",  "0.27",   "0.50", "0.92",
+                                      "1.00",  "1.1250", "1.30",  "2.71"};
+        QStringList fractionStocks;
+        QList<double> fractionAmounts;
+        for (int round = 0; round < (server ? 12 : 150); ++round) {
+            QList<int> picks;
+            const int kinds = mixed.bounded(2, 7);
+            // At least one kind of fractional cents in each stock.
+            picks << mixed.bounded(4);
+            while (picks.size() < kinds) {
+                const int p = mixed.bounded(int(std::size(fractionPool)));
+                if (!picks.contains(p))
+                    picks << p;
+            }
+            QStringList stock;
+            for (int p : picks) {
+                const int onHand = mixed.bounded(10) == 0 ? 0 : mixed.bounded(1, 8);
+                stock << QStringLiteral("%1x%2")
+                             .arg(QString::fromLatin1(fractionPool[p]))
+                             .arg(onHand);
+            }
+            fractionStocks << stock.join(u' ');
+            fractionAmounts << mixed.bounded(1, 700) / 100.0;
+        }
+        QTest::addRow("%s random stocks, fractions of a cent", qPrintable(e))
+            << e << fractionStocks << fractionAmounts << 0 << false;
+        // The amounts where a half cent decides: 9.425 reads as 942 cents.
+        const QString halves = QStringLiteral("0.005x10 0.125x5 0.25x4 1.30x5 2.00x5");
+        const QList<double> halfAmounts =
+            server ? QList<double>{9.42, 9.43} : QList<double>{9.42, 9.43, 4.13, 6.26};
+        QTest::addRow("%s fractions at the halves", qPrintable(e))
+            << e << QStringList(halfAmounts.size(), halves) << halfAmounts << 0 << false;
+        // So many stamps of a fraction that their values leave 16 bits, too
+        // many sums of them to keep apart, and tables shared by levels.
+        const QString many = QStringLiteral("0.0010x2 0.0011x400 0.0995x1 0.25x2");
+        const QList<double> manyAmounts =
+            server ? QList<double>{0.37} : QList<double>{4.05, 1.00, 0.37};
+        const QStringList manyStocks(manyAmounts.size(), many);
+        QTest::addRow("%s many stamps of a fraction", qPrintable(e))
+            << e << manyStocks << manyAmounts << 0 << false;
+        QTest::addRow("%s many stamps of a fraction, tables shared", qPrintable(e))
+            << e << QStringList{many} << QList<double>{manyAmounts[0]} << (server ? 400 : 4000)
+            << true;
+        // A kind dearer than any postage, beyond what the tables once held.
+        QTest::addRow("%s a kind dearer than the postage", qPrintable(e))
+            << e
+            << QStringList{QStringLiteral("0.01x5 0.05x4 0.25x3 0.50x2 700.00x1"),
+                           QStringLiteral("0.01x5 0.05x4 0.25x3 0.50x2 700.00x1"),
+                           QStringLiteral("0.10x3 0.25x2 1.30x0 600.00x2 750.0050x1"),
+                           QStringLiteral("0.005x4 0.02x3 0.92x2 2.71x1 5.00x1")}
+            << QList<double>{0.93, 2.47, 1.20, 4.50} << 0 << false;
     }
 }
 
@@ -655,10 +809,12 @@ void TestSearch::boundKeepsTheLines() {
     QFETCH(QString, engine);
     QFETCH(QStringList, stocks);
     QFETCH(QList<double>, amounts);
+    QFETCH(int, boundMemory);
+    QFETCH(bool, shared);
     SKIP_UNLESS_ENGINE(engine);
-    // Where every denomination is whole cents the quiet search leaves out the
-    // counts that cannot improve a best: the same lines, selection and errors
-    // as the full search, in fewer statements, with the exact bound.
+    // The quiet search leaves out the counts that cannot improve a best: the
+    // same lines, selection and errors as the full search, in fewer
+    // statements, with the exact bound.
     testing::TestDatabase db(engine);
     StampStore store;
     store.Connect();
@@ -668,13 +824,17 @@ void TestSearch::boundKeepsTheLines() {
         // Another class holds the same kinds; it takes no part.
         db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 9);
         const Outcome full = search(store, amounts[i], false);
-        const Outcome bound = search(store, amounts[i], true);
+        const Outcome bound = boundMemory > 0
+                                  ? search(store, amounts[i], true, std::size_t(boundMemory))
+                                  : search(store, amounts[i], true);
         const QString context = QStringLiteral("%1 for %2").arg(stocks[i]).arg(amounts[i]);
         QVERIFY2(full.lines == bound.lines,
                  qPrintable(context + u'\n' + full.lines.join(u'\n') + QStringLiteral("\n---\n") +
                             bound.lines.join(u'\n')));
         QVERIFY2(full.selected == bound.selected, qPrintable(context));
         QVERIFY2(bound.figures.bound == chooser::SearchBound::Mode::Exact, qPrintable(context));
+        if (shared)
+            QVERIFY2(bound.figures.levelsPerTable > 1, qPrintable(context));
         QVERIFY2(bound.statements <= full.statements + 1, qPrintable(context));
         fullStatements += full.statements;
         boundStatements += bound.statements;
@@ -689,6 +849,7 @@ void TestSearch::boundFallsBack_data() {
     QTest::addColumn<QString>("stock");
     QTest::addColumn<double>("amount");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("boundMemory"); // 0 for the program's
     using Mode = chooser::SearchBound::Mode;
     for (const QString& e : testing::engines()) {
         auto row = [&](const char* name) -> QTestData& {
@@ -696,16 +857,23 @@ void TestSearch::boundFallsBack_data() {
         };
         // The table totals 0.125 exactly while the levels count it as 13 cents.
         row("a fraction of a cent")
-            << QStringLiteral("0.125x5 1.30x5 2.00x5") << 9.42 << int(Mode::Reach);
+            << QStringLiteral("0.125x5 1.30x5 2.00x5") << 9.42 << int(Mode::Exact) << 0;
         row("a fraction of a cent, 0.0995")
-            << QStringLiteral("0.0995x6 0.25x4") << 1.13 << int(Mode::Reach);
-        // Beyond the first kind with none on hand nothing is reached: its
-        // fraction does not matter.
+            << QStringLiteral("0.0995x6 0.25x4") << 1.13 << int(Mode::Exact) << 0;
+        // The levels step over the kind with none on hand and reach the fraction.
         row("a fraction past none on hand")
-            << QStringLiteral("0.25x4 0.50x0 1.1250x3") << 0.9 << int(Mode::Exact);
+            << QStringLiteral("0.25x4 0.50x0 1.1250x3") << 0.9 << int(Mode::Exact) << 0;
         // A kind worth no cents ends the run with "Division by zero", as the full search does.
-        row("a kind worth no cents") << QStringLiteral("0.0005x2 0.25x4") << 1.0 << int(Mode::None);
-        row("whole cents") << QStringLiteral("0.25x4 0.50x2 0.85x1") << 1.0 << int(Mode::Exact);
+        row("a kind worth no cents")
+            << QStringLiteral("0.0005x2 0.25x4") << 1.0 << int(Mode::None) << 0;
+        row("whole cents") << QStringLiteral("0.25x4 0.50x2 0.85x1") << 1.0 << int(Mode::Exact)
+                           << 0;
+        // Where not even one table fits, what the stock can reach bounds the search.
+        row("no table fits") << QStringLiteral("0.01x9 0.125x4 0.25x4 0.50x2 0.85x1") << 1.37
+                             << int(Mode::Reach) << 100;
+        // A denomination held twice, one of them run out: qSetNUsed writes both.
+        row("a denomination twice, one run out")
+            << QStringLiteral("0.25x4 0.50x3 0.50x0 0.85x1") << 1.0 << int(Mode::None) << 0;
     }
 }
 
@@ -714,13 +882,17 @@ void TestSearch::boundFallsBack() {
     QFETCH(QString, stock);
     QFETCH(double, amount);
     QFETCH(int, mode);
+    QFETCH(int, boundMemory);
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
+    if (stock.contains(QStringLiteral("0.50x3 0.50x0")))
+        db.dropUniqueIndex();
     fill(db, stock);
     StampStore store;
     store.Connect();
     const Outcome full = search(store, amount, false);
-    const Outcome bound = search(store, amount, true);
+    const Outcome bound = boundMemory > 0 ? search(store, amount, true, std::size_t(boundMemory))
+                                          : search(store, amount, true);
     QCOMPARE(bound.lines, full.lines);
     QCOMPARE(bound.selected, full.selected);
     QCOMPARE(int(bound.figures.bound), mode);

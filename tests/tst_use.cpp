@@ -382,8 +382,9 @@ void TestUse::cliUseUndoHistory() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("Used 2 stamps totalling $1.00: 2 x $0.50\n"));
     QCOMPARE(r.err, QString());
-    // With no 0.50 left the search stops at that kind; the first line listed is taken.
-    r = cli({QStringLiteral("use"), QStringLiteral("--line"), QStringLiteral("1"),
+    // With no 0.50 left the search steps over that kind; the second line
+    // listed (after 1 x $0.85) is taken.
+    r = cli({QStringLiteral("use"), QStringLiteral("--line"), QStringLiteral("2"),
              QStringLiteral("0.30")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("Used 2 stamps totalling $0.50: 2 x $0.25\n"));

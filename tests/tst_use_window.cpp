@@ -319,7 +319,9 @@ void TestUseWindow::undoPutsBackTheLatestUse() {
     f.go();
     QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
     f.go(QStringLiteral("0.30"));
-    QCOMPARE(f.lines(), QStringList{QStringLiteral("2 stamps totalling $0.50: 2 x $0.25")});
+    // The 0.50 stamps have run out: the search steps over them.
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("1 stamp totalling $0.85: 1 x $0.85"),
+                                     QStringLiteral("2 stamps totalling $0.50: 2 x $0.25")}));
     f.fm->lbxSolutions->setFocus();
     auto undo = [&] {
         if (fromMenu) {
@@ -333,7 +335,7 @@ void TestUseWindow::undoPutsBackTheLatestUse() {
     f.answers.answer = false;
     undo();
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
-    QCOMPARE(f.lines().size(), 1);
+    QCOMPARE(f.lines().size(), 2);
     f.answers.answer = true;
     undo();
     QCOMPARE(f.answers.questions, QStringList({QStringLiteral("Use ") + kBest + u'?',
