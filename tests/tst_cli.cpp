@@ -37,6 +37,8 @@ private slots:
     void search_data();
     void search();
     void searchErrors();
+    void searchRefusesWhatTheWindowCannotAsk_data();
+    void searchRefusesWhatTheWindowCannotAsk();
     void importExportRoundTrip_data() { testing::engineColumn(); }
     void importExportRoundTrip();
     void importRefusesBadRows_data();
@@ -204,15 +206,15 @@ void TestCli::search_data() {
         QTest::addRow("%s: another class", qPrintable(e))
             << e << QStringList{"--country", "USA", "--deductible", "0.70"}
             << QStringList{"1 stamp totalling $0.73: 1 x $0.73"};
-        QTest::addRow("%s: above the bound reads as 100", qPrintable(e))
-            << e << QStringList{"250"} << QStringList{"(need more stamps)"};
-        QTest::addRow("%s: below the bound reads as 0.01", qPrintable(e))
-            << e << QStringList{"0"}
+        QTest::addRow("%s: the largest amount", qPrintable(e))
+            << e << QStringList{"100.00"} << QStringList{"(need more stamps)"};
+        QTest::addRow("%s: the smallest amount", qPrintable(e))
+            << e << QStringList{"0.01"}
             << QStringList{"1 stamp totalling $0.85: 1 x $0.85",
                            "1 stamp totalling $0.50: 1 x $0.50",
                            "1 stamp totalling $0.25: 1 x $0.25"};
         QTest::addRow("%s: a class without stamps", qPrintable(e))
-            << e << QStringList{"--country", "Mexico", "1"} << QStringList{"(need more stamps)"};
+            << e << QStringList{"--country", "USA", "1"} << QStringList{"(need more stamps)"};
     }
 }
 
@@ -231,7 +233,7 @@ void TestCli::search() {
 
     // The same lines as the search gives in process.
     chooser::HeadlessHost host;
-    host.postage = std::clamp(args.last().toDouble(), 0.01, 100.0);
+    host.postage = args.last().toDouble();
     host.verbose = args.contains(QStringLiteral("--verbose"));
     host.deductible = args.contains(QStringLiteral("--deductible"));
     if (const auto at = args.indexOf(QStringLiteral("--country")); at >= 0)
@@ -257,6 +259,43 @@ void TestCli::searchErrors() {
     QCOMPARE(noAlias.err, QStringLiteral("ombrix-cli: TAdsConnection.AliasName is not valid\n"));
 }
 
+void TestCli::searchRefusesWhatTheWindowCannotAsk_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    const QString range = QStringLiteral("the amount must be from 0.01 to 100.00, not '%1'");
+    const QString country = QStringLiteral("the country must be Canada or USA, not '%1'");
+    for (const char* command : {"search", "use"}) {
+        auto row = [&](const char* name, const QStringList& args, const QString& what) {
+            QTest::addRow("%s: %s", command, name)
+                << QStringList{QString::fromLatin1(command)} + args
+                << QStringLiteral("ombrix-cli: %1: %2").arg(QString::fromLatin1(command), what);
+        };
+        // Once clamped to 100.00, that is paid short; 150 searched for 100.
+        row("a cent above the range", {"100.01"}, range.arg("100.01"));
+        row("far above the range", {"150"}, range.arg("150"));
+        row("nothing", {"0"}, range.arg("0"));
+        row("below a cent", {"0.009"}, range.arg("0.009"));
+        row("negative", {"--", "-1"}, range.arg("-1"));
+        row("another country", {"--country", "Mexico", "1"}, country.arg("Mexico"));
+        row("a country not spelt as its button", {"--country", "canada", "1"},
+            country.arg("canada"));
+        row("a country with blanks", {"--country", " USA ", "1"}, country.arg(" USA "));
+    }
+}
+
+void TestCli::searchRefusesWhatTheWindowCannotAsk() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    testing::TestDatabase db;
+    testing::addWorkedExample(db);
+    const QStringList before = testing::stored(db);
+    const Run r = Cli(db.folder())(args);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(lines(r.err).value(0), message);
+    QCOMPARE(testing::stored(db), before);
+}
+
 void TestCli::importExportRoundTrip() {
     QFETCH(QString, engine);
     SKIP_UNLESS_ENGINE(engine);
@@ -266,7 +305,7 @@ void TestCli::importExportRoundTrip() {
                            "Canada,false,0.01,40,\"Maple, low value\"\n"
                            "Canada,true,0.1250,2,\n"
                            "Canada,false,2.71,,\"\"\n"
-                           "USA,true,0.73,-1,\"says \"\"hi\"\"\nover two lines\"\n"
+                           "USA,true,0.73,0,\"says \"\"hi\"\"\nover two lines\"\n"
                            "USA,false,1234.5678,2147483647,caf\xC3\xA9 \xC2\xA2\n";
     const QString in = writeFile(db.folder() + QStringLiteral("/in.csv"), csv);
     const Run imported = cli({QStringLiteral("import"), in});
@@ -377,7 +416,8 @@ void TestCli::check() {
         "(1, 'Canada', false, 0.25, 1, 0), (2, 'Canada', false, 0.25, 2, 0), "
         "(3, 'Canada', false, 0.12345, 1, 0), (4, 'Canada', false, 0.0005, 1, 0), "
         "(5, 'Mexico', false, 0.50, 1, 0), (6, 'USA', true, 0.73, 1, 3), "
-        "(7, 'USA', false, 0.73, 1, 0)"));
+        "(7, 'USA', false, 0.73, 1, 0), (8, 'USA', false, 0.92, -2, 0), "
+        "(9, 'USA', false, 1.00, null, 0)"));
     const Run r = Cli(db.folder())({QStringLiteral("check")});
     QCOMPARE(r.exitCode, 1);
     const QStringList expected = {
@@ -388,10 +428,12 @@ void TestCli::check() {
         "row 2 (Canada, not deductible): denomination 0.25 appears more than once in its class "
         "(also row 1)",
         "row 5 (Mexico, not deductible): country 'Mexico' is neither Canada nor USA",
+        "row 8 (USA, not deductible): the count on hand is -2, below 0",
+        "row 9 (USA, not deductible): the count on hand is empty",
         "row 6 (USA, deductible): NUsed is 3, not 0 (a search was cut short)",
     };
     QCOMPARE(lines(r.out), expected);
-    db.exec(QStringLiteral("delete from Stamps where ID < 7"));
+    db.exec(QStringLiteral("delete from Stamps where ID <> 7"));
     const Run clean = Cli(db.folder())({QStringLiteral("check")});
     QCOMPARE(clean.exitCode, 0);
     QCOMPARE(clean.out, QStringLiteral("No problems found.\n"));

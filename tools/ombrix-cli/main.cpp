@@ -105,6 +105,26 @@ QStringList parse(QCommandLineParser& parser, const QStringList& args, int minPo
     return positional;
 }
 
+// The amount and the class as the window's controls give them: the amount
+// field's range, and a country button's caption. A value they never give
+// would search an empty class or be paid short, so it is a wrong command line.
+double searchAmount(const QString& command, const QString& text) {
+    // The amount reads as the amount field reads typed text.
+    const auto amount = platform::ReadDecimal(text, platform::regionalLocale());
+    if (!amount)
+        throw UsageError{QStringLiteral("%1: '%2' is not an amount").arg(command, text)};
+    if (!(*amount >= 0.01 && *amount <= 100.0))
+        throw UsageError{
+            QStringLiteral("%1: the amount must be from 0.01 to 100.00, not '%2'").arg(command, text)};
+    return *amount;
+}
+QString searchCountry(const QString& command, const QString& country) {
+    if (country != u"Canada" && country != u"USA")
+        throw UsageError{QStringLiteral("%1: the country must be Canada or USA, not '%2'")
+                             .arg(command, country)};
+    return country;
+}
+
 const QCommandLineOption aliasOption(QStringLiteral("alias"), QStringLiteral("The database alias."),
                                      QStringLiteral("NAME"), QStringLiteral("Household"));
 
@@ -360,14 +380,9 @@ int cmdSearch(const QStringList& args) {
     const QCommandLineOption stats(QStringLiteral("stats"));
     parser.addOptions({aliasOption, country, deductible, verbose, stats});
     const QStringList positional = parse(parser, args, 1, 1);
-    // The amount reads as the amount field reads typed text, then comes into its bounds.
-    const auto amount = platform::ReadDecimal(positional[0], platform::regionalLocale());
-    if (!amount)
-        throw UsageError{QStringLiteral("search: '%1' is not an amount").arg(positional[0])};
-
     chooser::HeadlessHost host;
-    host.postage = std::clamp(*amount, 0.01, 100.0);
-    host.country = parser.value(country);
+    host.postage = searchAmount(QStringLiteral("search"), positional[0]);
+    host.country = searchCountry(QStringLiteral("search"), parser.value(country));
     host.deductible = parser.isSet(deductible);
     host.verbose = parser.isSet(verbose);
 
@@ -417,9 +432,8 @@ int cmdUse(const QStringList& args) {
     const QCommandLineOption lineOption(QStringLiteral("line"), QString(), QStringLiteral("N"));
     parser.addOptions({aliasOption, country, deductible, lineOption});
     const QStringList positional = parse(parser, args, 1, 1);
-    const auto amount = platform::ReadDecimal(positional[0], platform::regionalLocale());
-    if (!amount)
-        throw UsageError{QStringLiteral("use: '%1' is not an amount").arg(positional[0])};
+    const double amount = searchAmount(QStringLiteral("use"), positional[0]);
+    const QString countryName = searchCountry(QStringLiteral("use"), parser.value(country));
     std::optional<int> lineNumber;
     if (parser.isSet(lineOption)) {
         bool ok = false;
@@ -431,8 +445,8 @@ int cmdUse(const QStringList& args) {
     }
 
     chooser::HeadlessHost host;
-    host.postage = std::clamp(*amount, 0.01, 100.0);
-    host.country = parser.value(country);
+    host.postage = amount;
+    host.country = countryName;
     host.deductible = parser.isSet(deductible);
     chooser::StampStore store(parser.value(aliasOption));
     store.Connect();
