@@ -4,17 +4,29 @@
 #include "error.h"
 #include "inventory.h"
 #include "postage_search.h"
+#include "query.h"
 #include "test_database.h"
 #include "worked_example.h"
 
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using Run = testing::CliRun;
 using testing::Cli;
 using testing::lines;
+
+// Twelve kinds of 1 to 12 cents, 10 of each: a verbose search's trace grows
+// fast with the amount (461,898 lines at 1.00; for hours at 5.00).
+void addCentStock(testing::TestDatabase& db) {
+    for (int cents = 1; cents <= 12; ++cents)
+        db.addStamp(QStringLiteral("Canada"), false,
+                    QStringLiteral("0.%1").arg(cents, 2, 10, QLatin1Char('0')), 10);
+}
 
 QString writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -49,6 +61,10 @@ private slots:
     void badCommandLines();
     void twoProcessesSearchOneDatabase_data() { testing::engineColumn(); }
     void twoProcessesSearchOneDatabase();
+    void stopEndsTheSearch_data();
+    void stopEndsTheSearch();
+    void littleMemory_data();
+    void littleMemory();
     void readOnlyDatabase_data();
     void readOnlyDatabase();
 };
@@ -558,6 +574,127 @@ void TestCli::twoProcessesSearchOneDatabase() {
         QCOMPARE(togetherB.exitCode, 0);
         QCOMPARE(togetherA.out, aloneA.out);
         QCOMPARE(togetherB.out, aloneB.out);
+    }
+}
+
+void TestCli::stopEndsTheSearch_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("exitCode");
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s: Ctrl+C", qPrintable(e)) << e << "SIGINT" << 130;
+        QTest::addRow("%s: SIGTERM", qPrintable(e)) << e << "SIGTERM" << 143;
+        QTest::addRow("%s: | head", qPrintable(e)) << e << "head" << 0;
+    }
+}
+
+void TestCli::stopEndsTheSearch() {
+    QFETCH(QString, engine);
+    QFETCH(QString, how);
+    QFETCH(int, exitCode);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addCentStock(db);
+    Cli cli(db.folder());
+    const QStringList small = {QStringLiteral("search"), QStringLiteral("--verbose"),
+                               QStringLiteral("0.05")};
+    const Run before = cli(small);
+    QCOMPARE(before.exitCode, 0);
+    // As a shell starts a command in the foreground: each signal does what it always does.
+    cli.inChild([] {
+        for (const int signal : {SIGINT, SIGTERM, SIGPIPE})
+            std::signal(signal, SIG_DFL);
+    });
+    const QStringList endless = {QStringLiteral("search"), QStringLiteral("--verbose"),
+                                 QStringLiteral("5.00")};
+    const int wanted = 300;
+    Run stopped;
+    if (how == u"head") {
+        cli.runThrough({QStringLiteral("bash"), QStringLiteral("-c"),
+                        QStringLiteral("\"$0\" \"$@\" | head -n %1; exit \"${PIPESTATUS[0]}\"")
+                            .arg(wanted)});
+        stopped = cli(endless);
+        cli.runThrough({});
+    } else {
+        QProcess* p = cli.start(endless);
+        QByteArray out;
+        while (out.count('\n') < wanted && p->waitForReadyRead(60000))
+            out += p->readAllStandardOutput();
+        QVERIFY2(out.count('\n') >= wanted, p->readAllStandardError().constData());
+        // The search is under way, writing its lines as it forms them.
+        ::kill(pid_t(p->processId()), how == u"SIGINT" ? SIGINT : SIGTERM);
+        QVERIFY(p->waitForFinished(60000));
+        out += p->readAllStandardOutput();
+        stopped.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+        stopped.out = QString::fromUtf8(out);
+        stopped.err = QString::fromUtf8(p->readAllStandardError());
+        delete p;
+    }
+    QCOMPARE(stopped.exitCode, exitCode);
+    QCOMPARE(stopped.err, QString());
+    QVERIFY(stopped.out.endsWith(u'\n'));
+    const QStringList written = lines(stopped.out);
+    QVERIFY(written.size() >= wanted);
+    // Whole lines, the first ones the search forms.
+    struct Upto : chooser::HeadlessHost {
+        qsizetype count = 0;
+        bool StopRequested() override { return lines.size() >= count; }
+    } first;
+    first.postage = 5.00;
+    first.verbose = true;
+    first.count = written.size();
+    chooser::StampStore store;
+    store.Connect();
+    QVERIFY_THROWS_EXCEPTION(chooser::SearchStopped, chooser::FindSolutions(store, first));
+    QCOMPARE(written, first.lines.mid(0, written.size()));
+    // The lock is released: the next search runs, from every NUsed at 0.
+    const Run after = cli(small);
+    QCOMPARE(after.exitCode, 0);
+    QCOMPARE(after.out, before.out);
+    for (const QString& row : db.nUsed())
+        QVERIFY2(row.endsWith(QStringLiteral("=0")), qPrintable(row));
+}
+
+void TestCli::littleMemory_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a verbose search of 461,898 lines") << "search";
+    QTest::newRow("a history line of 30 million characters") << "history";
+}
+
+void TestCli::littleMemory() {
+    QFETCH(QString, what);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves far more memory than the limit allows");
+#endif
+    testing::TestDatabase db;
+    addCentStock(db);
+    Cli cli(db.folder());
+    const QStringList search = {QStringLiteral("search"), QStringLiteral("--verbose"),
+                                QStringLiteral("1.00")};
+    const Run unlimited = cli(what == u"search" ? search : QStringList{"use", "0.05"});
+    QCOMPARE(unlimited.exitCode, 0);
+    if (what == u"history") {
+        platform::Query q(QStringLiteral("long"), &db.admin(),
+                          {QStringLiteral("update StampUses set Line = :Line")});
+        q.ParamByName(QStringLiteral("Line")).setAsString(QString(30000000, u'x'));
+        q.ExecSQL();
+    }
+    // 16 MB of data: some 10 times what the tool needs to start, a tenth
+    // of what the lines of the search would take if they were kept.
+    cli.inChild([] {
+        const rlimit limit{16 << 20, 16 << 20};
+        ::setrlimit(RLIMIT_DATA, &limit);
+    });
+    const Run r = cli(what == u"search" ? search : QStringList{"history"});
+    if (what == u"search") {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(lines(r.out).size(), 461898);
+        QCOMPARE(r.out, unlimited.out);
+    } else {
+        // Ended with a message, never by a signal.
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("ombrix-cli: out of memory\n"));
     }
 }
 

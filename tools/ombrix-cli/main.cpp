@@ -8,6 +8,7 @@
 #include "inventory.h"
 #include "pluralize.h"
 #include "postage_search.h"
+#include "search_output.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 
@@ -17,8 +18,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <new>
+
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +52,9 @@ const char* kUsage =
     "\n"
     "Sets up and maintains the stamp database of the Ombrix stamp chooser and\n"
     "runs its postage search without the window.\n"
+    "\n"
+    "'ombrix-cli COMMAND --help' prints the usage of that command alone, and\n"
+    "'ombrix-cli --version' the version of the tool.\n"
     "\n"
     "Commands:\n"
     "  init [--alias NAME] [--database FILE] [--sample] [--force | --if-missing]\n"
@@ -88,6 +97,32 @@ const char* kUsage =
     "      the line, and \"undone\" where it was undone.\n"
     "\n"
     "Exit codes: 0 success, 1 the work failed, 2 a wrong command line.\n";
+
+// The usage of one command: its forms and their descriptions as the whole
+// usage gives them, and the exit codes. Empty for a command there is not.
+QString commandUsage(const QString& command) {
+    const QStringList all = QString::fromLatin1(kUsage).split(u'\n');
+    QString text;
+    bool inCommand = false;
+    for (const QString& line : all) {
+        const bool form = line.startsWith(QStringLiteral("  ")) && !line.startsWith(u"   ");
+        if (form)
+            inCommand = line.mid(2).section(u' ', 0, 0) == command;
+        else if (!line.startsWith(u"   "))
+            inCommand = false;
+        if (!inCommand)
+            continue;
+        if (form)
+            text += (text.isEmpty() ? QStringLiteral("Usage: ombrix-cli ")
+                                    : QStringLiteral("   or: ombrix-cli ")) +
+                    line.mid(2) + u'\n';
+        else
+            text += line + u'\n';
+    }
+    if (text.isEmpty())
+        return text;
+    return text + u'\n' + all.filter(QStringLiteral("Exit codes:")).value(0) + u'\n';
+}
 
 // Parses a sub-command's options; positional arguments are returned.
 QStringList parse(QCommandLineParser& parser, const QStringList& args, int minPositional,
@@ -380,7 +415,8 @@ int cmdSearch(const QStringList& args) {
     const QCommandLineOption stats(QStringLiteral("stats"));
     parser.addOptions({aliasOption, country, deductible, verbose, stats});
     const QStringList positional = parse(parser, args, 1, 1);
-    chooser::HeadlessHost host;
+    cli::LineWriter output(STDOUT_FILENO);
+    cli::StreamingHost host(output);
     host.postage = searchAmount(QStringLiteral("search"), positional[0]);
     host.country = searchCountry(QStringLiteral("search"), parser.value(country));
     host.deductible = parser.isSet(deductible);
@@ -408,19 +444,28 @@ int cmdSearch(const QStringList& args) {
                     .arg(figures.boundBytes));
         }
     };
-    // The lines found before an error are printed before its message.
-    auto printLines = [&] {
-        for (const QString& line : host.lines)
-            out(line + u'\n');
-        printStats();
-    };
+    // The lines written before a stop or an error stay; its message follows them.
+    cli::catchStopSignals();
     try {
         chooser::FindSolutions(store, host, options);
+    } catch (const chooser::SearchStopped&) {
+        // A signal or a failed write: the tool ends as it asked.
     } catch (const platform::Error&) {
-        printLines();
+        output.flush();
+        printStats();
+        throw;
+    } catch (const std::bad_alloc&) {
+        output.flush();
         throw;
     }
-    printLines();
+    output.flush();
+    printStats();
+    if (const int signal = cli::stopSignal())
+        return 128 + signal;
+    // The reader of a pipe that has gone wants no more lines: not a failure.
+    if (output.error() != 0 && output.error() != EPIPE)
+        throw platform::Error(QStringLiteral("cannot write the lines: %1")
+                                  .arg(QString::fromLocal8Bit(std::strerror(output.error()))));
     return 0;
 }
 
@@ -500,7 +545,16 @@ int cmdHistory(const QStringList& args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// Nothing may be allocated for this message: memory has run out.
+int outOfMemory() {
+    std::fflush(stdout);
+    std::fputs("ombrix-cli: out of memory\n", stderr);
+    return 1;
+}
+
+int run(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ombrix-cli"));
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -510,12 +564,20 @@ int main(int argc, char** argv) {
     }
     const QString command = args[0];
     if (command == u"--help" || command == u"-h" || command == u"help") {
-        out(QString::fromLatin1(kUsage));
+        const QString one = commandUsage(args.value(1));
+        out(one.isEmpty() ? QString::fromLatin1(kUsage) : one);
+        return 0;
+    }
+    if (command == u"--version") {
+        out(QStringLiteral("ombrix-cli %1\n").arg(QStringLiteral(OMBRIX_VERSION)));
         return 0;
     }
     try {
         if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-            out(QString::fromLatin1(kUsage));
+            const QString one = commandUsage(command);
+            if (one.isEmpty())
+                throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
+            out(one);
             return 0;
         }
         if (command == u"init")
@@ -543,9 +605,24 @@ int main(int argc, char** argv) {
     } catch (const platform::Error& e) {
         err(QStringLiteral("ombrix-cli: %1\n").arg(e.message()));
         return 1;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     } catch (const std::exception& e) {
-        // Out of memory, say: reported like any failed work, never an abort.
+        // Reported like any failed work, never an abort.
         err(QStringLiteral("ombrix-cli: %1\n").arg(QString::fromLocal8Bit(e.what())));
         return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    cli::endOnOutOfMemory();
+    // What a library's own allocation throws when memory runs out (Qt's
+    // containers do) ends the tool the same way.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     }
 }
