@@ -569,6 +569,17 @@ void TestCli::twoProcessesSearchOneDatabase() {
     for (int round = 0; round < 3; ++round) {
         QProcess* pa = cli.start(a);
         QProcess* pb = cli.start(b);
+        // Both outputs read as they come: a search writes its lines while it
+        // holds the lock, so one whose reader waits keeps the other waiting.
+        QEventLoop loop;
+        for (QProcess* p : {pa, pb})
+            connect(p, &QProcess::finished, &loop, [&] {
+                if (pa->state() == QProcess::NotRunning && pb->state() == QProcess::NotRunning)
+                    loop.quit();
+            });
+        QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+        if (pa->state() != QProcess::NotRunning || pb->state() != QProcess::NotRunning)
+            loop.exec();
         const Run togetherA = Cli::finish(pa), togetherB = Cli::finish(pb);
         QCOMPARE(togetherA.exitCode, 0);
         QCOMPARE(togetherB.exitCode, 0);
