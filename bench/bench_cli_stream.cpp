@@ -74,7 +74,8 @@ Run runTool(const QString& cli, const QStringList& args, double cut, bool count)
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        throw platform::Error(QStringLiteral("cannot start %1: %2").arg(cli, std::strerror(spawned)));
+        throw platform::Error(
+            QStringLiteral("cannot start %1: %2").arg(cli, std::strerror(spawned)));
     if (count)
         ::close(fds[1]);
 
@@ -100,8 +101,8 @@ Run runTool(const QString& cli, const QStringList& args, double cut, bool count)
             if (n <= 0)
                 break;
             // Lines that come after the cut are counted; they were formed before it.
-            for (const char* at = buffer; (at = static_cast<const char*>(
-                                               std::memchr(at, '\n', std::size_t(buffer + n - at))));
+            for (const char* at = buffer; (at = static_cast<const char*>(std::memchr(
+                                               at, '\n', std::size_t(buffer + n - at))));
                  ++at)
                 ++run.lines;
         }
@@ -130,9 +131,9 @@ void runChecked(const QString& cli, const QStringList& args) {
     QProcess p;
     p.start(cli, args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw platform::Error(QStringLiteral("%1 %2 failed: %3")
-                                  .arg(cli, args.join(u' '),
-                                       QString::fromLocal8Bit(p.readAllStandardError())));
+        throw platform::Error(
+            QStringLiteral("%1 %2 failed: %3")
+                .arg(cli, args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError())));
 }
 
 } // namespace
@@ -166,9 +167,8 @@ int main(int argc, char** argv) {
         qputenv("XDG_CONFIG_DIRS", (home.path() + QStringLiteral("/no-system")).toLocal8Bit());
         qputenv("LC_ALL", "C");
         runChecked(cli, {QStringLiteral("init")});
-        runChecked(cli, {QStringLiteral("import"),
-                         QStringLiteral(OMBRIX_BENCH_FIXTURES) +
-                             QStringLiteral("/stock_30_kinds.csv")});
+        runChecked(cli, {QStringLiteral("import"), QStringLiteral(OMBRIX_BENCH_FIXTURES) +
+                                                       QStringLiteral("/stock_30_kinds.csv")});
         std::printf("ombrix-cli search --verbose on the 30-kind stock (stock_30_kinds.csv), "
                     "SQLite, cut by SIGTERM after %.0f s\n",
                     cut);
@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
             met = met && quiet.peakMB <= kMemoryTargetMB && piped.peakMB <= kMemoryTargetMB &&
                   rate >= kRateTarget;
         }
-        std::printf("targets: at most %.0f MB, at least %.0f lines a second: %s\n",
-                    kMemoryTargetMB, kRateTarget, met ? "met" : "NOT met");
+        std::printf("targets: at most %.0f MB, at least %.0f lines a second: %s\n", kMemoryTargetMB,
+                    kRateTarget, met ? "met" : "NOT met");
         return met ? 0 : 1;
     } catch (const platform::Error& e) {
         std::fprintf(stderr, "ombrix-bench-cli-stream: %s\n", qPrintable(e.message()));

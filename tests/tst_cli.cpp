@@ -44,6 +44,7 @@ private slots:
     void initAndSearch();
     void initRefusesToOverwrite();
     void initIfMissing();
+    void initMakesNoFolderButTheDefault();
     void initForceReplacesOnlyADatabase_data();
     void initForceReplacesOnlyADatabase();
     void search_data();
@@ -59,6 +60,10 @@ private slots:
     void check();
     void badCommandLines_data();
     void badCommandLines();
+    void commandHelp_data();
+    void commandHelp();
+    void programHelpAndVersion_data();
+    void programHelpAndVersion();
     void twoProcessesSearchOneDatabase_data() { testing::engineColumn(); }
     void twoProcessesSearchOneDatabase();
     void stopEndsTheSearch_data();
@@ -164,6 +169,33 @@ void TestCli::initIfMissing() {
     const Run refused = cli(other);
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.contains(QStringLiteral("already exists")), qPrintable(refused.err));
+}
+
+void TestCli::initMakesNoFolderButTheDefault() {
+    QTemporaryDir dir;
+    Cli cli(dir.path());
+    // A folder mistyped is not made: nothing is.
+    const QString mistyped = dir.path() + QStringLiteral("/Documnets/stamps");
+    const Run refused = cli({QStringLiteral("init"), QStringLiteral("--database"),
+                             mistyped + QStringLiteral("/household.sqlite")});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.err,
+             QStringLiteral("ombrix-cli: %1/household.sqlite cannot be made: the folder %1 does "
+                            "not exist\n")
+                 .arg(mistyped));
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/Documnets")));
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/config/ombrix/aliases.ini")));
+    // The default data folder is made, for another file in it too.
+    const QString beside = dir.path() + QStringLiteral("/data/ombrix/cottage.sqlite");
+    QCOMPARE(cli({QStringLiteral("init"), QStringLiteral("--database"), beside}).exitCode, 0);
+    QVERIFY(QFileInfo(beside).isFile());
+    // An existing folder takes a new file.
+    const QString existing = dir.path() + QStringLiteral("/other.sqlite");
+    QCOMPARE(cli({QStringLiteral("init"), QStringLiteral("--alias"), QStringLiteral("Other"),
+                  QStringLiteral("--database"), existing})
+                 .exitCode,
+             0);
+    QVERIFY(QFileInfo(existing).isFile());
 }
 
 void TestCli::initForceReplacesOnlyADatabase_data() {
@@ -486,6 +518,84 @@ void TestCli::badCommandLines() {
     QCOMPARE(Cli(dir.path())({QStringLiteral("--help")}).exitCode, 0);
 }
 
+void TestCli::commandHelp_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("command");
+    const QStringList commands = {"init",  "alias", "import", "export", "search",
+                                  "check", "use",   "undo",   "history"};
+    for (const QString& c : commands) {
+        QTest::addRow("%s --help", qPrintable(c)) << QStringList{c, "--help"} << c;
+        QTest::addRow("help %s", qPrintable(c)) << QStringList{"help", c} << c;
+    }
+    QTest::newRow("search -h 1.00") << QStringList{"search", "-h", "1.00"} << "search";
+}
+
+void TestCli::commandHelp() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const Run r = Cli(dir.path())(args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    QVERIFY2(r.out.startsWith(QStringLiteral("Usage: ombrix-cli %1").arg(command)),
+             qPrintable(r.out));
+    // That command's forms only, each described.
+    const QStringList all = lines(r.out);
+    const QStringList forms = all.filter(QRegularExpression(QStringLiteral("ombrix-cli ")));
+    for (const QString& form : forms)
+        QVERIFY2(
+            form.contains(QRegularExpression(QStringLiteral("ombrix-cli %1( |$)").arg(command))),
+            qPrintable(form));
+    QVERIFY(all.size() > forms.size() + 1);
+    QVERIFY(!r.out.contains(QStringLiteral("Commands:")));
+    QVERIFY(all.endsWith(
+        QStringLiteral("Exit codes: 0 success, 1 the work failed, 2 a wrong command line.")));
+    // The whole usage names every command.
+    const Run whole = Cli(dir.path())({QStringLiteral("--help")});
+    QVERIFY(whole.out.contains(r.out.section(u'\n', 1, 1)));
+    QVERIFY(whole.out.contains(QStringLiteral("Commands:")));
+}
+
+void TestCli::programHelpAndVersion_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("starts");
+    const QString cli = Cli::program(), ombrix = QStringLiteral(OMBRIX_PROGRAM);
+    const QString version = QStringLiteral(OMBRIX_VERSION);
+    QTest::newRow("ombrix-cli --version") << cli << "--version"
+                                          << "ombrix-cli " + version + u'\n';
+    QTest::newRow("ombrix --version") << ombrix << "--version"
+                                      << "ombrix " + version + u'\n';
+    QTest::newRow("ombrix --help") << ombrix << "--help"
+                                   << "Usage: ombrix [--help | --version]\n";
+}
+
+void TestCli::programHelpAndVersion() {
+    QFETCH(QString, program);
+    QFETCH(QString, option);
+    QFETCH(QString, starts);
+    // No alias, no display: ombrix would end with its error box, here it
+    // answers and ends.
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.path() + QStringLiteral("/none"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, {option});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith(starts), qPrintable(out));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/data")));
+}
+
 void TestCli::readOnlyDatabase_data() {
     QTest::addColumn<bool>("readOnlyFolder");
     QTest::newRow("read-only file") << false;
@@ -621,9 +731,9 @@ void TestCli::stopEndsTheSearch() {
     const int wanted = 300;
     Run stopped;
     if (how == u"head") {
-        cli.runThrough({QStringLiteral("bash"), QStringLiteral("-c"),
-                        QStringLiteral("\"$0\" \"$@\" | head -n %1; exit \"${PIPESTATUS[0]}\"")
-                            .arg(wanted)});
+        cli.runThrough(
+            {QStringLiteral("bash"), QStringLiteral("-c"),
+             QStringLiteral("\"$0\" \"$@\" | head -n %1; exit \"${PIPESTATUS[0]}\"").arg(wanted)});
         stopped = cli(endless);
         cli.runThrough({});
     } else {

@@ -149,8 +149,8 @@ double searchAmount(const QString& command, const QString& text) {
     if (!amount)
         throw UsageError{QStringLiteral("%1: '%2' is not an amount").arg(command, text)};
     if (!(*amount >= 0.01 && *amount <= 100.0))
-        throw UsageError{
-            QStringLiteral("%1: the amount must be from 0.01 to 100.00, not '%2'").arg(command, text)};
+        throw UsageError{QStringLiteral("%1: the amount must be from 0.01 to 100.00, not '%2'")
+                             .arg(command, text)};
     return *amount;
 }
 QString searchCountry(const QString& command, const QString& country) {
@@ -269,6 +269,12 @@ int cmdInit(const QStringList& args) {
     const QString file =
         QFileInfo(parser.isSet(database) ? parser.value(database) : defaultDatabaseFile())
             .absoluteFilePath();
+    // A folder is made only for the default file: any other is the user's
+    // own, and a missing one is more likely mistyped than wanted.
+    if (const QString folder = QFileInfo(file).absolutePath();
+        !QFileInfo(folder).isDir() && folder != QFileInfo(defaultDatabaseFile()).absolutePath())
+        throw platform::Error(
+            QStringLiteral("%1 cannot be made: the folder %2 does not exist").arg(file, folder));
     const bool replace = parser.isSet(force);
     if (parser.isSet(ifMissing) && QFileInfo(file).isFile() && isSqliteDatabase(file)) {
         // The alias went (its file deleted, say) but the database is still
