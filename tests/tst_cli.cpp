@@ -68,6 +68,7 @@ private slots:
     void twoProcessesSearchOneDatabase();
     void stopEndsTheSearch_data();
     void stopEndsTheSearch();
+    void searchIntoAFullDisk();
     void littleMemory_data();
     void littleMemory();
     void readOnlyDatabase_data();
@@ -772,6 +773,22 @@ void TestCli::stopEndsTheSearch() {
     const Run after = cli(small);
     QCOMPARE(after.exitCode, 0);
     QCOMPARE(after.out, before.out);
+    for (const QString& row : db.nUsed())
+        QVERIFY2(row.endsWith(QStringLiteral("=0")), qPrintable(row));
+}
+
+void TestCli::searchIntoAFullDisk() {
+    testing::TestDatabase db;
+    addCentStock(db);
+    Cli cli(db.folder());
+    cli.runThrough({QStringLiteral("bash"), QStringLiteral("-c"),
+                    QStringLiteral("\"$0\" \"$@\" > /dev/full")});
+    const Run r =
+        cli({QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("5.00")});
+    // The write that failed stopped the search, which would run for hours.
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err,
+             QStringLiteral("ombrix-cli: cannot write the lines: No space left on device\n"));
     for (const QString& row : db.nUsed())
         QVERIFY2(row.endsWith(QStringLiteral("=0")), qPrintable(row));
 }
