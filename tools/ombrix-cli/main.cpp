@@ -549,10 +549,6 @@ int cmdHistory(const QStringList& args) {
     return 0;
 }
 
-} // namespace
-
-namespace {
-
 // Nothing may be allocated for this message: memory has run out.
 int outOfMemory() {
     std::fflush(stdout);
