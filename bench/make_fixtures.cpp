@@ -249,6 +249,16 @@ int main(int argc, char** argv) {
                               QStringLiteral("stock worth %1; runs the first million statements")
                                   .arg(dollars(heavyTotal))};
 
+        // A drawer of 30 low-value kinds, 0.01 to 0.60 with 2 to 12 of each:
+        // every amount above a few dollars takes ten stamps or more, so its
+        // verbose search runs for hours (for years at 20.00), which the
+        // benchmark of the tool's output cuts short (so no workload here).
+        QList<std::int32_t> drawerOnHand;
+        for (int i = 0; i < 30; ++i)
+            drawerOnHand << std::int32_t(random.between(2, 12));
+        const auto drawer = stock(canada, false, spreadCents(random, 30, 1, 60), drawerOnHand);
+        bench::writeTextFile(out + QStringLiteral("/stock_30_kinds.csv"), bench::toCsv(drawer));
+
         bench::writeTextFile(out + QStringLiteral("/workloads.csv"), bench::manifestCsv(workloads));
         for (const Workload& w : workloads)
             std::printf("%-28s %-22s %6s  %s\n", qPrintable(w.name), qPrintable(w.fixture),

@@ -73,7 +73,8 @@ QList<Column> stampColumns() {
         Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
         Column(QStringLiteral("Deductible"), Type::Boolean).required().byDefault(false),
         Column(QStringLiteral("Denomination"), Type::Money).required().aboveZero(),
-        Column(QStringLiteral("OnHand"), Type::StrictInteger),
+        // A count the search and a use can work with: none on hand is 0.
+        Column(QStringLiteral("OnHand"), Type::StrictInteger).atLeastZero(),
         Column(QStringLiteral("NUsed"), Type::Integer).byDefault(0),
         Column(QStringLiteral("TheComment"), Type::Text),
     };
@@ -490,6 +491,13 @@ public:
             problems
                 << QStringLiteral("%1: country '%2' is neither Canada nor USA").arg(where, country);
         denomination(q.FieldByName(QStringLiteral("Denomination")), id, klass, where);
+        // The search and a use take a count below 1 for none on hand; an
+        // older table may hold one the set-up now refuses.
+        const platform::Field onHand = q.FieldByName(QStringLiteral("OnHand"));
+        if (onHand.IsNull())
+            problems << QStringLiteral("%1: the count on hand is empty").arg(where);
+        else if (const std::int32_t n = onHand.AsInteger(); n < 0)
+            problems << QStringLiteral("%1: the count on hand is %2, below 0").arg(where).arg(n);
         const std::int32_t nUsed = q.FieldByName(QStringLiteral("NUsed")).AsInteger();
         if (nUsed != 0)
             problems << QStringLiteral("%1: NUsed is %2, not 0 (a search was cut short)")
@@ -540,7 +548,7 @@ private:
 
 int check(Connection& connection, const std::function<void(const QString&)>& report) {
     Query q(QStringLiteral("check"), &connection,
-            {QStringLiteral("select ID, Country, Deductible, Denomination, NUsed"),
+            {QStringLiteral("select ID, Country, Deductible, Denomination, OnHand, NUsed"),
              QStringLiteral("from Stamps"), classOrder(connection)});
     RowCheck rules;
     int found = 0;

@@ -5,6 +5,7 @@
 #include "error.h"
 #include "inventory.h"
 #include "postage_search.h"
+#include "query.h"
 #include "test_database.h"
 #include "worked_example.h"
 
@@ -14,12 +15,22 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
 using Run = testing::CliRun;
 using testing::Cli;
 using testing::lines;
+
+// Twelve kinds of 1 to 12 cents, 10 of each: a verbose search's trace grows
+// fast with the amount (461,898 lines at 1.00; for hours at 5.00).
+void addCentStock(testing::TestDatabase& db) {
+    for (int cents = 1; cents <= 12; ++cents)
+        db.addStamp(QStringLiteral("Canada"), false,
+                    QStringLiteral("0.%1").arg(cents, 2, 10, QLatin1Char('0')), 10);
+}
 
 QString writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -38,11 +49,14 @@ private slots:
     void initRefusesToOverwrite();
     void initIfMissing();
     void privateFiles();
+    void initMakesNoFolderButTheDefault();
     void initForceReplacesOnlyADatabase_data();
     void initForceReplacesOnlyADatabase();
     void search_data();
     void search();
     void searchErrors();
+    void searchRefusesWhatTheWindowCannotAsk_data();
+    void searchRefusesWhatTheWindowCannotAsk();
     void importExportRoundTrip_data() { testing::engineColumn(); }
     void importExportRoundTrip();
     void importFromAnyStream_data();
@@ -53,8 +67,17 @@ private slots:
     void check();
     void badCommandLines_data();
     void badCommandLines();
+    void commandHelp_data();
+    void commandHelp();
+    void programHelpAndVersion_data();
+    void programHelpAndVersion();
     void twoProcessesSearchOneDatabase_data() { testing::engineColumn(); }
     void twoProcessesSearchOneDatabase();
+    void stopEndsTheSearch_data();
+    void stopEndsTheSearch();
+    void searchIntoAFullDisk();
+    void littleMemory_data();
+    void littleMemory();
     void readOnlyDatabase_data();
     void readOnlyDatabase();
     void readingWhileTheOwnerWrites_data();
@@ -203,6 +226,33 @@ void TestCli::privateFiles() {
     ::umask(umaskBefore);
 }
 
+void TestCli::initMakesNoFolderButTheDefault() {
+    QTemporaryDir dir;
+    Cli cli(dir.path());
+    // A folder mistyped is not made: nothing is.
+    const QString mistyped = dir.path() + QStringLiteral("/Documnets/stamps");
+    const Run refused = cli({QStringLiteral("init"), QStringLiteral("--database"),
+                             mistyped + QStringLiteral("/household.sqlite")});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.err,
+             QStringLiteral("ombrix-cli: %1/household.sqlite cannot be made: the folder %1 does "
+                            "not exist\n")
+                 .arg(mistyped));
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/Documnets")));
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/config/ombrix/aliases.ini")));
+    // The default data folder is made, for another file in it too.
+    const QString beside = dir.path() + QStringLiteral("/data/ombrix/cottage.sqlite");
+    QCOMPARE(cli({QStringLiteral("init"), QStringLiteral("--database"), beside}).exitCode, 0);
+    QVERIFY(QFileInfo(beside).isFile());
+    // An existing folder takes a new file.
+    const QString existing = dir.path() + QStringLiteral("/other.sqlite");
+    QCOMPARE(cli({QStringLiteral("init"), QStringLiteral("--alias"), QStringLiteral("Other"),
+                  QStringLiteral("--database"), existing})
+                 .exitCode,
+             0);
+    QVERIFY(QFileInfo(existing).isFile());
+}
+
 void TestCli::initForceReplacesOnlyADatabase_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("replaced");
@@ -282,15 +332,15 @@ void TestCli::search_data() {
         QTest::addRow("%s: another class", qPrintable(e))
             << e << QStringList{"--country", "USA", "--deductible", "0.70"}
             << QStringList{"1 stamp totalling $0.73: 1 x $0.73"};
-        QTest::addRow("%s: above the bound reads as 100", qPrintable(e))
-            << e << QStringList{"250"} << QStringList{"(need more stamps)"};
-        QTest::addRow("%s: below the bound reads as 0.01", qPrintable(e))
-            << e << QStringList{"0"}
+        QTest::addRow("%s: the largest amount", qPrintable(e))
+            << e << QStringList{"100.00"} << QStringList{"(need more stamps)"};
+        QTest::addRow("%s: the smallest amount", qPrintable(e))
+            << e << QStringList{"0.01"}
             << QStringList{"1 stamp totalling $0.85: 1 x $0.85",
                            "1 stamp totalling $0.50: 1 x $0.50",
                            "1 stamp totalling $0.25: 1 x $0.25"};
         QTest::addRow("%s: a class without stamps", qPrintable(e))
-            << e << QStringList{"--country", "Mexico", "1"} << QStringList{"(need more stamps)"};
+            << e << QStringList{"--country", "USA", "1"} << QStringList{"(need more stamps)"};
     }
 }
 
@@ -309,7 +359,7 @@ void TestCli::search() {
 
     // The same lines as the search gives in process.
     chooser::HeadlessHost host;
-    host.postage = std::clamp(args.last().toDouble(), 0.01, 100.0);
+    host.postage = args.last().toDouble();
     host.verbose = args.contains(QStringLiteral("--verbose"));
     host.deductible = args.contains(QStringLiteral("--deductible"));
     if (const auto at = args.indexOf(QStringLiteral("--country")); at >= 0)
@@ -333,6 +383,43 @@ void TestCli::searchErrors() {
                              QStringLiteral("Cottage"), QStringLiteral("1")});
     QCOMPARE(noAlias.exitCode, 1);
     QCOMPARE(noAlias.err, QStringLiteral("ombrix-cli: TAdsConnection.AliasName is not valid\n"));
+}
+
+void TestCli::searchRefusesWhatTheWindowCannotAsk_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    const QString range = QStringLiteral("the amount must be from 0.01 to 100.00, not '%1'");
+    const QString country = QStringLiteral("the country must be Canada or USA, not '%1'");
+    for (const char* command : {"search", "use"}) {
+        auto row = [&](const char* name, const QStringList& args, const QString& what) {
+            QTest::addRow("%s: %s", command, name)
+                << QStringList{QString::fromLatin1(command)} + args
+                << QStringLiteral("ombrix-cli: %1: %2").arg(QString::fromLatin1(command), what);
+        };
+        // Once clamped to 100.00, that is paid short; 150 searched for 100.
+        row("a cent above the range", {"100.01"}, range.arg("100.01"));
+        row("far above the range", {"150"}, range.arg("150"));
+        row("nothing", {"0"}, range.arg("0"));
+        row("below a cent", {"0.009"}, range.arg("0.009"));
+        row("negative", {"--", "-1"}, range.arg("-1"));
+        row("another country", {"--country", "Mexico", "1"}, country.arg("Mexico"));
+        row("a country not spelt as its button", {"--country", "canada", "1"},
+            country.arg("canada"));
+        row("a country with blanks", {"--country", " USA ", "1"}, country.arg(" USA "));
+    }
+}
+
+void TestCli::searchRefusesWhatTheWindowCannotAsk() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    testing::TestDatabase db;
+    testing::addWorkedExample(db);
+    const QStringList before = testing::stored(db);
+    const Run r = Cli(db.folder())(args);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(lines(r.err).value(0), message);
+    QCOMPARE(testing::stored(db), before);
 }
 
 void TestCli::importExportRoundTrip() {
@@ -546,7 +633,8 @@ void TestCli::check() {
         "(1, 'Canada', false, 0.25, 1, 0), (2, 'Canada', false, 0.25, 2, 0), "
         "(3, 'Canada', false, 0.12345, 1, 0), (4, 'Canada', false, 0.0005, 1, 0), "
         "(5, 'Mexico', false, 0.50, 1, 0), (6, 'USA', true, 0.73, 1, 3), "
-        "(7, 'USA', false, 0.73, 1, 0)"));
+        "(7, 'USA', false, 0.73, 1, 0), (8, 'USA', false, 0.92, -2, 0), "
+        "(9, 'USA', false, 1.00, null, 0)"));
     const Run r = Cli(db.folder())({QStringLiteral("check")});
     QCOMPARE(r.exitCode, 1);
     const QStringList expected = {
@@ -557,10 +645,12 @@ void TestCli::check() {
         "row 2 (Canada, not deductible): denomination 0.25 appears more than once in its class "
         "(also row 1)",
         "row 5 (Mexico, not deductible): country 'Mexico' is neither Canada nor USA",
+        "row 8 (USA, not deductible): the count on hand is -2, below 0",
+        "row 9 (USA, not deductible): the count on hand is empty",
         "row 6 (USA, deductible): NUsed is 3, not 0 (a search was cut short)",
     };
     QCOMPARE(lines(r.out), expected);
-    db.exec(QStringLiteral("delete from Stamps where ID < 7"));
+    db.exec(QStringLiteral("delete from Stamps where ID <> 7"));
     const Run clean = Cli(db.folder())({QStringLiteral("check")});
     QCOMPARE(clean.exitCode, 0);
     QCOMPARE(clean.out, QStringLiteral("No problems found.\n"));
@@ -595,6 +685,84 @@ void TestCli::badCommandLines() {
     QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
     QCOMPARE(r.out, QString());
     QCOMPARE(Cli(dir.path())({QStringLiteral("--help")}).exitCode, 0);
+}
+
+void TestCli::commandHelp_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("command");
+    const QStringList commands = {"init",  "alias", "import", "export", "search",
+                                  "check", "use",   "undo",   "history"};
+    for (const QString& c : commands) {
+        QTest::addRow("%s --help", qPrintable(c)) << QStringList{c, "--help"} << c;
+        QTest::addRow("help %s", qPrintable(c)) << QStringList{"help", c} << c;
+    }
+    QTest::newRow("search -h 1.00") << QStringList{"search", "-h", "1.00"} << "search";
+}
+
+void TestCli::commandHelp() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const Run r = Cli(dir.path())(args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    QVERIFY2(r.out.startsWith(QStringLiteral("Usage: ombrix-cli %1").arg(command)),
+             qPrintable(r.out));
+    // That command's forms only, each described.
+    const QStringList all = lines(r.out);
+    const QStringList forms = all.filter(QRegularExpression(QStringLiteral("ombrix-cli ")));
+    for (const QString& form : forms)
+        QVERIFY2(
+            form.contains(QRegularExpression(QStringLiteral("ombrix-cli %1( |$)").arg(command))),
+            qPrintable(form));
+    QVERIFY(all.size() > forms.size() + 1);
+    QVERIFY(!r.out.contains(QStringLiteral("Commands:")));
+    QVERIFY(all.endsWith(
+        QStringLiteral("Exit codes: 0 success, 1 the work failed, 2 a wrong command line.")));
+    // The whole usage names every command.
+    const Run whole = Cli(dir.path())({QStringLiteral("--help")});
+    QVERIFY(whole.out.contains(r.out.section(u'\n', 1, 1)));
+    QVERIFY(whole.out.contains(QStringLiteral("Commands:")));
+}
+
+void TestCli::programHelpAndVersion_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("starts");
+    const QString cli = Cli::program(), ombrix = QStringLiteral(OMBRIX_PROGRAM);
+    const QString version = QStringLiteral(OMBRIX_VERSION);
+    QTest::newRow("ombrix-cli --version") << cli << "--version"
+                                          << "ombrix-cli " + version + u'\n';
+    QTest::newRow("ombrix --version") << ombrix << "--version"
+                                      << "ombrix " + version + u'\n';
+    QTest::newRow("ombrix --help") << ombrix << "--help"
+                                   << "Usage: ombrix [--help | --version]\n";
+}
+
+void TestCli::programHelpAndVersion() {
+    QFETCH(QString, program);
+    QFETCH(QString, option);
+    QFETCH(QString, starts);
+    // No alias, no display: ombrix would end with its error box, here it
+    // answers and ends.
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.path() + QStringLiteral("/none"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, {option});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith(starts), qPrintable(out));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/data")));
 }
 
 void TestCli::readOnlyDatabase_data() {
@@ -757,11 +925,159 @@ void TestCli::twoProcessesSearchOneDatabase() {
     for (int round = 0; round < 3; ++round) {
         QProcess* pa = cli.start(a);
         QProcess* pb = cli.start(b);
+        // Both outputs read as they come: a search writes its lines while it
+        // holds the lock, so one whose reader waits keeps the other waiting.
+        QEventLoop loop;
+        for (QProcess* p : {pa, pb})
+            connect(p, &QProcess::finished, &loop, [&] {
+                if (pa->state() == QProcess::NotRunning && pb->state() == QProcess::NotRunning)
+                    loop.quit();
+            });
+        QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+        if (pa->state() != QProcess::NotRunning || pb->state() != QProcess::NotRunning)
+            loop.exec();
         const Run togetherA = Cli::finish(pa), togetherB = Cli::finish(pb);
         QCOMPARE(togetherA.exitCode, 0);
         QCOMPARE(togetherB.exitCode, 0);
         QCOMPARE(togetherA.out, aloneA.out);
         QCOMPARE(togetherB.out, aloneB.out);
+    }
+}
+
+void TestCli::stopEndsTheSearch_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("exitCode");
+    for (const QString& e : testing::engines()) {
+        QTest::addRow("%s: Ctrl+C", qPrintable(e)) << e << "SIGINT" << 130;
+        QTest::addRow("%s: SIGTERM", qPrintable(e)) << e << "SIGTERM" << 143;
+        QTest::addRow("%s: | head", qPrintable(e)) << e << "head" << 0;
+    }
+}
+
+void TestCli::stopEndsTheSearch() {
+    QFETCH(QString, engine);
+    QFETCH(QString, how);
+    QFETCH(int, exitCode);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addCentStock(db);
+    Cli cli(db.folder());
+    const QStringList small = {QStringLiteral("search"), QStringLiteral("--verbose"),
+                               QStringLiteral("0.05")};
+    const Run before = cli(small);
+    QCOMPARE(before.exitCode, 0);
+    // As a shell starts a command in the foreground: each signal does what it always does.
+    cli.inChild([] {
+        for (const int signal : {SIGINT, SIGTERM, SIGPIPE})
+            std::signal(signal, SIG_DFL);
+    });
+    const QStringList endless = {QStringLiteral("search"), QStringLiteral("--verbose"),
+                                 QStringLiteral("5.00")};
+    const int wanted = 300;
+    Run stopped;
+    if (how == u"head") {
+        cli.runThrough(
+            {QStringLiteral("bash"), QStringLiteral("-c"),
+             QStringLiteral("\"$0\" \"$@\" | head -n %1; exit \"${PIPESTATUS[0]}\"").arg(wanted)});
+        stopped = cli(endless);
+        cli.runThrough({});
+    } else {
+        QProcess* p = cli.start(endless);
+        QByteArray out;
+        while (out.count('\n') < wanted && p->waitForReadyRead(60000))
+            out += p->readAllStandardOutput();
+        QVERIFY2(out.count('\n') >= wanted, p->readAllStandardError().constData());
+        // The search is under way, writing its lines as it forms them.
+        ::kill(pid_t(p->processId()), how == u"SIGINT" ? SIGINT : SIGTERM);
+        QVERIFY(p->waitForFinished(60000));
+        out += p->readAllStandardOutput();
+        stopped.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+        stopped.out = QString::fromUtf8(out);
+        stopped.err = QString::fromUtf8(p->readAllStandardError());
+        delete p;
+    }
+    QCOMPARE(stopped.exitCode, exitCode);
+    QCOMPARE(stopped.err, QString());
+    QVERIFY(stopped.out.endsWith(u'\n'));
+    const QStringList written = lines(stopped.out);
+    QVERIFY(written.size() >= wanted);
+    // Whole lines, the first ones the search forms.
+    struct Upto : chooser::HeadlessHost {
+        qsizetype count = 0;
+        bool StopRequested() override { return lines.size() >= count; }
+    } first;
+    first.postage = 5.00;
+    first.verbose = true;
+    first.count = written.size();
+    chooser::StampStore store;
+    store.Connect();
+    QVERIFY_THROWS_EXCEPTION(chooser::SearchStopped, chooser::FindSolutions(store, first));
+    QCOMPARE(written, first.lines.mid(0, written.size()));
+    // The lock is released: the next search runs, from every NUsed at 0.
+    const Run after = cli(small);
+    QCOMPARE(after.exitCode, 0);
+    QCOMPARE(after.out, before.out);
+    for (const QString& row : db.nUsed())
+        QVERIFY2(row.endsWith(QStringLiteral("=0")), qPrintable(row));
+}
+
+void TestCli::searchIntoAFullDisk() {
+    testing::TestDatabase db;
+    addCentStock(db);
+    Cli cli(db.folder());
+    cli.runThrough({QStringLiteral("bash"), QStringLiteral("-c"),
+                    QStringLiteral("\"$0\" \"$@\" > /dev/full")});
+    const Run r =
+        cli({QStringLiteral("search"), QStringLiteral("--verbose"), QStringLiteral("5.00")});
+    // The write that failed stopped the search, which would run for hours.
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err,
+             QStringLiteral("ombrix-cli: cannot write the lines: No space left on device\n"));
+    for (const QString& row : db.nUsed())
+        QVERIFY2(row.endsWith(QStringLiteral("=0")), qPrintable(row));
+}
+
+void TestCli::littleMemory_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a verbose search of 461,898 lines") << "search";
+    QTest::newRow("a history line of 30 million characters") << "history";
+}
+
+void TestCli::littleMemory() {
+    QFETCH(QString, what);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves far more memory than the limit allows");
+#endif
+    testing::TestDatabase db;
+    addCentStock(db);
+    Cli cli(db.folder());
+    const QStringList search = {QStringLiteral("search"), QStringLiteral("--verbose"),
+                                QStringLiteral("1.00")};
+    const Run unlimited = cli(what == u"search" ? search : QStringList{"use", "0.05"});
+    QCOMPARE(unlimited.exitCode, 0);
+    if (what == u"history") {
+        platform::Query q(QStringLiteral("long"), &db.admin(),
+                          {QStringLiteral("update StampUses set Line = :Line")});
+        q.ParamByName(QStringLiteral("Line")).setAsString(QString(30000000, u'x'));
+        q.ExecSQL();
+    }
+    // 16 MB of data: some 10 times what the tool needs to start, a tenth
+    // of what the lines of the search would take if they were kept.
+    cli.inChild([] {
+        const rlimit limit{16 << 20, 16 << 20};
+        ::setrlimit(RLIMIT_DATA, &limit);
+    });
+    const Run r = cli(what == u"search" ? search : QStringList{"history"});
+    if (what == u"search") {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(lines(r.out).size(), 461898);
+        QCOMPARE(r.out, unlimited.out);
+    } else {
+        // Ended with a message, never by a signal.
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("ombrix-cli: out of memory\n"));
     }
 }
 

@@ -301,7 +301,7 @@ void TestDataControls::newRowPresetsAreNoChange() {
     // Posting explicitly writes the row; a currency value bound back finds it.
     f.qStamps.Append();
     f.qStamps.FieldByName(QStringLiteral("Denomination")).setAsString(QStringLiteral("0.1"));
-    f.qStamps.FieldByName(QStringLiteral("OnHand")).setAsInteger(-2147483647 - 1);
+    f.qStamps.FieldByName(QStringLiteral("OnHand")).setAsInteger(2147483647);
     f.qStamps.Post();
     platform::Query find(
         QStringLiteral("find"), &f.db.admin(),
@@ -310,7 +310,7 @@ void TestDataControls::newRowPresetsAreNoChange() {
     find.ParamByName(QStringLiteral("B")).setAsBoolean(true);
     find.Open();
     QCOMPARE(find.RecordCount(), 1);
-    QCOMPARE(find.FieldByName(QStringLiteral("OnHand")).AsInteger(), -2147483647 - 1);
+    QCOMPARE(find.FieldByName(QStringLiteral("OnHand")).AsInteger(), 2147483647);
 }
 
 void TestDataControls::gridShowsOnlyItsColumns() {

@@ -473,6 +473,10 @@ void TestStore::gridRefusesInWords_data() {
         row("no country") << "Country"
                           << "null"
                           << "Country must be valid text of at most 20 characters";
+        // None on hand is 0: a count below it is nothing the search can use.
+        row("negative count") << "OnHand"
+                              << "-1"
+                              << "OnHand must be empty or a whole number from 0 to 2147483647";
         row("no flag") << "Deductible"
                        << "null"
                        << "Deductible must be true or false";
@@ -565,9 +569,11 @@ void TestStore::olderFileStillWorks() {
         store.cnHousehold.execDirect(QStringLiteral("update Stamps set OnHand = 'many'"));
         QFAIL("the count was stored");
     } catch (const platform::Error& e) {
-        QCOMPARE(e.message(), QStringLiteral("OnHand must be empty or a whole number from "
-                                             "-2147483648 to 2147483647"));
+        QCOMPARE(e.message(),
+                 QStringLiteral("OnHand must be empty or a whole number from 0 to 2147483647"));
     }
+    // Such a file takes a count below 0; the check of the inventory tells.
+    store.cnHousehold.execDirect(QStringLiteral("update Stamps set OnHand = -1 where OnHand = 5"));
     // No width is enforced in such a file; the check of the inventory tells.
     db.addStamp(QStringLiteral("Canada (Atlantic region)"), false, QStringLiteral("0.50"), 1);
     QCOMPARE(db.countRows(), 4);

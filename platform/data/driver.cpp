@@ -279,7 +279,8 @@ QString Column::accepts() const {
         what = QStringLiteral("a whole number");
         break;
     case Type::StrictInteger:
-        what = QStringLiteral("a whole number from -2147483648 to 2147483647");
+        what = nonNegative ? QStringLiteral("a whole number from 0 to 2147483647")
+                           : QStringLiteral("a whole number from -2147483648 to 2147483647");
         break;
     case Type::Text:
         what = QStringLiteral("valid text without NUL characters");

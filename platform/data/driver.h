@@ -50,6 +50,10 @@ struct Column {
         positive = true;
         return *this;
     }
+    Column& atLeastZero() {
+        nonNegative = true;
+        return *this;
+    }
     Column& byDefault(QVariant value) {
         defaultValue = std::move(value);
         return *this;
@@ -62,7 +66,8 @@ struct Column {
     Type type;
     int length;
     bool notNull = false;
-    bool positive = false; // Money above 0
+    bool positive = false;    // Money above 0
+    bool nonNegative = false; // StrictInteger from 0
     QVariant defaultValue; // a constant of the program's, never a user's text
 };
 

@@ -292,6 +292,8 @@ public:
     QString columnChecks(const Column& c) const override {
         if (c.type == Column::Type::Money && c.positive)
             return QStringLiteral(" check (%1 > 0)").arg(c.name);
+        if (c.type == Column::Type::StrictInteger && c.nonNegative)
+            return QStringLiteral(" check (%1 >= 0)").arg(c.name);
         return QString();
     }
 

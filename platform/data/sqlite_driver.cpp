@@ -354,8 +354,8 @@ public:
                                  : QString());
         case Column::Type::StrictInteger:
             return QStringLiteral("\n    check (%1 is null or (typeof(%1) = 'integer'\n"
-                                  "           and %1 between -2147483648 and 2147483647))")
-                .arg(c.name);
+                                  "           and %1 between %2 and 2147483647))")
+                .arg(c.name, c.nonNegative ? QStringLiteral("0") : QStringLiteral("-2147483648"));
         default:
             return QString();
         }

@@ -20,6 +20,8 @@ Cli::Cli(const QString& folder) : m_env(QProcessEnvironment::systemEnvironment()
 QProcess* Cli::start(const QStringList& args) const {
     auto* p = new QProcess;
     p->setProcessEnvironment(m_env);
+    if (m_inChild)
+        p->setChildProcessModifier(m_inChild);
     if (m_prefix.isEmpty())
         p->start(program(), args);
     else

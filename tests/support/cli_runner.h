@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QProcess;
 
@@ -28,10 +29,16 @@ public:
     // Runs the tool as a user whom file permissions bind: under root, which
     // they do not, as "nobody". Returns why it cannot (empty when it can).
     QString asUnprivilegedUser();
+    // Runs the tool through another program: `prefix` is that program and
+    // its arguments, and the tool's path and arguments follow them.
+    void runThrough(const QStringList& prefix) { m_prefix = prefix; }
+    // Runs in the child process before the tool starts (limits, signals).
+    void inChild(std::function<void()> setUp) { m_inChild = std::move(setUp); }
 
 private:
     QProcessEnvironment m_env;
     QStringList m_prefix; // a program that runs the tool, and its arguments
+    std::function<void()> m_inChild;
 };
 
 // Output split into lines, without the empty one after the last line break.

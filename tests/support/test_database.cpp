@@ -157,6 +157,14 @@ void TestDatabase::exec(const QString& sql) {
 
 void TestDatabase::addStamp(const QString& country, bool deductible, const QString& denomination,
                             int onHand, const QString& comment) {
+    if (onHand < 0 && !m_negativeCounts) {
+        m_negativeCounts = true;
+        if (m_engine == u"postgresql")
+            exec(
+                QStringLiteral("alter table Stamps drop constraint if exists stamps_onhand_check"));
+        else
+            exec(QStringLiteral("pragma ignore_check_constraints = on"));
+    }
     platform::Query q(
         QStringLiteral("addStamp"), m_admin.get(),
         {QStringLiteral(

@@ -77,6 +77,9 @@ public:
     // A connection of the fixture's own, for setting up and inspecting.
     platform::Connection& admin() { return *m_admin; }
     void exec(const QString& sql);
+    // A count below 0, which the set-up's table refuses, is stored as a table
+    // made before that refusal holds it: from then on the fixture's own
+    // inserts skip the count's check.
     void addStamp(const QString& country, bool deductible, const QString& denomination, int onHand,
                   const QString& comment = QString());
     // Removes the unique index, so that a class may hold a denomination twice.
@@ -96,6 +99,7 @@ private:
     std::optional<PostgresServer> m_server;
     QString m_pgDatabase;
     std::unique_ptr<platform::Connection> m_admin;
+    bool m_negativeCounts = false;
 };
 
 // Every stored row in key order: "Country/deductible/denomination/on hand/comment",

@@ -9,6 +9,7 @@
 #include "pluralize.h"
 #include "postage_search.h"
 #include "query.h"
+#include "search_output.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 
@@ -19,9 +20,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +55,9 @@ const char* kUsage =
     "\n"
     "Sets up and maintains the stamp database of the Ombrix stamp chooser and\n"
     "runs its postage search without the window.\n"
+    "\n"
+    "'ombrix-cli COMMAND --help' prints the usage of that command alone, and\n"
+    "'ombrix-cli --version' the version of the tool.\n"
     "\n"
     "Commands:\n"
     "  init [--alias NAME] [--database FILE] [--sample] [--force | --if-missing]\n"
@@ -93,6 +102,32 @@ const char* kUsage =
     "\n"
     "Exit codes: 0 success, 1 the work failed, 2 a wrong command line.\n";
 
+// The usage of one command: its forms and their descriptions as the whole
+// usage gives them, and the exit codes. Empty for a command there is not.
+QString commandUsage(const QString& command) {
+    const QStringList all = QString::fromLatin1(kUsage).split(u'\n');
+    QString text;
+    bool inCommand = false;
+    for (const QString& line : all) {
+        const bool form = line.startsWith(QStringLiteral("  ")) && !line.startsWith(u"   ");
+        if (form)
+            inCommand = line.mid(2).section(u' ', 0, 0) == command;
+        else if (!line.startsWith(u"   "))
+            inCommand = false;
+        if (!inCommand)
+            continue;
+        if (form)
+            text += (text.isEmpty() ? QStringLiteral("Usage: ombrix-cli ")
+                                    : QStringLiteral("   or: ombrix-cli ")) +
+                    line.mid(2) + u'\n';
+        else
+            text += line + u'\n';
+    }
+    if (text.isEmpty())
+        return text;
+    return text + u'\n' + all.filter(QStringLiteral("Exit codes:")).value(0) + u'\n';
+}
+
 // Parses a sub-command's options; positional arguments are returned.
 QStringList parse(QCommandLineParser& parser, const QStringList& args, int minPositional,
                   int maxPositional) {
@@ -107,6 +142,26 @@ QStringList parse(QCommandLineParser& parser, const QStringList& args, int minPo
         throw UsageError{QStringLiteral("%1: unexpected argument '%2'")
                              .arg(args.value(0), positional.value(maxPositional))};
     return positional;
+}
+
+// The amount and the class as the window's controls give them: the amount
+// field's range, and a country button's caption. A value they never give
+// would search an empty class or be paid short, so it is a wrong command line.
+double searchAmount(const QString& command, const QString& text) {
+    // The amount reads as the amount field reads typed text.
+    const auto amount = platform::ReadDecimal(text, platform::regionalLocale());
+    if (!amount)
+        throw UsageError{QStringLiteral("%1: '%2' is not an amount").arg(command, text)};
+    if (!(*amount >= 0.01 && *amount <= 100.0))
+        throw UsageError{QStringLiteral("%1: the amount must be from 0.01 to 100.00, not '%2'")
+                             .arg(command, text)};
+    return *amount;
+}
+QString searchCountry(const QString& command, const QString& country) {
+    if (country != u"Canada" && country != u"USA")
+        throw UsageError{QStringLiteral("%1: the country must be Canada or USA, not '%2'")
+                             .arg(command, country)};
+    return country;
 }
 
 const QCommandLineOption aliasOption(QStringLiteral("alias"), QStringLiteral("The database alias."),
@@ -252,6 +307,12 @@ int cmdInit(const QStringList& args) {
     const QString file =
         QFileInfo(parser.isSet(database) ? parser.value(database) : defaultDatabaseFile())
             .absoluteFilePath();
+    // A folder is made only for the default file: any other is the user's
+    // own, and a missing one is more likely mistyped than wanted.
+    if (const QString folder = QFileInfo(file).absolutePath();
+        !QFileInfo(folder).isDir() && folder != QFileInfo(defaultDatabaseFile()).absolutePath())
+        throw platform::Error(
+            QStringLiteral("%1 cannot be made: the folder %2 does not exist").arg(file, folder));
     const bool replace = parser.isSet(force);
     if (parser.isSet(ifMissing) && QFileInfo(file).isFile() && isSqliteDatabase(file)) {
         // The alias went (its file deleted, say) but the database is still
@@ -433,14 +494,10 @@ int cmdSearch(const QStringList& args) {
     const QCommandLineOption stats(QStringLiteral("stats"));
     parser.addOptions({aliasOption, country, deductible, verbose, stats});
     const QStringList positional = parse(parser, args, 1, 1);
-    // The amount reads as the amount field reads typed text, then comes into its bounds.
-    const auto amount = platform::ReadDecimal(positional[0], platform::regionalLocale());
-    if (!amount)
-        throw UsageError{QStringLiteral("search: '%1' is not an amount").arg(positional[0])};
-
-    chooser::HeadlessHost host;
-    host.postage = std::clamp(*amount, 0.01, 100.0);
-    host.country = parser.value(country);
+    cli::LineWriter output(STDOUT_FILENO);
+    cli::StreamingHost host(output);
+    host.postage = searchAmount(QStringLiteral("search"), positional[0]);
+    host.country = searchCountry(QStringLiteral("search"), parser.value(country));
     host.deductible = parser.isSet(deductible);
     host.verbose = parser.isSet(verbose);
 
@@ -466,19 +523,28 @@ int cmdSearch(const QStringList& args) {
                     .arg(figures.boundBytes));
         }
     };
-    // The lines found before an error are printed before its message.
-    auto printLines = [&] {
-        for (const QString& line : host.lines)
-            out(line + u'\n');
-        printStats();
-    };
+    // The lines written before a stop or an error stay; its message follows them.
+    cli::catchStopSignals();
     try {
         chooser::FindSolutions(store, host, options);
+    } catch (const chooser::SearchStopped&) {
+        // A signal or a failed write: the tool ends as it asked.
     } catch (const platform::Error&) {
-        printLines();
+        output.flush();
+        printStats();
+        throw;
+    } catch (const std::bad_alloc&) {
+        output.flush();
         throw;
     }
-    printLines();
+    output.flush();
+    printStats();
+    if (const int signal = cli::stopSignal())
+        return 128 + signal;
+    // The reader of a pipe that has gone wants no more lines: not a failure.
+    if (output.error() != 0 && output.error() != EPIPE)
+        throw platform::Error(QStringLiteral("cannot write the lines: %1")
+                                  .arg(QString::fromLocal8Bit(std::strerror(output.error()))));
     return 0;
 }
 
@@ -490,9 +556,8 @@ int cmdUse(const QStringList& args) {
     const QCommandLineOption lineOption(QStringLiteral("line"), QString(), QStringLiteral("N"));
     parser.addOptions({aliasOption, country, deductible, lineOption});
     const QStringList positional = parse(parser, args, 1, 1);
-    const auto amount = platform::ReadDecimal(positional[0], platform::regionalLocale());
-    if (!amount)
-        throw UsageError{QStringLiteral("use: '%1' is not an amount").arg(positional[0])};
+    const double amount = searchAmount(QStringLiteral("use"), positional[0]);
+    const QString countryName = searchCountry(QStringLiteral("use"), parser.value(country));
     std::optional<int> lineNumber;
     if (parser.isSet(lineOption)) {
         bool ok = false;
@@ -504,8 +569,8 @@ int cmdUse(const QStringList& args) {
     }
 
     chooser::HeadlessHost host;
-    host.postage = std::clamp(*amount, 0.01, 100.0);
-    host.country = parser.value(country);
+    host.postage = amount;
+    host.country = countryName;
     host.deductible = parser.isSet(deductible);
     chooser::StampStore store(parser.value(aliasOption));
     store.Connect();
@@ -560,9 +625,14 @@ int cmdHistory(const QStringList& args) {
     return 0;
 }
 
-} // namespace
+// Nothing may be allocated for this message: memory has run out.
+int outOfMemory() {
+    std::fflush(stdout);
+    std::fputs("ombrix-cli: out of memory\n", stderr);
+    return 1;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ombrix-cli"));
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -572,12 +642,20 @@ int main(int argc, char** argv) {
     }
     const QString command = args[0];
     if (command == u"--help" || command == u"-h" || command == u"help") {
-        out(QString::fromLatin1(kUsage));
+        const QString one = commandUsage(args.value(1));
+        out(one.isEmpty() ? QString::fromLatin1(kUsage) : one);
+        return 0;
+    }
+    if (command == u"--version") {
+        out(QStringLiteral("ombrix-cli %1\n").arg(QStringLiteral(OMBRIX_VERSION)));
         return 0;
     }
     try {
         if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-            out(QString::fromLatin1(kUsage));
+            const QString one = commandUsage(command);
+            if (one.isEmpty())
+                throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
+            out(one);
             return 0;
         }
         if (command == u"init")
@@ -605,9 +683,24 @@ int main(int argc, char** argv) {
     } catch (const platform::Error& e) {
         err(QStringLiteral("ombrix-cli: %1\n").arg(e.message()));
         return 1;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     } catch (const std::exception& e) {
-        // Out of memory, say: reported like any failed work, never an abort.
+        // Reported like any failed work, never an abort.
         err(QStringLiteral("ombrix-cli: %1\n").arg(QString::fromLocal8Bit(e.what())));
         return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    cli::endOnOutOfMemory();
+    // What a library's own allocation throws when memory runs out (Qt's
+    // containers do) ends the tool the same way.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     }
 }
