@@ -25,7 +25,7 @@ ci=false
 # ombrix answers --version once that option is in; until then a build without
 # it is told by the "Application Error" start, and the window below is the
 # check that ombrix runs. Once every build has it, make this "required".
-version_option=probe
+version_option=required
 
 deb="${1:-}"
 [ -n "$deb" ] || deb="$("$root/scripts/package.sh")"
