@@ -258,9 +258,9 @@ int main(int argc, char** argv) {
         SeededRandom windowRandom(bench::kFixtureSeed + 30);
         QList<std::int32_t> windowOnHand;
         for (int i = 0; i < 30; ++i)
-            windowOnHand << std::int32_t(windowRandom.between(1, 2));
+            windowOnHand << std::int32_t(windowRandom.between(1, 3));
         const auto window30 =
-            stock(canada, false, spreadCents(windowRandom, 30, 5, 800), windowOnHand);
+            stock(canada, false, spreadCents(windowRandom, 30, 8, 800), windowOnHand);
         bench::writeTextFile(out + QStringLiteral("/window_30_kinds.csv"), bench::toCsv(window30));
         for (const char* amount : {"15.00", "20.00", "25.00"})
             workloads << Workload{QStringLiteral("window 30 kinds, %1").arg(QLatin1String(amount)),
