@@ -11,7 +11,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -22,6 +24,10 @@ static void registerWindowResources() {
 }
 
 namespace chooser {
+
+namespace {
+constexpr int kFrameMs = 16;
+} // namespace
 
 tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     registerWindowResources();
@@ -89,8 +95,20 @@ void tfmOmbrix::qStampsNewRecord(platform::DataSet& DataSet) {
 }
 
 void tfmOmbrix::btnGoClick(QObject*) {
-    const platform::WaitCursor hourglass;
-    FindSolutions();
+    // Go is Stop while the search runs (reached here only by a programmatic
+    // click: the user's input then is judged by judgeSearchInput).
+    if (m_busy) {
+        m_busy->askStop();
+        return;
+    }
+    {
+        const platform::WaitCursor hourglass;
+        FindSolutions();
+    }
+    if (m_closeAfterSearch) {
+        m_closeAfterSearch = false;
+        close();
+    }
 }
 
 void tfmOmbrix::FormShow(QObject*) {
@@ -115,7 +133,92 @@ void tfmOmbrix::FindSolutions() {
     m_searchedFor.Deductible = ckbxDeductible->isChecked();
     m_searchedFor.Amount = platform::Currency::fromRaw(
         std::int64_t(PostageNeededCents(spinPostageNeeded->FloatValue())) * 100);
-    chooser::FindSolutions(*m_store, *this);
+    platform::BusyEvents busy(
+        [this](QWindow* window, const QInputEvent& event) {
+            return judgeSearchInput(window, event);
+        });
+    const QString goText = btnGo->text();
+    m_busy = &busy;
+    m_dropStopRelease = false;
+    m_lastRepaint.invalidate();
+    btnGo->setText(QStringLiteral("&Stop"));
+    const auto searchEnded = qScopeGuard([&] {
+        m_busy = nullptr;
+        btnGo->setText(goText);
+        // The lines of the last moments, painted at once.
+        lbxSolutions->repaint();
+        // Input given to a window that is closing has nothing left to do.
+        if (m_closeAfterSearch)
+            busy.dropKept();
+    });
+    try {
+        chooser::FindSolutions(*m_store, *this);
+    } catch (const SearchStopped&) {
+        // Stopped by the user: the lines so far stay, and nothing is wrong.
+    }
+}
+
+bool tfmOmbrix::StopRequested() {
+    if (!m_busy)
+        return false;
+    m_busy->pump();
+    return m_busy->stopAsked();
+}
+
+platform::BusyEvents::Verdict tfmOmbrix::judgeSearchInput(QWindow* window,
+                                                          const QInputEvent& event) {
+    using Verdict = platform::BusyEvents::Verdict;
+    if (window != windowHandle())
+        return Verdict::Keep;
+    const auto on = [](const QWidget* w, QPointF global) {
+        return w->isVisible() && w->rect().contains(w->mapFromGlobal(global.toPoint()));
+    };
+    switch (event.type()) {
+    case QEvent::KeyPress: {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+        const bool press = mods == Qt::NoModifier &&
+                           (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return ||
+                            key.key() == Qt::Key_Enter);
+        if ((key.key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+            (key.key() == Qt::Key_S && mods == Qt::AltModifier) ||
+            (press && focusWidget() == btnGo))
+            return Verdict::Stop;
+        if ((key.key() == Qt::Key_C && mods == Qt::AltModifier) ||
+            (press && focusWidget() == btnClose))
+            return Verdict::StopAndKeep;
+        return Verdict::Keep;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        if (mouse.button() == Qt::LeftButton && on(btnGo, mouse.globalPosition())) {
+            m_dropStopRelease = true;
+            return Verdict::Stop;
+        }
+        if (mouse.button() == Qt::LeftButton && on(btnClose, mouse.globalPosition()))
+            return Verdict::StopAndKeep;
+        return Verdict::Keep;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_dropStopRelease && static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton) {
+            m_dropStopRelease = false;
+            return Verdict::Drop;
+        }
+        return Verdict::Keep;
+    default:
+        return Verdict::Keep;
+    }
+}
+
+void tfmOmbrix::closeEvent(QCloseEvent* event) {
+    // Closing during a search stops it; the window closes once it has ended.
+    if (m_busy) {
+        m_busy->askStop();
+        m_closeAfterSearch = true;
+        event->ignore();
+        return;
+    }
+    platform::Form::closeEvent(event);
 }
 
 bool tfmOmbrix::CanUseSelected() const {
@@ -231,8 +334,14 @@ void tfmOmbrix::SolutionCombination(int index, const Combination& kinds) {
 }
 
 void tfmOmbrix::RepaintSolutions() {
-    // At once, also while the search runs.
+    // At once, also while the search runs, but no more often than a screen
+    // shows frames: a trace adds lines far faster, and painting each one
+    // would cost more than the search itself. The last ones are painted when
+    // the search ends.
+    if (m_busy && m_lastRepaint.isValid() && !m_lastRepaint.hasExpired(kFrameMs))
+        return;
     lbxSolutions->repaint();
+    m_lastRepaint.start();
 }
 
 } // namespace chooser

@@ -8,6 +8,7 @@
 // while the window is created. The window's own code is its handlers.
 #pragma once
 
+#include "busy_events.h"
 #include "data_source.h"
 #include "dataset.h"
 #include "form.h"
@@ -17,6 +18,7 @@
 // After the data-aware classes: the controls' headers hold pointers to them.
 #include "ui_main_window.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <map>
 #include <memory>
@@ -64,12 +66,21 @@ public:
     void SelectSolution(int index) override;
     void RepaintSolutions() override;
     void SolutionCombination(int index, const Combination& kinds) override;
+    // Keeps the window answering while the search runs; true once the user
+    // has asked it to stop (Esc, Stop, closing the window).
+    bool StopRequested() override;
+    // A search is running.
+    bool Searching() const { return m_busy != nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showSolutionsMenu(const QPoint& at);
+    // What input given during a search does: Esc, Alt+S and the Stop button
+    // stop it; the close button stops it and then closes; the rest waits.
+    platform::BusyEvents::Verdict judgeSearchInput(QWindow* window, const QInputEvent& event);
     // After a use or an undo: the grid shows the counts now stored, and the
     // lines, found on the stock before, go.
     void stockChanged();
@@ -86,6 +97,12 @@ private:
     std::map<int, Combination> m_combinations;
     StampUse m_searchedFor;
     QAction* m_undoUse = nullptr;
+
+    // While a search runs.
+    platform::BusyEvents* m_busy = nullptr;
+    bool m_closeAfterSearch = false;
+    bool m_dropStopRelease = false;
+    QElapsedTimer m_lastRepaint;
 };
 
 } // namespace chooser
