@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -281,14 +282,20 @@ int run(const Options& options) {
         QFile::remove(file + QStringLiteral("-wal"));
         QFile::remove(file + QStringLiteral("-shm"));
         bench::buildSqlite(file, table, bench::Schema::Program);
-        // What the list will hold: the same search in memory says.
-        const auto expected =
-            bench::MemorySearch(table, w->country, w->deductible).run(w->postage(), true);
-        const auto lines = expected.lines.size();
-        // The bytes of the lines' text, as UTF-8.
+        // What the list will hold, and the bytes of its text as UTF-8: the same
+        // search in memory says. Its lines go before the program starts: a
+        // child shares its parent's pages until it runs the program, and its
+        // peak would count them.
+        std::size_t lines = 0;
         double textBytes = 0;
-        for (const QString& line : expected.lines)
-            textBytes += double(line.toUtf8().size());
+        {
+            const auto expected =
+                bench::MemorySearch(table, w->country, w->deductible).run(w->postage(), true);
+            lines = expected.lines.size();
+            for (const QString& line : expected.lines)
+                textBytes += double(line.toUtf8().size());
+        }
+        malloc_trim(0);
         std::vector<double> windowSeconds, toolSeconds, searchPeak;
         QString timedOut;
         for (int i = 0; i < options.searchRuns; ++i) {
