@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <utility>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -29,6 +30,16 @@ namespace {
 constexpr int kFrameMs = 16;
 } // namespace
 
+// Hands the application's events to a function of the window.
+class EventHook : public QObject {
+public:
+    explicit EventHook(std::function<bool(QObject*, QEvent*)> hook) : m_hook(std::move(hook)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_hook(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_hook;
+};
+
 tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     registerWindowResources();
     setupUi(this);
@@ -41,6 +52,24 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
                                                     QStringLiteral("Stamps"), QStringLiteral("ID"));
     m_dataStamps->setDataSet(m_qStamps.get());
     m_qStamps->OnNewRecord = [this](platform::DataSet& d) { qStampsNewRecord(d); };
+    // A deleted kind is kept, so that Ctrl+Z can put it back as it was.
+    m_qStamps->BeforeDelete = [this](platform::DataSet& d) {
+        StampKind kind;
+        kind.Country = d.FieldByName(QStringLiteral("Country")).AsString();
+        kind.Deductible = d.FieldByName(QStringLiteral("Deductible")).AsBoolean();
+        if (const auto f = d.FieldByName(QStringLiteral("Denomination")); !f.IsNull())
+            kind.Denomination = f.AsCurrency();
+        if (const auto f = d.FieldByName(QStringLiteral("OnHand")); !f.IsNull())
+            kind.OnHand = f.AsInteger();
+        if (const auto f = d.FieldByName(QStringLiteral("TheComment")); !f.IsNull())
+            kind.TheComment = f.AsString();
+        m_deleting = kind;
+    };
+    m_qStamps->AfterDelete = [this](platform::DataSet&) {
+        m_deleted = std::move(m_deleting);
+        m_deleting.reset();
+        armUndo();
+    };
     // A count on hand is never below 0.
     m_qStamps->setMinValue(QStringLiteral("OnHand"), 0);
     addComponent(QStringLiteral("dataStamps"), m_dataStamps.get());
@@ -75,12 +104,14 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     lbxSolutions->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lbxSolutions, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { showSolutionsMenu(at); });
+    m_undoKeys = std::make_unique<EventHook>(
+        [this](QObject* watched, QEvent* event) { return undoKeyFilter(watched, event); });
     m_undoUse = new QAction(QStringLiteral("Undo use"), this);
     m_undoUse->setShortcut(QKeySequence::Undo);
     m_undoUse->setShortcutContext(Qt::WindowShortcut);
     addAction(m_undoUse);
     connect(m_undoUse, &QAction::triggered, this,
-            [this] { platform::guarded([&] { UndoUse(); }); });
+            [this] { platform::guarded([&] { Undo(); }); });
     m_store->Connect();
 }
 
@@ -244,11 +275,45 @@ void tfmOmbrix::btnUseClick(QObject*) {
     StampUse use = m_searchedFor;
     use.Line = lbxSolutions->item(index);
     use.Kinds = found->second;
-    if (!platform::confirm(QStringLiteral("Use %1?").arg(use.Line), this))
+    if (!platform::confirm(useQuestion(use), this))
         return;
     postPendingEdit(*m_qStamps);
     useStamps(m_store->cnHousehold, use);
+    // A kind deleted before is no longer what Ctrl+Z puts back.
+    m_deleted.reset();
     stockChanged();
+    armUndo();
+}
+
+void tfmOmbrix::Undo() {
+    disarmUndo();
+    if (!m_deleted) {
+        UndoUse();
+        return;
+    }
+    postPendingEdit(*m_qStamps);
+    restoreKind(m_store->cnHousehold, *m_deleted);
+    const StampKind kind = *std::exchange(m_deleted, std::nullopt);
+    RefreshStamps();
+    // On the row put back, when it is of the class on show.
+    for (int row = 0; kind.Denomination && row < m_qStamps->RecordCount(); ++row)
+        if (m_qStamps->fieldAt(m_qStamps->fieldIndex(QStringLiteral("Denomination")), row)
+                .AsCurrency() == *kind.Denomination) {
+            m_qStamps->MoveTo(row);
+            break;
+        }
+}
+
+void tfmOmbrix::armUndo() {
+    if (!m_undoArmed)
+        QCoreApplication::instance()->installEventFilter(m_undoKeys.get());
+    m_undoArmed = true;
+}
+
+void tfmOmbrix::disarmUndo() {
+    if (m_undoArmed)
+        QCoreApplication::instance()->removeEventFilter(m_undoKeys.get());
+    m_undoArmed = false;
 }
 
 void tfmOmbrix::UndoUse() {
@@ -280,6 +345,26 @@ void tfmOmbrix::showSolutionsMenu(const QPoint& at) {
     menu.addAction(m_undoUse);
     if (menu.exec(lbxSolutions->viewport()->mapToGlobal(at)) == use)
         platform::guarded([&] { btnUseClick(lbxSolutions); });
+}
+
+bool tfmOmbrix::undoKeyFilter(QObject* watched, QEvent* event) {
+    if (m_undoArmed && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo))
+            // Not the focus's own undo: the window's shortcut takes the key.
+            return true;
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt &&
+                key != Qt::Key_Meta)
+                disarmUndo();
+        } else if (type == QEvent::MouseButtonPress) {
+            disarmUndo();
+        }
+    }
+    return false;
 }
 
 bool tfmOmbrix::eventFilter(QObject* watched, QEvent* event) {

@@ -22,6 +22,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 
@@ -49,6 +50,9 @@ public:
     // Using the stamps of the selected line, and putting the latest use back.
     void btnUseClick(QObject* Sender);
     void UndoUse();
+    // Ctrl+Z: the kind deleted last, when that came after the latest use;
+    // otherwise the latest use.
+    void Undo();
     // The selected line is a combination that can be used.
     bool CanUseSelected() const;
     QAction* actUndoUse() const { return m_undoUse; }
@@ -97,6 +101,15 @@ private:
     std::map<int, Combination> m_combinations;
     StampUse m_searchedFor;
     QAction* m_undoUse = nullptr;
+
+    // Right after a use or a delete, Ctrl+Z is the window's undo wherever the
+    // focus is; any other key or click gives it back to the focus.
+    void armUndo();
+    void disarmUndo();
+    bool undoKeyFilter(QObject* watched, QEvent* event);
+    std::unique_ptr<class EventHook> m_undoKeys;
+    bool m_undoArmed = false;
+    std::optional<StampKind> m_deleting, m_deleted;
 
     // While a search runs.
     platform::BusyEvents* m_busy = nullptr;

@@ -3,6 +3,7 @@
 // list afterwards, a use refused for want of stock, and Ctrl+Z putting the
 // latest use back.
 #include "confirm.h"
+#include "db_navigator.h"
 #include "error_reporting.h"
 #include "form_layout.h"
 #include "main_window.h"
@@ -33,6 +34,11 @@ void addStock(testing::TestDatabase& db) {
 
 const QString kBest = QStringLiteral("2 stamps totalling $1.00: 2 x $0.50");
 const QString kFirst = QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50");
+// The questions before using them name the class.
+const QString kUseBest =
+    QStringLiteral("Use 2 Canada stamps, not deductible, totalling $1.00: 2 x $0.50?");
+const QString kUseFirst =
+    QStringLiteral("Use 2 Canada stamps, not deductible, totalling $1.35: 1 x $0.85, 1 x $0.50?");
 
 // "denomination=on hand" of every row, by ID.
 QStringList onHandByKind(testing::TestDatabase& db) {
@@ -142,6 +148,9 @@ private slots:
     void undoPutsBackTheLatestUse_data();
     void undoPutsBackTheLatestUse();
     void undoWithNothingToUndo();
+    void undoRightAfterAUseWhereverTheFocusIs();
+    void deletedKindComesBack_data() { testing::engineColumn(); }
+    void deletedKindComesBack();
 };
 
 void TestUseWindow::initTestCase() {
@@ -226,7 +235,7 @@ void TestUseWindow::waysToUse() {
         chooseFromMenu(QStringLiteral("&Use"));
         openMenu(fm, line);
     }
-    QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Use ") + kBest + u'?'});
+    QCOMPARE(f.answers.questions, QStringList{kUseBest});
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1"}));
     // The lines were found on the stock as it was.
@@ -244,7 +253,7 @@ void TestUseWindow::declinedUseChangesNothing() {
     // The first line, chosen by a double-click on it.
     QTest::mouseDClick(f.fm->lbxSolutions->viewport(), Qt::LeftButton, {},
                        f.fm->lbxSolutions->itemRect(0).center());
-    QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Use ") + kFirst + u'?'});
+    QCOMPARE(f.answers.questions, QStringList{kUseFirst});
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
     QVERIFY(f.fm->btnUse->isEnabled());
@@ -336,7 +345,7 @@ void TestUseWindow::undoPutsBackTheLatestUse() {
     QCOMPARE(f.lines().size(), 1);
     f.answers.answer = true;
     undo();
-    QCOMPARE(f.answers.questions, QStringList({QStringLiteral("Use ") + kBest + u'?',
+    QCOMPARE(f.answers.questions, QStringList({kUseBest,
                                                QStringLiteral("Put back ") + kBest +
                                                    QStringLiteral(" (Canada, not deductible)?"),
                                                QStringLiteral("Put back ") + kBest +
@@ -373,6 +382,73 @@ void TestUseWindow::undoWithNothingToUndo() {
     f.go();
     QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
     QCOMPARE(chooser::useHistory(f.db.admin()).size(), 1);
+}
+
+void TestUseWindow::undoRightAfterAUseWhereverTheFocusIs() {
+    Fixture f;
+    QVERIFY(f.active());
+    tfmOmbrix& fm = *f.fm;
+    // Typed amount, Enter, Alt+U, Enter (the answer), Ctrl+Z: all in the amount field.
+    fm.spinPostageNeeded->setFocus();
+    fm.spinPostageNeeded->selectAll();
+    QTest::keyClicks(fm.spinPostageNeeded, QStringLiteral("1.00"));
+    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_Return);
+    QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+    QTRY_COMPARE(f.answers.questions, QStringList{kUseBest});
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+    QWidget* focus = QApplication::focusWidget();
+    const QString typed = fm.spinPostageNeeded->text();
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.answers.questions.size(), 2);
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
+    QCOMPARE(fm.spinPostageNeeded->text(), typed);
+
+    // Once the user has typed again, Ctrl+Z is the field's own undo.
+    f.go();
+    QTest::mouseClick(fm.btnUse, Qt::LeftButton);
+    QCOMPARE(f.answers.questions.size(), 3);
+    fm.spinPostageNeeded->setFocus();
+    const QString shown = fm.spinPostageNeeded->text();
+    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_End);
+    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_5);
+    QCOMPARE(fm.spinPostageNeeded->text(), shown + u'5');
+    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.answers.questions.size(), 3);
+    QCOMPARE(fm.spinPostageNeeded->text(), shown);
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+}
+
+void TestUseWindow::deletedKindComesBack() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    Fixture f(engine);
+    f.db.exec(QStringLiteral("update Stamps set TheComment = 'half' where Denomination = 0.5"));
+    f.fm->RefreshStamps();
+    QVERIFY(f.active());
+    const QStringList before = testing::stored(f.db);
+    f.fm->qStamps()->MoveTo(1);
+    QTest::mouseClick(f.fm->navStamps->button(platform::DBNavigator::Button::Delete),
+                      Qt::LeftButton);
+    QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Delete record?")});
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.85:1"}));
+    // Wherever the focus is.
+    f.fm->spinPostageNeeded->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
+    QCOMPARE(f.fm->qStamps()->FieldByName(QStringLiteral("TheComment")).AsString(),
+             QStringLiteral("half"));
+    QStringList after = testing::stored(f.db);
+    QStringList expected = before;
+    std::sort(after.begin(), after.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(after, expected);
+    // Put back once: a second Ctrl+Z has no use to undo.
+    f.fm->lbxSolutions->setFocus();
+    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.errors.messages,
+             QStringList{QStringLiteral("Nothing to undo: no stamps have been used yet")});
+    QCOMPARE(testing::stored(f.db).size(), before.size());
 }
 
 QTEST_MAIN(TestUseWindow)

@@ -734,6 +734,8 @@ void DataSet::Delete() {
         fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (m_state == DataSetState::Edit)
         cancelInternal();
+    if (BeforeDelete)
+        BeforeDelete(*this);
     const int at = m_current;
     Query q(m_name, m_connection,
             {QStringLiteral("delete from %1 where %2 = :k").arg(m_updateTable, m_keyColumn)});
@@ -746,6 +748,8 @@ void DataSet::Delete() {
     emit rowRemoved(at);
     emit currentChanged();
     emit dataChanged();
+    if (AfterDelete)
+        AfterDelete(*this);
 }
 
 } // namespace platform

@@ -157,6 +157,10 @@ public:
 
     // Runs when a new row has been started; its values do not count as a change.
     std::function<void(DataSet&)> OnNewRecord;
+    // Run around deleting a stored row from the table (not for dropping a new
+    // one): before, standing on the row; after, once it is gone.
+    std::function<void(DataSet&)> BeforeDelete;
+    std::function<void(DataSet&)> AfterDelete;
 
     // The smallest value a whole-number column takes from the user (a count on
     // hand is never below 0); a smaller one is refused with a clear message.
