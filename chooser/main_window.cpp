@@ -1,6 +1,7 @@
 // The main window.
 #include "main_window.h"
 
+#include "anchors.h"
 #include "confirm.h"
 #include "data_source.h"
 #include "dataset.h"
@@ -72,6 +73,7 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     };
     // A count on hand is never below 0.
     m_qStamps->setMinValue(QStringLiteral("OnHand"), 0);
+    m_qStamps->setDisplayLabel(QStringLiteral("OnHand"), QStringLiteral("on hand"));
     addComponent(QStringLiteral("dataStamps"), m_dataStamps.get());
     addHandler(QStringLiteral("FormShow"), [this](QObject* s) { FormShow(s); });
     addHandler(QStringLiteral("UIChanged"), [this](QObject* s) { UIChanged(s); });
@@ -93,6 +95,14 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     // connection opens in its turn.
     finishLoading();
     btnClose->Loaded();
+    // Smaller than this, controls would lie over one another; the close
+    // button's shrinking lifts it (a limit set by someone else stays).
+    m_layoutMinimum = platform::minimumSizeWithoutOverlap(this);
+    setMinimumSize(m_layoutMinimum);
+    btnClose->OnBeforeClose = [this](QObject*) {
+        if (minimumSize() == m_layoutMinimum)
+            setMinimumSize(0, 0);
+    };
 
     // A combination line is used by the button, a double-click, Enter and the
     // list's menu; the latest use is put back by Ctrl+Z or from the menu.

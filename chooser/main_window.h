@@ -109,6 +109,7 @@ private:
     bool undoKeyFilter(QObject* watched, QEvent* event);
     std::unique_ptr<class EventHook> m_undoKeys;
     bool m_undoArmed = false;
+    QSize m_layoutMinimum;
     std::optional<StampKind> m_deleting, m_deleted;
 
     // While a search runs.
