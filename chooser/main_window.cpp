@@ -9,6 +9,7 @@
 #include "wait_cursor.h"
 
 #include "error_reporting.h"
+#include "help.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -120,6 +121,11 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     m_undoUse->setShortcut(QKeySequence::Undo);
     m_undoUse->setShortcutContext(Qt::WindowShortcut);
     addAction(m_undoUse);
+    auto* manual = new QAction(QStringLiteral("Manual"), this);
+    manual->setShortcut(QKeySequence::HelpContents);
+    manual->setShortcutContext(Qt::WindowShortcut);
+    addAction(manual);
+    connect(manual, &QAction::triggered, this, [this] { showManual(this); });
     connect(m_undoUse, &QAction::triggered, this,
             [this] { platform::guarded([&] { Undo(); }); });
     m_store->Connect();

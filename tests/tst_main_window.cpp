@@ -8,6 +8,7 @@
 #include "dataset.h"
 #include "error_reporting.h"
 #include "form_layout.h"
+#include "help.h"
 #include "inventory.h"
 #include "main_block.h"
 #include "main_window.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -241,6 +243,7 @@ private slots:
 
     void resizingFollowsTheAnchors();
     void smallestSizeKeepsControlsApart();
+    void f1ShowsTheManualAndAbout();
     void closing_data();
     void closing();
     void unpostedRowIsDroppedAtTheEnd();
@@ -1015,6 +1018,32 @@ void TestMainWindow::smallestSizeKeepsControlsApart() {
     // Back to the stored size, every control is where it was.
     f.fm->resize(stored);
     QCOMPARE(f.fm->btnClose->geometry().right(), stored.width() - 1 - scaled(10));
+}
+
+void TestMainWindow::f1ShowsTheManualAndAbout() {
+    Fixture f;
+    QVERIFY(f.open());
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3.4"));
+    f.fm->lbxSolutions->setFocus();
+    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_F1);
+    QWidget* manual = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"manual" && w->isVisible())
+            manual = w;
+    QVERIFY(manual);
+    const QString text = manual->findChild<QTextBrowser*>()->toPlainText();
+    // Every control of the window, by the text it shows, and the keys.
+    for (const char* said : {"Canada", "USA", "deductible", "grid", "navigator", "comment",
+                             "postage needed", "Go", "verbose", "Stop", "Use", "Close", "F1",
+                             "F5", "Esc", "Ctrl+Z", "aliases.ini", "household.sqlite"})
+        QVERIFY2(text.contains(QLatin1String(said)), said);
+    manual->close();
+    // The About box: the version, a word on the license, and this database's file.
+    const QString about = chooser::aboutText();
+    QVERIFY2(about.contains(u"version 1.2.3.4"), qPrintable(about));
+    QVERIFY2(about.contains(u"License: "), qPrintable(about));
+    QVERIFY2(about.contains(f.db.databaseFile()), qPrintable(about));
+    QCoreApplication::setApplicationVersion(QString());
 }
 
 void TestMainWindow::closing_data() {
