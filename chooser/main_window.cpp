@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -30,6 +31,17 @@ namespace chooser {
 
 namespace {
 constexpr int kFrameMs = 16;
+// Changes made elsewhere show within two seconds.
+constexpr int kFollowMs = 500;
+
+// A change typed into the grid goes to the table first, as moving to another
+// row would post it; the grid is reopened on the new counts afterwards.
+void postPendingEdit(platform::DataSet& stamps) {
+    if (!stamps.Active())
+        return;
+    stamps.UpdateRecord();
+    stamps.CheckBrowseMode();
+}
 } // namespace
 
 // Hands the application's events to a function of the window.
@@ -129,6 +141,74 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     connect(m_undoUse, &QAction::triggered, this,
             [this] { platform::guarded([&] { Undo(); }); });
     m_store->Connect();
+
+    // Uses, imports and edits by other processes and machines reach the grid.
+    try {
+        m_store->cnHousehold.watchChanges(QStringLiteral("Stamps"));
+    } catch (const platform::Error&) {
+        // Without a table there is nothing to follow; the first showing says why.
+    }
+    m_follow.setInterval(kFollowMs);
+    connect(&m_follow, &QTimer::timeout, this, [this] { followChanges(); });
+    m_follow.start();
+    connect(m_qStamps.get(), &platform::DataSet::stateChanged, this, [this] {
+        if (m_storedChanged && !m_qStamps->Editing())
+            QTimer::singleShot(0, this, [this] { followChanges(); });
+    });
+    auto* refresh = new QAction(QStringLiteral("Refresh"), this);
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setShortcutContext(Qt::WindowShortcut);
+    addAction(refresh);
+    connect(refresh, &QAction::triggered, this, [this] {
+        platform::guarded([&] {
+            postPendingEdit(*m_qStamps);
+            ShowStoredStock();
+        });
+    });
+}
+
+void tfmOmbrix::followChanges() {
+    // Not under a search (it works on the table as stored), a question or a menu.
+    if (m_busy || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    try {
+        if (m_store->cnHousehold.changedElsewhere())
+            m_storedChanged = true;
+    } catch (const platform::Error&) {
+        // The next statement the user makes reports what is wrong.
+        return;
+    }
+    if (m_storedChanged && m_qStamps->Active() && !m_qStamps->Editing())
+        platform::guarded([&] { ShowStoredStock(); });
+}
+
+void tfmOmbrix::ShowStoredStock() {
+    m_storedChanged = false;
+    std::optional<platform::Currency> current;
+    if (m_qStamps->Active() && !m_qStamps->IsEmpty()) {
+        const auto field = m_qStamps->FieldByName(QStringLiteral("Denomination"));
+        if (!field.IsNull())
+            current = field.AsCurrency();
+    }
+    const QModelIndex cell = dbgridStamps->currentIndex();
+    RefreshStamps();
+    showKind(current);
+    if (cell.isValid() && dbgridStamps->model())
+        dbgridStamps->setCurrentIndex(
+            dbgridStamps->model()->index(m_qStamps->currentIndex(), cell.column()));
+}
+
+void tfmOmbrix::showKind(const std::optional<platform::Currency>& denomination) {
+    if (!denomination)
+        return;
+    const int column = m_qStamps->fieldIndex(QStringLiteral("Denomination"));
+    for (int row = 0; row < m_qStamps->RecordCount(); ++row) {
+        const auto field = m_qStamps->fieldAt(column, row);
+        if (!field.IsNull() && field.AsCurrency() == *denomination) {
+            m_qStamps->MoveTo(row);
+            return;
+        }
+    }
 }
 
 tfmOmbrix::~tfmOmbrix() {
@@ -272,16 +352,6 @@ bool tfmOmbrix::CanUseSelected() const {
     return m_combinations.count(lbxSolutions->itemIndex()) > 0;
 }
 
-namespace {
-// A change typed into the grid goes to the table first, as moving to another
-// row would post it; the grid is reopened on the new counts afterwards.
-void postPendingEdit(platform::DataSet& stamps) {
-    if (!stamps.Active())
-        return;
-    stamps.UpdateRecord();
-    stamps.CheckBrowseMode();
-}
-} // namespace
 
 void tfmOmbrix::btnUseClick(QObject*) {
     const int index = lbxSolutions->itemIndex();
@@ -312,12 +382,7 @@ void tfmOmbrix::Undo() {
     const StampKind kind = *std::exchange(m_deleted, std::nullopt);
     RefreshStamps();
     // On the row put back, when it is of the class on show.
-    for (int row = 0; kind.Denomination && row < m_qStamps->RecordCount(); ++row)
-        if (m_qStamps->fieldAt(m_qStamps->fieldIndex(QStringLiteral("Denomination")), row)
-                .AsCurrency() == *kind.Denomination) {
-            m_qStamps->MoveTo(row);
-            break;
-        }
+    showKind(kind.Denomination);
 }
 
 void tfmOmbrix::armUndo() {

@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,6 +60,9 @@ public:
 
     void RefreshStamps();
     void FindSolutions();
+    // The grid on the stock as stored now, on the same kind as before (F5,
+    // and a change made elsewhere once no edit is in progress).
+    void ShowStoredStock();
 
     // What the search reads and writes.
     double PostageNeededValue() const override;
@@ -111,6 +115,13 @@ private:
     bool m_undoArmed = false;
     QSize m_layoutMinimum;
     std::optional<StampKind> m_deleting, m_deleted;
+
+    // Following changes made elsewhere: asked every kFollowMs; a change seen
+    // while a row is being edited waits for the edit to end.
+    void followChanges();
+    void showKind(const std::optional<platform::Currency>& denomination);
+    QTimer m_follow;
+    bool m_storedChanged = false;
 
     // While a search runs.
     platform::BusyEvents* m_busy = nullptr;
