@@ -2,6 +2,7 @@
 // enabled, the four ways to use a line, the confirmation, the grid and the
 // list afterwards, a use refused for want of stock, and Ctrl+Z putting the
 // latest use back.
+#include "cli_runner.h"
 #include "confirm.h"
 #include "db_navigator.h"
 #include "error_reporting.h"
@@ -151,6 +152,8 @@ private slots:
     void undoRightAfterAUseWhereverTheFocusIs();
     void deletedKindComesBack_data() { testing::engineColumn(); }
     void deletedKindComesBack();
+    void gridFollowsChangesElsewhere_data();
+    void gridFollowsChangesElsewhere();
 };
 
 void TestUseWindow::initTestCase() {
@@ -449,6 +452,68 @@ void TestUseWindow::deletedKindComesBack() {
     QCOMPARE(f.errors.messages,
              QStringList{QStringLiteral("Nothing to undo: no stamps have been used yet")});
     QCOMPARE(testing::stored(f.db).size(), before.size());
+}
+
+void TestUseWindow::gridFollowsChangesElsewhere_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("older");
+    for (const QString& e : testing::engines())
+        QTest::addRow("%s", qPrintable(e)) << e << false;
+    // A server database made before its changes were told: the window makes the trigger.
+    QTest::newRow("postgresql, made before") << QStringLiteral("postgresql") << true;
+}
+
+void TestUseWindow::gridFollowsChangesElsewhere() {
+    QFETCH(QString, engine);
+    QFETCH(bool, older);
+    SKIP_UNLESS_ENGINE(engine);
+    if (testing::Cli::program().isEmpty())
+        SKIP_OR_FAIL(QStringLiteral("OMBRIX_CLI names no ombrix-cli to run"));
+    Fixture f(engine);
+    if (older) {
+        f.fm.reset();
+        f.db.exec(QStringLiteral("drop trigger ombrix_stamps_changed on Stamps"));
+        f.fm = std::make_unique<tfmOmbrix>();
+        f.fm->show();
+    }
+    QVERIFY(f.active());
+    const testing::Cli cli(f.db.folder());
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
+
+    // A use by another process.
+    const auto use = cli({QStringLiteral("use"), QStringLiteral("1.00")});
+    QVERIFY2(use.exitCode == 0, qPrintable(use.err));
+    QTRY_COMPARE_WITH_TIMEOUT(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1"}), 2000);
+
+    // An import.
+    const QString file = f.db.folder() + QStringLiteral("/more.csv");
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Country,Deductible,Denomination,OnHand,TheComment\nCanada,false,2.00,3,new\n");
+    csv.close();
+    const auto import = cli({QStringLiteral("import"), file});
+    QVERIFY2(import.exitCode == 0, qPrintable(import.err));
+    QTRY_COMPARE_WITH_TIMEOUT(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1", "2:3"}), 2000);
+
+    // An edit in another session, while a row here is being edited: the edit
+    // in progress is kept, and the change shows once it is posted.
+    f.fm->dbgridStamps->setFocus();
+    f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(2, 1));
+    QTest::keyClicks(f.fm->dbgridStamps, QStringLiteral("5"));
+    QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
+    f.db.exec(QStringLiteral("update Stamps set OnHand = 7 where Denomination = 0.25"));
+    QTest::qWait(1500);
+    QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
+    QCOMPARE(f.fm->qStamps()->currentIndex(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(f.grid(), QStringList({"0.25:7", "0.5:0", "0.85:5", "2:3"}), 2000);
+
+    // F5: at once, without waiting for the next look.
+    f.db.exec(QStringLiteral("update Stamps set OnHand = 4 where Denomination = 0.5"));
+    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_F5);
+    QCOMPARE(f.grid(), QStringList({"0.25:7", "0.5:4", "0.85:5", "2:3"}));
+    QVERIFY2(f.errors.messages.isEmpty(), qPrintable(f.errors.messages.join(u'\n')));
 }
 
 QTEST_MAIN(TestUseWindow)
