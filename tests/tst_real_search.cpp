@@ -70,7 +70,7 @@ xcb_keycode_t keycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
 }
 
 // What the second thread does to the window while the search runs.
-enum class Act { Escape, AltS, CloseBox, AltC };
+enum class Act { Escape, AltS, CloseBox, AltC, TabThenEscape };
 
 class WindowManagerThread : public QThread {
 public:
@@ -155,6 +155,10 @@ private:
         case Act::AltC:
             key(c, root, keycodeOf(c, 'c'), XCB_MOD_MASK_1);
             break;
+        case Act::TabThenEscape:
+            key(c, root, keycodeOf(c, 0xff09), 0);
+            key(c, root, keycodeOf(c, 0xff1b), 0);
+            break;
         case Act::CloseBox: {
             // What the window manager sends when its close button is clicked.
             xcb_client_message_event_t close{};
@@ -220,6 +224,8 @@ void TestRealSearch::stopsAndKeepsAnswering_data() {
     QTest::newRow("Stop by Alt+S") << int(Act::AltS) << false;
     QTest::newRow("the window's close box") << int(Act::CloseBox) << true;
     QTest::newRow("the close button by Alt+C") << int(Act::AltC) << true;
+    // Tab, given during the search, moves the focus once the search has ended.
+    QTest::newRow("Tab waits, Esc stops") << int(Act::TabThenEscape) << false;
 }
 
 void TestRealSearch::stopsAndKeepsAnswering() {
@@ -242,6 +248,12 @@ void TestRealSearch::stopsAndKeepsAnswering() {
         textDuringSearch = fm.btnGo->text();
         placeDuringSearch = fm.btnGo->geometry();
     });
+    // Where the focus goes, and whether a search was running then.
+    QList<QPair<QWidget*, bool>> focusMoves;
+    const auto watchFocus = connect(qApp, &QApplication::focusChanged, &fm,
+                                    [&](QWidget*, QWidget* now) {
+                                        focusMoves.append({now, fm.Searching()});
+                                    });
     WindowManagerThread wm(qgetenv("DISPLAY"), xcb_window_t(fm.winId()), Act(act));
     wm.start();
     QElapsedTimer clock;
@@ -280,6 +292,14 @@ void TestRealSearch::stopsAndKeepsAnswering() {
     else {
         QTest::qWait(200);
         QVERIFY(fm.isVisible());
+    }
+    disconnect(watchFocus);
+    // No input was handled while the search ran.
+    for (const auto& move : focusMoves)
+        QVERIFY2(!move.second, qPrintable(move.first ? move.first->objectName() : QString()));
+    if (Act(act) == Act::TabThenEscape) {
+        QVERIFY(!focusMoves.isEmpty());
+        QCOMPARE(focusMoves.first().first, static_cast<QWidget*>(fm.btnGo));
     }
 }
 
