@@ -113,8 +113,8 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     m_layoutMinimum = platform::minimumSizeWithoutOverlap(this);
     setMinimumSize(m_layoutMinimum);
     btnClose->OnBeforeClose = [this](QObject*) {
-        if (minimumSize() == m_layoutMinimum)
-            setMinimumSize(0, 0);
+        setMinimumSize(minimumWidth() == m_layoutMinimum.width() ? 0 : minimumWidth(),
+                       minimumHeight() == m_layoutMinimum.height() ? 0 : minimumHeight());
     };
 
     // A combination line is used by the button, a double-click, Enter and the
