@@ -277,7 +277,8 @@ int run(const Options& options) {
             throw platform::Error(QStringLiteral("the window starts on Canada, not deductible: "
                                                  "workload '%1' is of another class")
                                       .arg(w->name));
-        const auto table = bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + w->fixture));
+        const auto table =
+            bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + w->fixture));
         QFile::remove(file);
         QFile::remove(file + QStringLiteral("-wal"));
         QFile::remove(file + QStringLiteral("-shm"));
@@ -317,7 +318,10 @@ int run(const Options& options) {
             toolSeconds.push_back(toolSearch(options, w->amount));
         }
         if (!timedOut.isEmpty()) {
-            print(QStringLiteral("| %1 | %2 | %3 | | | | | |\n").arg(w->name).arg(lines).arg(timedOut));
+            print(QStringLiteral("| %1 | %2 | %3 | | | | | |\n")
+                      .arg(w->name)
+                      .arg(lines)
+                      .arg(timedOut));
             continue;
         }
         const double window = median(windowSeconds), tool = median(toolSeconds);
@@ -368,9 +372,10 @@ int main(int argc, char** argv) {
         else if (a == u"--cli" && hasValue)
             options.cli = args[++i];
         else {
-            std::fprintf(stderr, "Usage: ombrix-bench-window [--ombrix PATH] [--probe PATH] "
-                                 "[--fixtures DIR] [--runs N] [--search-runs N]\n"
-                                 "         [--search-timeout SECONDS] [--workload NAME] [--cli PATH]\n");
+            std::fprintf(stderr,
+                         "Usage: ombrix-bench-window [--ombrix PATH] [--probe PATH] "
+                         "[--fixtures DIR] [--runs N] [--search-runs N]\n"
+                         "         [--search-timeout SECONDS] [--workload NAME] [--cli PATH]\n");
             return 2;
         }
     }

@@ -62,11 +62,10 @@ QString dataLocationText() {
         const auto alias = platform::AliasConfig::findIn(name, file);
         if (!alias)
             continue;
-        const QString where =
-            alias->engine.compare(u"sqlite", Qt::CaseInsensitive) == 0
-                ? QStringLiteral("the SQLite file %1").arg(alias->database)
-                : QStringLiteral("the PostgreSQL database %1")
-                      .arg(platform::ConnInfo::format(alias->settings));
+        const QString where = alias->engine.compare(u"sqlite", Qt::CaseInsensitive) == 0
+                                  ? QStringLiteral("the SQLite file %1").arg(alias->database)
+                                  : QStringLiteral("the PostgreSQL database %1")
+                                        .arg(platform::ConnInfo::format(alias->settings));
         return QStringLiteral("The stock is kept in %1, found through the alias \"%2\" in %3.")
             .arg(where, name, file);
     }

@@ -16,10 +16,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QScopeGuard>
-#include <utility>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <utility>
 
 // The layout's icon lives in this library's resources, which a static
 // library registers by hand, from the global namespace.
@@ -138,8 +138,7 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     manual->setShortcutContext(Qt::WindowShortcut);
     addAction(manual);
     connect(manual, &QAction::triggered, this, [this] { showManual(this); });
-    connect(m_undoUse, &QAction::triggered, this,
-            [this] { platform::guarded([&] { Undo(); }); });
+    connect(m_undoUse, &QAction::triggered, this, [this] { platform::guarded([&] { Undo(); }); });
     m_store->Connect();
 
     // Uses, imports and edits by other processes and machines reach the grid.
@@ -260,10 +259,9 @@ void tfmOmbrix::FindSolutions() {
     m_searchedFor.Deductible = ckbxDeductible->isChecked();
     m_searchedFor.Amount = platform::Currency::fromRaw(
         std::int64_t(PostageNeededCents(spinPostageNeeded->FloatValue())) * 100);
-    platform::BusyEvents busy(
-        [this](QWindow* window, const QInputEvent& event) {
-            return judgeSearchInput(window, event);
-        });
+    platform::BusyEvents busy([this](QWindow* window, const QInputEvent& event) {
+        return judgeSearchInput(window, event);
+    });
     const QString goText = btnGo->text();
     m_busy = &busy;
     m_dropStopRelease = false;
@@ -304,9 +302,9 @@ platform::BusyEvents::Verdict tfmOmbrix::judgeSearchInput(QWindow* window,
     case QEvent::KeyPress: {
         const auto& key = static_cast<const QKeyEvent&>(event);
         const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
-        const bool press = mods == Qt::NoModifier &&
-                           (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return ||
-                            key.key() == Qt::Key_Enter);
+        const bool press =
+            mods == Qt::NoModifier && (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return ||
+                                       key.key() == Qt::Key_Enter);
         if ((key.key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
             (key.key() == Qt::Key_S && mods == Qt::AltModifier) ||
             (press && focusWidget() == btnGo))
@@ -327,7 +325,8 @@ platform::BusyEvents::Verdict tfmOmbrix::judgeSearchInput(QWindow* window,
         return Verdict::Keep;
     }
     case QEvent::MouseButtonRelease:
-        if (m_dropStopRelease && static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton) {
+        if (m_dropStopRelease &&
+            static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton) {
             m_dropStopRelease = false;
             return Verdict::Drop;
         }
@@ -351,7 +350,6 @@ void tfmOmbrix::closeEvent(QCloseEvent* event) {
 bool tfmOmbrix::CanUseSelected() const {
     return m_combinations.count(lbxSolutions->itemIndex()) > 0;
 }
-
 
 void tfmOmbrix::btnUseClick(QObject*) {
     const int index = lbxSolutions->itemIndex();

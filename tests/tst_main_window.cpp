@@ -711,14 +711,18 @@ void TestMainWindow::refusedValueKeepsRowInEdit_data() {
     QTest::newRow("denomination that is no number") << 0 << "abc"
                                                     << "'abc' is not a valid amount";
     QTest::newRow("count that is no number")
-        << 1 << "many" << "on hand must be a whole number from 0 to 2,147,483,647";
+        << 1 << "many"
+        << "on hand must be a whole number from 0 to 2,147,483,647";
     QTest::newRow("count with a fraction")
-        << 1 << "2.5" << "on hand must be a whole number from 0 to 2,147,483,647";
+        << 1 << "2.5"
+        << "on hand must be a whole number from 0 to 2,147,483,647";
     QTest::newRow("count beyond 32 bits")
-        << 1 << "4294967296" << "on hand must be a whole number from 0 to 2,147,483,647";
-    QTest::newRow("negative count") << 1 << "-3" << "on hand cannot be negative";
-    QTest::newRow("negative count beyond 64 bits")
-        << 1 << "-99999999999999999999" << "on hand cannot be negative";
+        << 1 << "4294967296"
+        << "on hand must be a whole number from 0 to 2,147,483,647";
+    QTest::newRow("negative count") << 1 << "-3"
+                                    << "on hand cannot be negative";
+    QTest::newRow("negative count beyond 64 bits") << 1 << "-99999999999999999999"
+                                                   << "on hand cannot be negative";
     // The engine's refusal, in words: the unique index on the class and denomination.
     QTest::newRow("denomination the class holds already")
         << 0 << "0.85" << "Another row already has the same Country, Deductible and Denomination";
@@ -1034,8 +1038,8 @@ void TestMainWindow::f1ShowsTheManualAndAbout() {
     const QString text = manual->findChild<QTextBrowser*>()->toPlainText();
     // Every control of the window, by the text it shows, and the keys.
     for (const char* said : {"Canada", "USA", "deductible", "grid", "navigator", "comment",
-                             "postage needed", "Go", "verbose", "Stop", "Use", "Close", "F1",
-                             "F5", "Esc", "Ctrl+Z", "aliases.ini", "household.sqlite"})
+                             "postage needed", "Go", "verbose", "Stop", "Use", "Close", "F1", "F5",
+                             "Esc", "Ctrl+Z", "aliases.ini", "household.sqlite"})
         QVERIFY2(text.contains(QLatin1String(said)), said);
     manual->close();
     // The About box: the version, a word on the license, and this database's file.

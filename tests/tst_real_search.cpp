@@ -41,9 +41,8 @@ void addEndlessStock(testing::TestDatabase& db) {
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name),
-                              nullptr);
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     return a;
@@ -177,7 +176,8 @@ private:
     }
 
     void key(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t code, std::uint16_t state) {
-        for (const std::uint8_t type : {std::uint8_t(XCB_KEY_PRESS), std::uint8_t(XCB_KEY_RELEASE)}) {
+        for (const std::uint8_t type :
+             {std::uint8_t(XCB_KEY_PRESS), std::uint8_t(XCB_KEY_RELEASE)}) {
             xcb_key_press_event_t k{};
             k.response_type = type;
             k.detail = code;
@@ -250,10 +250,10 @@ void TestRealSearch::stopsAndKeepsAnswering() {
     });
     // Where the focus goes, and whether a search was running then.
     QList<QPair<QWidget*, bool>> focusMoves;
-    const auto watchFocus = connect(qApp, &QApplication::focusChanged, &fm,
-                                    [&](QWidget*, QWidget* now) {
-                                        focusMoves.append({now, fm.Searching()});
-                                    });
+    const auto watchFocus =
+        connect(qApp, &QApplication::focusChanged, &fm, [&](QWidget*, QWidget* now) {
+            focusMoves.append({now, fm.Searching()});
+        });
     WindowManagerThread wm(qgetenv("DISPLAY"), xcb_window_t(fm.winId()), Act(act));
     wm.start();
     QElapsedTimer clock;

@@ -131,7 +131,7 @@ private:
     bool m_open = false;
     bool m_inSearch = false;
     bool m_inTransaction = false;
-    QString m_watched;                  // the table whose changes are watched
+    QString m_watched;                   // the table whose changes are watched
     std::uint64_t m_watchGeneration = 0; // the session that watches it
 };
 

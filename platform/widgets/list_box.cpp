@@ -400,8 +400,8 @@ void ListBox::changeEvent(QEvent* event) {
         m_advances.fill(-1);
         m_widest = 0;
         for (int i = 0; i < count(); ++i)
-            m_widest = std::max(m_widest,
-                                fontMetrics().horizontalAdvance(item(i)) + 2 * kTextMargin);
+            m_widest =
+                std::max(m_widest, fontMetrics().horizontalAdvance(item(i)) + 2 * kTextMargin);
         pushScrollBars();
         invalidateAll();
         break;
