@@ -119,7 +119,16 @@ bool BusyEvents::eventFilter(QObject* watched, QEvent* event) {
     const Verdict verdict = m_judge(window, *static_cast<QInputEvent*>(event));
     if (verdict == Verdict::Stop || verdict == Verdict::StopAndKeep)
         m_stop = true;
-    if (verdict == Verdict::Keep || verdict == Verdict::StopAndKeep)
+    if (verdict != Verdict::Keep && verdict != Verdict::StopAndKeep)
+        return true;
+    // Of the pointer's moves in a row only the last counts: a long step
+    // would otherwise keep thousands of them.
+    if (type == QEvent::MouseMove && !m_kept.empty() && m_kept.back().window == window &&
+        m_kept.back().event->type() == QEvent::MouseMove &&
+        static_cast<const QMouseEvent*>(m_kept.back().event.get())->buttons() ==
+            static_cast<const QMouseEvent*>(event)->buttons())
+        m_kept.back().event.reset(event->clone());
+    else
         m_kept.push_back(Kept{window, std::unique_ptr<QEvent>(event->clone())});
     return true;
 }
