@@ -421,6 +421,8 @@ void tfmOmbrix::showSolutionsMenu(const QPoint& at) {
     QMenu menu(this);
     QAction* use = menu.addAction(QStringLiteral("&Use"));
     use->setEnabled(CanUseSelected());
+    // Ctrl+Z's action: putting back a kind just deleted, or the latest use.
+    m_undoUse->setText(m_deleted ? QStringLiteral("Undo delete") : QStringLiteral("Undo use"));
     menu.addAction(m_undoUse);
     if (menu.exec(lbxSolutions->viewport()->mapToGlobal(at)) == use)
         platform::guarded([&] { btnUseClick(lbxSolutions); });
