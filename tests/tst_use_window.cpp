@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
@@ -110,6 +111,24 @@ struct Fixture {
         return out;
     }
 };
+
+// Runs one statement in a process of its own, the engine's shell (sqlite3,
+// psql): an edit made elsewhere. Empty, or why it could not.
+QString editElsewhere(testing::TestDatabase& db, const QString& sql) {
+    QProcess p;
+    if (db.engine() == u"sqlite")
+        p.start(QStringLiteral("sqlite3"), {db.databaseFile(), sql});
+    else
+        p.start(QStringLiteral("psql"),
+                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                 QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), db.connInfo(),
+                 QStringLiteral("-c"), sql});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("%1: %2").arg(p.program(),
+                                            p.errorString() + u' ' +
+                                                QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString();
+}
 
 // Chooses an item of the context menu that the next call opens over the list.
 void chooseFromMenu(const QString& text) {
@@ -495,13 +514,15 @@ void TestUseWindow::gridFollowsChangesElsewhere() {
     QVERIFY2(import.exitCode == 0, qPrintable(import.err));
     QTRY_COMPARE_WITH_TIMEOUT(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1", "2:3"}), 2000);
 
-    // An edit in another session, while a row here is being edited: the edit
+    // An edit by another process, while a row here is being edited: the edit
     // in progress is kept, and the change shows once it is posted.
     f.fm->dbgridStamps->setFocus();
     f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(2, 1));
     QTest::keyClicks(f.fm->dbgridStamps, QStringLiteral("5"));
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
-    f.db.exec(QStringLiteral("update Stamps set OnHand = 7 where Denomination = 0.25"));
+    const QString edited =
+        editElsewhere(f.db, QStringLiteral("update Stamps set OnHand = 7 where Denomination = 0.25"));
+    QVERIFY2(edited.isEmpty(), qPrintable(edited));
     QTest::qWait(1500);
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
     QCOMPARE(f.fm->qStamps()->currentIndex(), 2);
