@@ -1,8 +1,10 @@
 // ombrix-bench-window: the program itself, started as a user starts it (on
 // the offscreen platform): the time from process start to the main window
-// shown and painted, its peak resident memory, and the trace lines per second
-// that a verbose search puts into the solutions list. A probe loaded into the
-// program (window_probe.cpp) reports the moments and presses Go.
+// shown and painted, its peak resident memory, and for verbose searches on the
+// 30-kind stock the window's time against ombrix-cli's for the same search,
+// the trace lines per second into the solutions list and the memory each line
+// takes. A probe loaded into the program (window_probe.cpp) reports the
+// moments and presses Go.
 #include "memory_search.h"
 #include "store_runner.h"
 #include "workloads.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -54,7 +58,11 @@ struct Options {
     int runs = 15;
     int searchRuns = 3;
     int searchTimeoutMs = 1800000;
-    QString searchWorkload = QStringLiteral("medium household");
+    QString startWorkload = QStringLiteral("medium household");
+    QStringList searchWorkloads = {QStringLiteral("window 30 kinds, 15.00"),
+                                   QStringLiteral("window 30 kinds, 20.00"),
+                                   QStringLiteral("window 30 kinds, 25.00")};
+    QString cli = QStringLiteral(OMBRIX_BENCH_CLI);
     QString runtimeDir; // the program's XDG_RUNTIME_DIR when the caller has none
 };
 
@@ -167,6 +175,19 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The same verbose search in ombrix-cli, its lines to /dev/null: seconds.
+double toolSearch(const Options& options, const QString& amount) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const long long begin = monotonicNs();
+    p.start(options.cli, {QStringLiteral("search"), QStringLiteral("--verbose"), amount});
+    if (!p.waitForFinished(options.searchTimeoutMs) || p.exitCode() != 0)
+        throw platform::Error(QStringLiteral("ombrix-cli search --verbose %1: %2")
+                                  .arg(amount, QString::fromLocal8Bit(p.readAllStandardError())));
+    return double(monotonicNs() - begin) / 1e9;
+}
+
 int run(const Options& options) {
     if (options.ombrix.isEmpty() || !QFileInfo(options.ombrix).isExecutable()) {
         print(
@@ -192,10 +213,10 @@ int run(const Options& options) {
     const QList<Workload> workloads = bench::manifestFromCsv(
         bench::readTextFile(options.fixtures + QStringLiteral("/workloads.csv")));
     const auto found = std::find_if(workloads.begin(), workloads.end(), [&](const Workload& w) {
-        return w.name == options.searchWorkload;
+        return w.name == options.startWorkload;
     });
     if (found == workloads.end())
-        throw platform::Error(QStringLiteral("no workload '%1'").arg(options.searchWorkload));
+        throw platform::Error(QStringLiteral("no workload '%1'").arg(options.startWorkload));
     if (found->country != u"Canada" || found->deductible)
         throw platform::Error(QStringLiteral("the window starts on Canada, not deductible: "
                                              "workload '%1' is of another class")
@@ -241,58 +262,86 @@ int run(const Options& options) {
               .arg(*std::max_element(peak.begin(), peak.end()), 0, 'f', 1));
 
     // Go with verbose ticked: every count tried becomes a line of the list,
-    // appended, selected and painted at once.
-    std::vector<double> perSecond, quietSeconds, searchPeak;
-    const auto table =
-        bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + found->fixture));
-    // What the list will hold: the same search in memory says.
-    const auto expected =
-        bench::MemorySearch(table, found->country, found->deductible).run(found->postage(), true);
-    const auto lines = expected.lines.size();
-    QString slowest;
-    for (int i = 0; i < options.searchRuns; ++i) {
-        const QString amount = QStringLiteral("OMBRIX_PROBE_SEARCH=") + found->amount;
-        const Start verbose = startOnce(opts, {amount}, options.searchTimeoutMs);
-        searchPeak.push_back(double(verbose.peakKb) / 1024.0);
-        if (verbose.timedOut) {
-            // Killed on the way: a bound is all there is.
-            slowest = QStringLiteral("under %1 (the search did not end within %2 s)")
-                          .arg(double(lines) * 1000.0 / options.searchTimeoutMs, 0, 'f', 0)
-                          .arg(options.searchTimeoutMs / 1000);
-            break;
+    // appended, selected and painted at once. Each workload against the same
+    // search in ombrix-cli, its lines to /dev/null.
+    print(QStringLiteral("\n| verbose search | lines | window | tool | window / tool | lines "
+                         "into the list per second | peak memory | per line |\n"
+                         "|---|---:|---:|---:|---:|---:|---:|---:|\n"));
+    const double startPeakMb = median(peak);
+    for (const QString& name : options.searchWorkloads) {
+        const auto w = std::find_if(workloads.begin(), workloads.end(),
+                                    [&](const Workload& x) { return x.name == name; });
+        if (w == workloads.end())
+            throw platform::Error(QStringLiteral("no workload '%1'").arg(name));
+        if (w->country != u"Canada" || w->deductible)
+            throw platform::Error(QStringLiteral("the window starts on Canada, not deductible: "
+                                                 "workload '%1' is of another class")
+                                      .arg(w->name));
+        const auto table =
+            bench::fromCsv(bench::readTextFile(options.fixtures + u'/' + w->fixture));
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+        bench::buildSqlite(file, table, bench::Schema::Program);
+        // What the list will hold, and the bytes of its text as UTF-8: the same
+        // search in memory says. Its lines go before the program starts: a
+        // child shares its parent's pages until it runs the program, and its
+        // peak would count them.
+        std::size_t lines = 0;
+        double textBytes = 0;
+        {
+            const auto expected =
+                bench::MemorySearch(table, w->country, w->deductible).run(w->postage(), true);
+            lines = expected.lines.size();
+            for (const QString& line : expected.lines)
+                textBytes += double(line.toUtf8().size());
         }
-        if (!verbose.ok)
-            throw platform::Error(QStringLiteral("verbose search: %1").arg(verbose.failure));
-        if (verbose.lines != int(lines))
-            throw platform::Error(
-                QStringLiteral("verbose search: %1 lines in the list, %2 expected")
-                    .arg(verbose.lines)
-                    .arg(lines));
-        perSecond.push_back(double(verbose.lines) / verbose.searchSeconds);
+        malloc_trim(0);
+        std::vector<double> windowSeconds, toolSeconds, searchPeak;
+        QString timedOut;
+        for (int i = 0; i < options.searchRuns; ++i) {
+            const QString amount = QStringLiteral("OMBRIX_PROBE_SEARCH=") + w->amount;
+            const Start verbose = startOnce(opts, {amount}, options.searchTimeoutMs);
+            if (verbose.timedOut) {
+                timedOut = QStringLiteral("over %1 s").arg(options.searchTimeoutMs / 1000);
+                break;
+            }
+            if (!verbose.ok)
+                throw platform::Error(QStringLiteral("verbose search: %1").arg(verbose.failure));
+            if (verbose.lines != int(lines))
+                throw platform::Error(
+                    QStringLiteral("verbose search: %1 lines in the list, %2 expected")
+                        .arg(verbose.lines)
+                        .arg(lines));
+            windowSeconds.push_back(verbose.searchSeconds);
+            searchPeak.push_back(double(verbose.peakKb) / 1024.0);
+            toolSeconds.push_back(toolSearch(options, w->amount));
+        }
+        if (!timedOut.isEmpty()) {
+            print(QStringLiteral("| %1 | %2 | %3 | | | | | |\n")
+                      .arg(w->name)
+                      .arg(lines)
+                      .arg(timedOut));
+            continue;
+        }
+        const double window = median(windowSeconds), tool = median(toolSeconds);
+        const double grownMb = std::max(0.0, median(searchPeak) - startPeakMb);
+        print(QStringLiteral("| %1 | %2 | %3 s | %4 s | %5 | %6 | %7 MB | %8 bytes (text %9) |\n")
+                  .arg(w->name)
+                  .arg(lines)
+                  .arg(window, 0, 'f', 2)
+                  .arg(tool, 0, 'f', 2)
+                  .arg(tool > 0 ? window / tool : 0, 0, 'f', 2)
+                  .arg(double(lines) / window, 0, 'f', 0)
+                  .arg(median(searchPeak), 0, 'f', 1)
+                  .arg(grownMb * 1024 * 1024 / double(lines), 0, 'f', 0)
+                  .arg(textBytes / double(lines), 0, 'f', 0));
     }
-    for (int i = 0; i < std::max(1, options.searchRuns); ++i) {
-        const QString amount = QStringLiteral("OMBRIX_PROBE_SEARCH=") + found->amount;
-        const Start quiet = startOnce(opts, {amount, QStringLiteral("OMBRIX_PROBE_VERBOSE=0")},
-                                      options.searchTimeoutMs);
-        if (!quiet.ok)
-            throw platform::Error(QStringLiteral("quiet search: %1").arg(quiet.failure));
-        quietSeconds.push_back(quiet.searchSeconds);
-    }
-    const QString rateCells =
-        slowest.isEmpty()
-            ? QStringLiteral("%1 | %2")
-                  .arg(median(perSecond), 0, 'f', 0)
-                  .arg(*std::min_element(perSecond.begin(), perSecond.end()), 0, 'f', 0)
-            : slowest + QStringLiteral(" | ");
-    print(QStringLiteral("| the %1 (%2) with verbose: lines into the list per second | %3 | "
-                         "20,000 |\n"
-                         "| the same search with verbose clear, in the window | %4 ms | | |\n"
-                         "| peak resident memory during the verbose search | %5 MB | | 80 MB |\n\n"
-                         "The verbose search lists %6 lines (result and trace lines).\n")
-              .arg(found->name, found->amount, rateCells)
-              .arg(median(quietSeconds) * 1000, 0, 'f', 1)
-              .arg(median(searchPeak), 0, 'f', 1)
-              .arg(lines));
+    print(QStringLiteral("\nTargets: window / tool at most 2, at least 20,000 lines into the "
+                         "list per second, memory per line at most about twice its text. Peak "
+                         "memory per line is the verbose run's peak less the peak of a start "
+                         "and close (%1 MB), over the lines.\n")
+              .arg(startPeakMb, 0, 'f', 1));
     return 0;
 }
 
@@ -319,11 +368,14 @@ int main(int argc, char** argv) {
         else if (a == u"--search-runs" && hasValue)
             options.searchRuns = std::max(1, args[++i].toInt());
         else if (a == u"--workload" && hasValue)
-            options.searchWorkload = args[++i];
+            options.searchWorkloads = QStringList{args[++i]};
+        else if (a == u"--cli" && hasValue)
+            options.cli = args[++i];
         else {
-            std::fprintf(stderr, "Usage: ombrix-bench-window [--ombrix PATH] [--probe PATH] "
-                                 "[--fixtures DIR] [--runs N] [--search-runs N]\n"
-                                 "         [--search-timeout SECONDS] [--workload NAME]\n");
+            std::fprintf(stderr,
+                         "Usage: ombrix-bench-window [--ombrix PATH] [--probe PATH] "
+                         "[--fixtures DIR] [--runs N] [--search-runs N]\n"
+                         "         [--search-timeout SECONDS] [--workload NAME] [--cli PATH]\n");
             return 2;
         }
     }

@@ -90,8 +90,11 @@ int main(int argc, char** argv) {
             const QString country = args[3].section(u'/', 0, 0);
             const bool deductible = args[3].endsWith(QStringLiteral("/deductible"));
             bench::MemorySearch search(rows, country, deductible);
+            // A last argument "verbose" counts the trace lines too.
+            const bool verbose = args.last() == u"verbose";
+            const qsizetype given = args.size() - (verbose ? 1 : 0);
             const auto run =
-                search.run(args[4].toDouble(), false, args.size() > 5 ? args[5].toULongLong() : 0);
+                search.run(args[4].toDouble(), verbose, given > 5 ? args[5].toULongLong() : 0);
             std::printf("%s%s\n%.3f s in memory; %lld lines\n", qPrintable(run.counts.describe()),
                         run.stoppedByBudget ? " (stopped by the budget)" : "", run.seconds,
                         static_cast<long long>(run.lines.size()));
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "Usage: ombrix-bench-fixtures [--out DIR]\n"
                          "       ombrix-bench-fixtures --count FIXTURE.csv COUNTRY[/deductible] "
-                         "AMOUNT [BUDGET]\n");
+                         "AMOUNT [BUDGET] [verbose]\n");
             return 2;
         }
     }
@@ -258,6 +261,25 @@ int main(int argc, char** argv) {
             drawerOnHand << std::int32_t(random.between(2, 12));
         const auto drawer = stock(canada, false, spreadCents(random, 30, 1, 60), drawerOnHand);
         bench::writeTextFile(out + QStringLiteral("/stock_30_kinds.csv"), bench::toCsv(drawer));
+
+        // The window's 30-kind stock, with a seed of its own so that it leaves
+        // the other fixtures as they are: a verbose search long enough at 15,
+        // 20 and 25 dollars to show how the list keeps up with the trace.
+        SeededRandom windowRandom(bench::kFixtureSeed + 30);
+        QList<std::int32_t> windowOnHand;
+        for (int i = 0; i < 30; ++i)
+            windowOnHand << std::int32_t(windowRandom.between(1, 3));
+        const auto window30 =
+            stock(canada, false, spreadCents(windowRandom, 30, 8, 800), windowOnHand);
+        bench::writeTextFile(out + QStringLiteral("/window_30_kinds.csv"), bench::toCsv(window30));
+        for (const char* amount : {"15.00", "20.00", "25.00"})
+            workloads << Workload{QStringLiteral("window 30 kinds, %1").arg(QLatin1String(amount)),
+                                  QStringLiteral("window_30_kinds.csv"),
+                                  canada,
+                                  false,
+                                  QLatin1String(amount),
+                                  0,
+                                  QStringLiteral("30 kinds 0.08 to 8.00, 1 to 3 of each")};
 
         bench::writeTextFile(out + QStringLiteral("/workloads.csv"), bench::manifestCsv(workloads));
         for (const Workload& w : workloads)

@@ -101,6 +101,8 @@ void createSchema(Connection& connection) {
                                  "  where NUsed <> 0 or NUsed is null");
     // The record of stamps used, for undo and the history.
     statements << chooser::stampUsesSchema(connection);
+    // Where the engine needs it, what tells windows of changes to the stock.
+    statements << connection.changeNoticeSchema(QStringLiteral("Stamps"));
     platform::Transaction t(connection);
     for (const QString& sql : statements)
         connection.execDirect(sql);

@@ -1,6 +1,7 @@
 // The main window.
 #include "main_window.h"
 
+#include "anchors.h"
 #include "confirm.h"
 #include "data_source.h"
 #include "dataset.h"
@@ -8,12 +9,17 @@
 #include "wait_cursor.h"
 
 #include "error_reporting.h"
+#include "help.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <utility>
 
 // The layout's icon lives in this library's resources, which a static
 // library registers by hand, from the global namespace.
@@ -22,6 +28,31 @@ static void registerWindowResources() {
 }
 
 namespace chooser {
+
+namespace {
+constexpr int kFrameMs = 16;
+// Changes made elsewhere show within two seconds.
+constexpr int kFollowMs = 500;
+
+// A change typed into the grid goes to the table first, as moving to another
+// row would post it; the grid is reopened on the new counts afterwards.
+void postPendingEdit(platform::DataSet& stamps) {
+    if (!stamps.Active())
+        return;
+    stamps.UpdateRecord();
+    stamps.CheckBrowseMode();
+}
+} // namespace
+
+// Hands the application's events to a function of the window.
+class EventHook : public QObject {
+public:
+    explicit EventHook(std::function<bool(QObject*, QEvent*)> hook) : m_hook(std::move(hook)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_hook(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_hook;
+};
 
 tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     registerWindowResources();
@@ -35,8 +66,27 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
                                                     QStringLiteral("Stamps"), QStringLiteral("ID"));
     m_dataStamps->setDataSet(m_qStamps.get());
     m_qStamps->OnNewRecord = [this](platform::DataSet& d) { qStampsNewRecord(d); };
+    // A deleted kind is kept, so that Ctrl+Z can put it back as it was.
+    m_qStamps->BeforeDelete = [this](platform::DataSet& d) {
+        StampKind kind;
+        kind.Country = d.FieldByName(QStringLiteral("Country")).AsString();
+        kind.Deductible = d.FieldByName(QStringLiteral("Deductible")).AsBoolean();
+        if (const auto f = d.FieldByName(QStringLiteral("Denomination")); !f.IsNull())
+            kind.Denomination = f.AsCurrency();
+        if (const auto f = d.FieldByName(QStringLiteral("OnHand")); !f.IsNull())
+            kind.OnHand = f.AsInteger();
+        if (const auto f = d.FieldByName(QStringLiteral("TheComment")); !f.IsNull())
+            kind.TheComment = f.AsString();
+        m_deleting = kind;
+    };
+    m_qStamps->AfterDelete = [this](platform::DataSet&) {
+        m_deleted = std::move(m_deleting);
+        m_deleting.reset();
+        armUndo();
+    };
     // A count on hand is never below 0.
     m_qStamps->setMinValue(QStringLiteral("OnHand"), 0);
+    m_qStamps->setDisplayLabel(QStringLiteral("OnHand"), QStringLiteral("on hand"));
     addComponent(QStringLiteral("dataStamps"), m_dataStamps.get());
     addHandler(QStringLiteral("FormShow"), [this](QObject* s) { FormShow(s); });
     addHandler(QStringLiteral("UIChanged"), [this](QObject* s) { UIChanged(s); });
@@ -58,6 +108,14 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     // connection opens in its turn.
     finishLoading();
     btnClose->Loaded();
+    // Smaller than this, controls would lie over one another; the close
+    // button's shrinking lifts it (a limit set by someone else stays).
+    m_layoutMinimum = platform::minimumSizeWithoutOverlap(this);
+    setMinimumSize(m_layoutMinimum);
+    btnClose->OnBeforeClose = [this](QObject*) {
+        setMinimumSize(minimumWidth() == m_layoutMinimum.width() ? 0 : minimumWidth(),
+                       minimumHeight() == m_layoutMinimum.height() ? 0 : minimumHeight());
+    };
 
     // A combination line is used by the button, a double-click, Enter and the
     // list's menu; the latest use is put back by Ctrl+Z or from the menu.
@@ -69,13 +127,87 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     lbxSolutions->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lbxSolutions, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { showSolutionsMenu(at); });
+    m_undoKeys = std::make_unique<EventHook>(
+        [this](QObject* watched, QEvent* event) { return undoKeyFilter(watched, event); });
     m_undoUse = new QAction(QStringLiteral("Undo use"), this);
     m_undoUse->setShortcut(QKeySequence::Undo);
     m_undoUse->setShortcutContext(Qt::WindowShortcut);
     addAction(m_undoUse);
-    connect(m_undoUse, &QAction::triggered, this,
-            [this] { platform::guarded([&] { UndoUse(); }); });
+    auto* manual = new QAction(QStringLiteral("Manual"), this);
+    manual->setShortcut(QKeySequence::HelpContents);
+    manual->setShortcutContext(Qt::WindowShortcut);
+    addAction(manual);
+    connect(manual, &QAction::triggered, this, [this] { showManual(this); });
+    connect(m_undoUse, &QAction::triggered, this, [this] { platform::guarded([&] { Undo(); }); });
     m_store->Connect();
+
+    // Uses, imports and edits by other processes and machines reach the grid.
+    try {
+        m_store->cnHousehold.watchChanges(QStringLiteral("Stamps"));
+    } catch (const platform::Error&) {
+        // Without a table there is nothing to follow; the first showing says why.
+    }
+    m_follow.setInterval(kFollowMs);
+    connect(&m_follow, &QTimer::timeout, this, [this] { followChanges(); });
+    m_follow.start();
+    connect(m_qStamps.get(), &platform::DataSet::stateChanged, this, [this] {
+        if (m_storedChanged && !m_qStamps->Editing())
+            QTimer::singleShot(0, this, [this] { followChanges(); });
+    });
+    auto* refresh = new QAction(QStringLiteral("Refresh"), this);
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setShortcutContext(Qt::WindowShortcut);
+    addAction(refresh);
+    connect(refresh, &QAction::triggered, this, [this] {
+        platform::guarded([&] {
+            postPendingEdit(*m_qStamps);
+            ShowStoredStock();
+        });
+    });
+}
+
+void tfmOmbrix::followChanges() {
+    // Not under a search (it works on the table as stored), a question or a menu.
+    if (m_busy || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    try {
+        if (m_store->cnHousehold.changedElsewhere())
+            m_storedChanged = true;
+    } catch (const platform::Error&) {
+        // The next statement the user makes reports what is wrong.
+        return;
+    }
+    if (m_storedChanged && m_qStamps->Active() && !m_qStamps->Editing())
+        platform::guarded([&] { ShowStoredStock(); });
+}
+
+void tfmOmbrix::ShowStoredStock() {
+    m_storedChanged = false;
+    std::optional<platform::Currency> current;
+    if (m_qStamps->Active() && !m_qStamps->IsEmpty()) {
+        const auto field = m_qStamps->FieldByName(QStringLiteral("Denomination"));
+        if (!field.IsNull())
+            current = field.AsCurrency();
+    }
+    const QModelIndex cell = dbgridStamps->currentIndex();
+    RefreshStamps();
+    showKind(current);
+    if (cell.isValid() && dbgridStamps->model())
+        dbgridStamps->setCurrentIndex(
+            dbgridStamps->model()->index(m_qStamps->currentIndex(), cell.column()));
+}
+
+void tfmOmbrix::showKind(const std::optional<platform::Currency>& denomination) {
+    if (!denomination)
+        return;
+    const int column = m_qStamps->fieldIndex(QStringLiteral("Denomination"));
+    for (int row = 0; row < m_qStamps->RecordCount(); ++row) {
+        const auto field = m_qStamps->fieldAt(column, row);
+        if (!field.IsNull() && field.AsCurrency() == *denomination) {
+            m_qStamps->MoveTo(row);
+            return;
+        }
+    }
 }
 
 tfmOmbrix::~tfmOmbrix() {
@@ -89,8 +221,20 @@ void tfmOmbrix::qStampsNewRecord(platform::DataSet& DataSet) {
 }
 
 void tfmOmbrix::btnGoClick(QObject*) {
-    const platform::WaitCursor hourglass;
-    FindSolutions();
+    // Go is Stop while the search runs (reached here only by a programmatic
+    // click: the user's input then is judged by judgeSearchInput).
+    if (m_busy) {
+        m_busy->askStop();
+        return;
+    }
+    {
+        const platform::WaitCursor hourglass;
+        FindSolutions();
+    }
+    if (m_closeAfterSearch) {
+        m_closeAfterSearch = false;
+        close();
+    }
 }
 
 void tfmOmbrix::FormShow(QObject*) {
@@ -115,23 +259,97 @@ void tfmOmbrix::FindSolutions() {
     m_searchedFor.Deductible = ckbxDeductible->isChecked();
     m_searchedFor.Amount = platform::Currency::fromRaw(
         std::int64_t(PostageNeededCents(spinPostageNeeded->FloatValue())) * 100);
-    chooser::FindSolutions(*m_store, *this);
+    platform::BusyEvents busy([this](QWindow* window, const QInputEvent& event) {
+        return judgeSearchInput(window, event);
+    });
+    const QString goText = btnGo->text();
+    m_busy = &busy;
+    m_dropStopRelease = false;
+    m_lastRepaint.invalidate();
+    btnGo->setText(QStringLiteral("&Stop"));
+    const auto searchEnded = qScopeGuard([&] {
+        m_busy = nullptr;
+        btnGo->setText(goText);
+        // The lines of the last moments, painted at once.
+        lbxSolutions->repaint();
+        // Input given to a window that is closing has nothing left to do.
+        if (m_closeAfterSearch)
+            busy.dropKept();
+    });
+    try {
+        chooser::FindSolutions(*m_store, *this);
+    } catch (const SearchStopped&) {
+        // Stopped by the user: the lines so far stay, and nothing is wrong.
+    }
+}
+
+bool tfmOmbrix::StopRequested() {
+    if (!m_busy)
+        return false;
+    m_busy->pump();
+    return m_busy->stopAsked();
+}
+
+platform::BusyEvents::Verdict tfmOmbrix::judgeSearchInput(QWindow* window,
+                                                          const QInputEvent& event) {
+    using Verdict = platform::BusyEvents::Verdict;
+    if (window != windowHandle())
+        return Verdict::Keep;
+    const auto on = [](const QWidget* w, QPointF global) {
+        return w->isVisible() && w->rect().contains(w->mapFromGlobal(global.toPoint()));
+    };
+    switch (event.type()) {
+    case QEvent::KeyPress: {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+        const bool press =
+            mods == Qt::NoModifier && (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return ||
+                                       key.key() == Qt::Key_Enter);
+        if ((key.key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+            (key.key() == Qt::Key_S && mods == Qt::AltModifier) ||
+            (press && focusWidget() == btnGo))
+            return Verdict::Stop;
+        if ((key.key() == Qt::Key_C && mods == Qt::AltModifier) ||
+            (press && focusWidget() == btnClose))
+            return Verdict::StopAndKeep;
+        return Verdict::Keep;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        if (mouse.button() == Qt::LeftButton && on(btnGo, mouse.globalPosition())) {
+            m_dropStopRelease = true;
+            return Verdict::Stop;
+        }
+        if (mouse.button() == Qt::LeftButton && on(btnClose, mouse.globalPosition()))
+            return Verdict::StopAndKeep;
+        return Verdict::Keep;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_dropStopRelease &&
+            static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton) {
+            m_dropStopRelease = false;
+            return Verdict::Drop;
+        }
+        return Verdict::Keep;
+    default:
+        return Verdict::Keep;
+    }
+}
+
+void tfmOmbrix::closeEvent(QCloseEvent* event) {
+    // Closing during a search stops it; the window closes once it has ended.
+    if (m_busy) {
+        m_busy->askStop();
+        m_closeAfterSearch = true;
+        event->ignore();
+        return;
+    }
+    platform::Form::closeEvent(event);
 }
 
 bool tfmOmbrix::CanUseSelected() const {
     return m_combinations.count(lbxSolutions->itemIndex()) > 0;
 }
-
-namespace {
-// A change typed into the grid goes to the table first, as moving to another
-// row would post it; the grid is reopened on the new counts afterwards.
-void postPendingEdit(platform::DataSet& stamps) {
-    if (!stamps.Active())
-        return;
-    stamps.UpdateRecord();
-    stamps.CheckBrowseMode();
-}
-} // namespace
 
 void tfmOmbrix::btnUseClick(QObject*) {
     const int index = lbxSolutions->itemIndex();
@@ -141,11 +359,40 @@ void tfmOmbrix::btnUseClick(QObject*) {
     StampUse use = m_searchedFor;
     use.Line = lbxSolutions->item(index);
     use.Kinds = found->second;
-    if (!platform::confirm(QStringLiteral("Use %1?").arg(use.Line), this))
+    if (!platform::confirm(useQuestion(use), this))
         return;
     postPendingEdit(*m_qStamps);
     useStamps(m_store->cnHousehold, use);
+    // A kind deleted before is no longer what Ctrl+Z puts back.
+    m_deleted.reset();
     stockChanged();
+    armUndo();
+}
+
+void tfmOmbrix::Undo() {
+    disarmUndo();
+    if (!m_deleted) {
+        UndoUse();
+        return;
+    }
+    postPendingEdit(*m_qStamps);
+    restoreKind(m_store->cnHousehold, *m_deleted);
+    const StampKind kind = *std::exchange(m_deleted, std::nullopt);
+    RefreshStamps();
+    // On the row put back, when it is of the class on show.
+    showKind(kind.Denomination);
+}
+
+void tfmOmbrix::armUndo() {
+    if (!m_undoArmed)
+        QCoreApplication::instance()->installEventFilter(m_undoKeys.get());
+    m_undoArmed = true;
+}
+
+void tfmOmbrix::disarmUndo() {
+    if (m_undoArmed)
+        QCoreApplication::instance()->removeEventFilter(m_undoKeys.get());
+    m_undoArmed = false;
 }
 
 void tfmOmbrix::UndoUse() {
@@ -174,9 +421,31 @@ void tfmOmbrix::showSolutionsMenu(const QPoint& at) {
     QMenu menu(this);
     QAction* use = menu.addAction(QStringLiteral("&Use"));
     use->setEnabled(CanUseSelected());
+    // Ctrl+Z's action: putting back a kind just deleted, or the latest use.
+    m_undoUse->setText(m_deleted ? QStringLiteral("Undo delete") : QStringLiteral("Undo use"));
     menu.addAction(m_undoUse);
     if (menu.exec(lbxSolutions->viewport()->mapToGlobal(at)) == use)
         platform::guarded([&] { btnUseClick(lbxSolutions); });
+}
+
+bool tfmOmbrix::undoKeyFilter(QObject* watched, QEvent* event) {
+    if (m_undoArmed && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo))
+            // Not the focus's own undo: the window's shortcut takes the key.
+            return true;
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt &&
+                key != Qt::Key_Meta)
+                disarmUndo();
+        } else if (type == QEvent::MouseButtonPress) {
+            disarmUndo();
+        }
+    }
+    return false;
 }
 
 bool tfmOmbrix::eventFilter(QObject* watched, QEvent* event) {
@@ -231,8 +500,14 @@ void tfmOmbrix::SolutionCombination(int index, const Combination& kinds) {
 }
 
 void tfmOmbrix::RepaintSolutions() {
-    // At once, also while the search runs.
+    // At once, also while the search runs, but no more often than a screen
+    // shows frames: a trace adds lines far faster, and painting each one
+    // would cost more than the search itself. The last ones are painted when
+    // the search ends.
+    if (m_busy && m_lastRepaint.isValid() && !m_lastRepaint.hasExpired(kFrameMs))
+        return;
     lbxSolutions->repaint();
+    m_lastRepaint.start();
 }
 
 } // namespace chooser

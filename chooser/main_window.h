@@ -8,6 +8,7 @@
 // while the window is created. The window's own code is its handlers.
 #pragma once
 
+#include "busy_events.h"
 #include "data_source.h"
 #include "dataset.h"
 #include "form.h"
@@ -17,9 +18,12 @@
 // After the data-aware classes: the controls' headers hold pointers to them.
 #include "ui_main_window.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 
@@ -47,12 +51,18 @@ public:
     // Using the stamps of the selected line, and putting the latest use back.
     void btnUseClick(QObject* Sender);
     void UndoUse();
+    // Ctrl+Z: the kind deleted last, when that came after the latest use;
+    // otherwise the latest use.
+    void Undo();
     // The selected line is a combination that can be used.
     bool CanUseSelected() const;
     QAction* actUndoUse() const { return m_undoUse; }
 
     void RefreshStamps();
     void FindSolutions();
+    // The grid on the stock as stored now, on the same kind as before (F5,
+    // and a change made elsewhere once no edit is in progress).
+    void ShowStoredStock();
 
     // What the search reads and writes.
     double PostageNeededValue() const override;
@@ -64,12 +74,21 @@ public:
     void SelectSolution(int index) override;
     void RepaintSolutions() override;
     void SolutionCombination(int index, const Combination& kinds) override;
+    // Keeps the window answering while the search runs; true once the user
+    // has asked it to stop (Esc, Stop, closing the window).
+    bool StopRequested() override;
+    // A search is running.
+    bool Searching() const { return m_busy != nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showSolutionsMenu(const QPoint& at);
+    // What input given during a search does: Esc, Alt+S and the Stop button
+    // stop it; the close button stops it and then closes; the rest waits.
+    platform::BusyEvents::Verdict judgeSearchInput(QWindow* window, const QInputEvent& event);
     // After a use or an undo: the grid shows the counts now stored, and the
     // lines, found on the stock before, go.
     void stockChanged();
@@ -86,6 +105,29 @@ private:
     std::map<int, Combination> m_combinations;
     StampUse m_searchedFor;
     QAction* m_undoUse = nullptr;
+
+    // Right after a use or a delete, Ctrl+Z is the window's undo wherever the
+    // focus is; any other key or click gives it back to the focus.
+    void armUndo();
+    void disarmUndo();
+    bool undoKeyFilter(QObject* watched, QEvent* event);
+    std::unique_ptr<class EventHook> m_undoKeys;
+    bool m_undoArmed = false;
+    QSize m_layoutMinimum;
+    std::optional<StampKind> m_deleting, m_deleted;
+
+    // Following changes made elsewhere: asked every kFollowMs; a change seen
+    // while a row is being edited waits for the edit to end.
+    void followChanges();
+    void showKind(const std::optional<platform::Currency>& denomination);
+    QTimer m_follow;
+    bool m_storedChanged = false;
+
+    // While a search runs.
+    platform::BusyEvents* m_busy = nullptr;
+    bool m_closeAfterSearch = false;
+    bool m_dropStopRelease = false;
+    QElapsedTimer m_lastRepaint;
 };
 
 } // namespace chooser

@@ -174,6 +174,41 @@ bool hasStampUses(Connection& connection) {
     return connection.tableExists(kTable);
 }
 
+void restoreKind(Connection& connection, const StampKind& kind) {
+    Query q(QStringLiteral("qRestoreKind"), &connection,
+            {QStringLiteral("insert into Stamps (Country, Deductible, Denomination, OnHand, "
+                            "TheComment)"),
+             QStringLiteral("values (:Country, :Deductible, :Denomination, :OnHand, "
+                            ":TheComment)")});
+    q.ParamByName(QStringLiteral("Country")).setAsString(kind.Country);
+    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(kind.Deductible);
+    if (kind.Denomination)
+        q.ParamByName(QStringLiteral("Denomination")).setAsCurrency(*kind.Denomination);
+    else
+        q.ParamByName(QStringLiteral("Denomination")).setNull();
+    if (kind.OnHand)
+        q.ParamByName(QStringLiteral("OnHand")).setAsInteger(*kind.OnHand);
+    else
+        q.ParamByName(QStringLiteral("OnHand")).setNull();
+    if (kind.TheComment.isNull())
+        q.ParamByName(QStringLiteral("TheComment")).setNull();
+    else
+        q.ParamByName(QStringLiteral("TheComment")).setAsString(kind.TheComment);
+    q.ExecSQL();
+}
+
+QString useQuestion(const StampUse& use) {
+    // "2 stamps totalling ..." becomes "2 Canada stamps, not deductible, totalling ...".
+    const qsizetype count = use.Line.indexOf(u' ');
+    const qsizetype totalling = use.Line.indexOf(QStringLiteral(" totalling "));
+    if (count <= 0 || totalling <= count)
+        return QStringLiteral("Use %1 (%2)?").arg(use.Line, className(use.Country, use.Deductible));
+    return QStringLiteral("Use %1 %2 %3, %4,%5?")
+        .arg(use.Line.left(count), use.Country, use.Line.mid(count + 1, totalling - count - 1),
+             use.Deductible ? QStringLiteral("deductible") : QStringLiteral("not deductible"),
+             use.Line.mid(totalling));
+}
+
 QString className(const QString& country, bool deductible) {
     return QStringLiteral("%1, %2").arg(country, deductible ? QStringLiteral("deductible")
                                                             : QStringLiteral("not deductible"));

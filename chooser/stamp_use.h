@@ -76,6 +76,21 @@ void endUndoAtReplace(platform::Connection& connection);
 // Every use, newest first.
 QList<StampUse> useHistory(platform::Connection& connection);
 
+// A kind as it stood before it was deleted, to be put back as it was.
+struct StampKind {
+    QString Country;
+    bool Deductible = false;
+    std::optional<platform::Currency> Denomination;
+    std::optional<std::int32_t> OnHand;
+    QString TheComment; // null when it had none
+};
+// Stores the kind again as a new row of Stamps.
+void restoreKind(platform::Connection& connection, const StampKind& kind);
+
+// The question before a use: "Use 2 Canada stamps, not deductible, totalling
+// $1.00: 2 x $0.50?", the class named in the line's count phrase.
+QString useQuestion(const StampUse& use);
+
 // "Canada, not deductible".
 QString className(const QString& country, bool deductible);
 // One line of the history: local date and time, class, amount, the line, and

@@ -8,6 +8,7 @@
 #include "dataset.h"
 #include "error_reporting.h"
 #include "form_layout.h"
+#include "help.h"
 #include "inventory.h"
 #include "main_block.h"
 #include "main_window.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -240,6 +242,8 @@ private slots:
     void goReadsTheCorrectedAmount();
 
     void resizingFollowsTheAnchors();
+    void smallestSizeKeepsControlsApart();
+    void f1ShowsTheManualAndAbout();
     void closing_data();
     void closing();
     void unpostedRowIsDroppedAtTheEnd();
@@ -706,12 +710,19 @@ void TestMainWindow::refusedValueKeepsRowInEdit_data() {
         << "'0.12345' has more than four decimal places";
     QTest::newRow("denomination that is no number") << 0 << "abc"
                                                     << "'abc' is not a valid amount";
-    QTest::newRow("count that is no number") << 1 << "many"
-                                             << "'many' is not a valid integer value";
+    QTest::newRow("count that is no number")
+        << 1 << "many"
+        << "on hand must be a whole number from 0 to 2,147,483,647";
+    QTest::newRow("count with a fraction")
+        << 1 << "2.5"
+        << "on hand must be a whole number from 0 to 2,147,483,647";
     QTest::newRow("count beyond 32 bits")
         << 1 << "4294967296"
-        << "'4294967296' is outside the range 0 to 2147483647";
-    QTest::newRow("negative count") << 1 << "-3" << "'-3' is outside the range 0 to 2147483647";
+        << "on hand must be a whole number from 0 to 2,147,483,647";
+    QTest::newRow("negative count") << 1 << "-3"
+                                    << "on hand cannot be negative";
+    QTest::newRow("negative count beyond 64 bits") << 1 << "-99999999999999999999"
+                                                   << "on hand cannot be negative";
     // The engine's refusal, in words: the unique index on the class and denomination.
     QTest::newRow("denomination the class holds already")
         << 0 << "0.85" << "Another row already has the same Country, Deductible and Denomination";
@@ -733,8 +744,7 @@ void TestMainWindow::refusedValueKeepsRowInEdit() {
     QCOMPARE(f.state(), platform::DataSetState::Edit);
     QCOMPARE(f.fm->qStamps()->currentIndex(), 0);
     QCOMPARE(stored(f.db), before);
-    // The row can be cancelled; nothing stored was lost.
-    f.nav(Nav::Cancel);
+    // Esc cancels the edit; nothing stored was lost.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(f.state(), platform::DataSetState::Browse);
     QCOMPARE(stored(f.db), before);
@@ -986,6 +996,58 @@ void TestMainWindow::resizingFollowsTheAnchors() {
                      before[fixed]);
         QCOMPARE(f.fm->spinPostageNeeded->label()->geometry(), label);
     }
+}
+
+void TestMainWindow::smallestSizeKeepsControlsApart() {
+    Fixture f;
+    QVERIFY(f.open());
+    const QSize stored = f.fm->size();
+    f.fm->resize(1, 1);
+    const QSize smallest = f.fm->size();
+    qInfo("smallest %dx%d of %dx%d", smallest.width(), smallest.height(), stored.width(),
+          stored.height());
+    QCOMPARE(smallest, f.fm->minimumSize());
+    QVERIFY2(smallest.width() < stored.width() && smallest.height() < stored.height() / 2,
+             qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+    QList<QWidget*> controls;
+    for (QWidget* w : f.fm->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            controls << w;
+    for (int i = 0; i < controls.size(); ++i) {
+        QVERIFY2(!controls[i]->geometry().isEmpty(), qPrintable(controls[i]->objectName()));
+        for (int j = i + 1; j < controls.size(); ++j)
+            QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                     qPrintable(controls[i]->objectName() + u' ' + controls[j]->objectName()));
+    }
+    // Back to the stored size, every control is where it was.
+    f.fm->resize(stored);
+    QCOMPARE(f.fm->btnClose->geometry().right(), stored.width() - 1 - scaled(10));
+}
+
+void TestMainWindow::f1ShowsTheManualAndAbout() {
+    Fixture f;
+    QVERIFY(f.open());
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3.4"));
+    f.fm->lbxSolutions->setFocus();
+    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_F1);
+    QWidget* manual = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"manual" && w->isVisible())
+            manual = w;
+    QVERIFY(manual);
+    const QString text = manual->findChild<QTextBrowser*>()->toPlainText();
+    // Every control of the window, by the text it shows, and the keys.
+    for (const char* said : {"Canada", "USA", "deductible", "grid", "navigator", "comment",
+                             "postage needed", "Go", "verbose", "Stop", "Use", "Close", "F1", "F5",
+                             "Esc", "Ctrl+Z", "aliases.ini", "household.sqlite"})
+        QVERIFY2(text.contains(QLatin1String(said)), said);
+    manual->close();
+    // The About box: the version, a word on the license, and this database's file.
+    const QString about = chooser::aboutText();
+    QVERIFY2(about.contains(u"version 1.2.3.4"), qPrintable(about));
+    QVERIFY2(about.contains(u"License: "), qPrintable(about));
+    QVERIFY2(about.contains(f.db.databaseFile()), qPrintable(about));
+    QCoreApplication::setApplicationVersion(QString());
 }
 
 void TestMainWindow::closing_data() {

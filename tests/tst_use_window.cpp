@@ -2,7 +2,9 @@
 // enabled, the four ways to use a line, the confirmation, the grid and the
 // list afterwards, a use refused for want of stock, and Ctrl+Z putting the
 // latest use back.
+#include "cli_runner.h"
 #include "confirm.h"
+#include "db_navigator.h"
 #include "error_reporting.h"
 #include "form_layout.h"
 #include "main_window.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
@@ -33,6 +36,11 @@ void addStock(testing::TestDatabase& db) {
 
 const QString kBest = QStringLiteral("2 stamps totalling $1.00: 2 x $0.50");
 const QString kFirst = QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50");
+// The questions before using them name the class.
+const QString kUseBest =
+    QStringLiteral("Use 2 Canada stamps, not deductible, totalling $1.00: 2 x $0.50?");
+const QString kUseFirst =
+    QStringLiteral("Use 2 Canada stamps, not deductible, totalling $1.35: 1 x $0.85, 1 x $0.50?");
 
 // "denomination=on hand" of every row, by ID.
 QStringList onHandByKind(testing::TestDatabase& db) {
@@ -104,6 +112,24 @@ struct Fixture {
     }
 };
 
+// Runs one statement in a process of its own, the engine's shell (sqlite3,
+// psql): an edit made elsewhere. Empty, or why it could not.
+QString editElsewhere(testing::TestDatabase& db, const QString& sql) {
+    QProcess p;
+    if (db.engine() == u"sqlite")
+        p.start(QStringLiteral("sqlite3"), {db.databaseFile(), sql});
+    else
+        p.start(QStringLiteral("psql"),
+                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                 QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), db.connInfo(),
+                 QStringLiteral("-c"), sql});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("%1: %2").arg(p.program(),
+                                            p.errorString() + u' ' +
+                                                QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString();
+}
+
 // Chooses an item of the context menu that the next call opens over the list.
 void chooseFromMenu(const QString& text) {
     QTimer::singleShot(0, [text] {
@@ -142,6 +168,11 @@ private slots:
     void undoPutsBackTheLatestUse_data();
     void undoPutsBackTheLatestUse();
     void undoWithNothingToUndo();
+    void undoRightAfterAUseWhereverTheFocusIs();
+    void deletedKindComesBack_data() { testing::engineColumn(); }
+    void deletedKindComesBack();
+    void gridFollowsChangesElsewhere_data();
+    void gridFollowsChangesElsewhere();
 };
 
 void TestUseWindow::initTestCase() {
@@ -226,7 +257,7 @@ void TestUseWindow::waysToUse() {
         chooseFromMenu(QStringLiteral("&Use"));
         openMenu(fm, line);
     }
-    QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Use ") + kBest + u'?'});
+    QCOMPARE(f.answers.questions, QStringList{kUseBest});
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1"}));
     // The lines were found on the stock as it was.
@@ -244,7 +275,7 @@ void TestUseWindow::declinedUseChangesNothing() {
     // The first line, chosen by a double-click on it.
     QTest::mouseDClick(f.fm->lbxSolutions->viewport(), Qt::LeftButton, {},
                        f.fm->lbxSolutions->itemRect(0).center());
-    QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Use ") + kFirst + u'?'});
+    QCOMPARE(f.answers.questions, QStringList{kUseFirst});
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
     QVERIFY(f.fm->btnUse->isEnabled());
@@ -338,7 +369,7 @@ void TestUseWindow::undoPutsBackTheLatestUse() {
     QCOMPARE(f.lines().size(), 2);
     f.answers.answer = true;
     undo();
-    QCOMPARE(f.answers.questions, QStringList({QStringLiteral("Use ") + kBest + u'?',
+    QCOMPARE(f.answers.questions, QStringList({kUseBest,
                                                QStringLiteral("Put back ") + kBest +
                                                    QStringLiteral(" (Canada, not deductible)?"),
                                                QStringLiteral("Put back ") + kBest +
@@ -375,6 +406,137 @@ void TestUseWindow::undoWithNothingToUndo() {
     f.go();
     QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
     QCOMPARE(chooser::useHistory(f.db.admin()).size(), 1);
+}
+
+void TestUseWindow::undoRightAfterAUseWhereverTheFocusIs() {
+    Fixture f;
+    QVERIFY(f.active());
+    tfmOmbrix& fm = *f.fm;
+    // Typed amount, Enter, Alt+U, Enter (the answer), Ctrl+Z: all in the amount field.
+    fm.spinPostageNeeded->setFocus();
+    fm.spinPostageNeeded->selectAll();
+    QTest::keyClicks(fm.spinPostageNeeded, QStringLiteral("1.00"));
+    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_Return);
+    QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+    QTRY_COMPARE(f.answers.questions, QStringList{kUseBest});
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+    QWidget* focus = QApplication::focusWidget();
+    const QString typed = fm.spinPostageNeeded->text();
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.answers.questions.size(), 2);
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
+    QCOMPARE(fm.spinPostageNeeded->text(), typed);
+
+    // Once the user has typed again, Ctrl+Z is the field's own undo.
+    f.go();
+    QTest::mouseClick(fm.btnUse, Qt::LeftButton);
+    QCOMPARE(f.answers.questions.size(), 3);
+    fm.spinPostageNeeded->setFocus();
+    const QString shown = fm.spinPostageNeeded->text();
+    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_End);
+    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_5);
+    QCOMPARE(fm.spinPostageNeeded->text(), shown + u'5');
+    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.answers.questions.size(), 3);
+    QCOMPARE(fm.spinPostageNeeded->text(), shown);
+    QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
+}
+
+void TestUseWindow::deletedKindComesBack() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    Fixture f(engine);
+    f.db.exec(QStringLiteral("update Stamps set TheComment = 'half' where Denomination = 0.5"));
+    f.fm->RefreshStamps();
+    QVERIFY(f.active());
+    const QStringList before = testing::stored(f.db);
+    f.fm->qStamps()->MoveTo(1);
+    QTest::mouseClick(f.fm->navStamps->button(platform::DBNavigator::Button::Delete),
+                      Qt::LeftButton);
+    QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Delete record?")});
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.85:1"}));
+    // Wherever the focus is.
+    f.fm->spinPostageNeeded->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
+    QCOMPARE(f.fm->qStamps()->FieldByName(QStringLiteral("TheComment")).AsString(),
+             QStringLiteral("half"));
+    QStringList after = testing::stored(f.db);
+    QStringList expected = before;
+    std::sort(after.begin(), after.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(after, expected);
+    // Put back once: a second Ctrl+Z has no use to undo.
+    f.fm->lbxSolutions->setFocus();
+    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.errors.messages,
+             QStringList{QStringLiteral("Nothing to undo: no stamps have been used yet")});
+    QCOMPARE(testing::stored(f.db).size(), before.size());
+}
+
+void TestUseWindow::gridFollowsChangesElsewhere_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("older");
+    for (const QString& e : testing::engines())
+        QTest::addRow("%s", qPrintable(e)) << e << false;
+    // A server database made before its changes were told: the window makes the trigger.
+    QTest::newRow("postgresql, made before") << QStringLiteral("postgresql") << true;
+}
+
+void TestUseWindow::gridFollowsChangesElsewhere() {
+    QFETCH(QString, engine);
+    QFETCH(bool, older);
+    SKIP_UNLESS_ENGINE(engine);
+    if (testing::Cli::program().isEmpty())
+        SKIP_OR_FAIL(QStringLiteral("OMBRIX_CLI names no ombrix-cli to run"));
+    Fixture f(engine);
+    if (older) {
+        f.fm.reset();
+        f.db.exec(QStringLiteral("drop trigger ombrix_stamps_changed on Stamps"));
+        f.fm = std::make_unique<tfmOmbrix>();
+        f.fm->show();
+    }
+    QVERIFY(f.active());
+    const testing::Cli cli(f.db.folder());
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
+
+    // A use by another process.
+    const auto use = cli({QStringLiteral("use"), QStringLiteral("1.00")});
+    QVERIFY2(use.exitCode == 0, qPrintable(use.err));
+    QTRY_COMPARE_WITH_TIMEOUT(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1"}), 2000);
+
+    // An import.
+    const QString file = f.db.folder() + QStringLiteral("/more.csv");
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Country,Deductible,Denomination,OnHand,TheComment\nCanada,false,2.00,3,new\n");
+    csv.close();
+    const auto import = cli({QStringLiteral("import"), file});
+    QVERIFY2(import.exitCode == 0, qPrintable(import.err));
+    QTRY_COMPARE_WITH_TIMEOUT(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1", "2:3"}), 2000);
+
+    // An edit by another process, while a row here is being edited: the edit
+    // in progress is kept, and the change shows once it is posted.
+    f.fm->dbgridStamps->setFocus();
+    f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(2, 1));
+    QTest::keyClicks(f.fm->dbgridStamps, QStringLiteral("5"));
+    QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
+    const QString edited =
+        editElsewhere(f.db, QStringLiteral("update Stamps set OnHand = 7 where Denomination = 0.25"));
+    QVERIFY2(edited.isEmpty(), qPrintable(edited));
+    QTest::qWait(1500);
+    QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
+    QCOMPARE(f.fm->qStamps()->currentIndex(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(f.grid(), QStringList({"0.25:7", "0.5:0", "0.85:5", "2:3"}), 2000);
+
+    // F5: at once, without waiting for the next look.
+    f.db.exec(QStringLiteral("update Stamps set OnHand = 4 where Denomination = 0.5"));
+    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_F5);
+    QCOMPARE(f.grid(), QStringList({"0.25:7", "0.5:4", "0.85:5", "2:3"}));
+    QVERIFY2(f.errors.messages.isEmpty(), qPrintable(f.errors.messages.join(u'\n')));
 }
 
 QTEST_MAIN(TestUseWindow)

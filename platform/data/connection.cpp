@@ -196,4 +196,28 @@ bool Connection::tableExists(const QString& table) {
     return m_driver->tableExists(table);
 }
 
+void Connection::watchChanges(const QString& table) {
+    beforeStatement();
+    m_watched = table;
+    m_driver->watchChanges(table);
+    m_watchGeneration = m_generation;
+}
+
+bool Connection::changedElsewhere() {
+    if (m_watched.isEmpty())
+        return false;
+    beforeStatement();
+    if (m_watchGeneration != m_generation) {
+        // A new session: what changed while there was none is not known.
+        m_driver->watchChanges(m_watched);
+        m_watchGeneration = m_generation;
+        return true;
+    }
+    return m_driver->changedElsewhere();
+}
+
+QStringList Connection::changeNoticeSchema(const QString& table) const {
+    return driver().changeNoticeSchema(table);
+}
+
 } // namespace platform

@@ -109,6 +109,13 @@ public:
     QString textOrder(const QString& column) const;
     bool tableExists(const QString& table);
 
+    // Changes that other sessions, processes and machines make to `table`
+    // (see Driver::watchChanges): changedElsewhere() is true when one came
+    // since it was last asked, or when the session had to be opened anew.
+    void watchChanges(const QString& table);
+    bool changedElsewhere();
+    QStringList changeNoticeSchema(const QString& table) const;
+
 private:
     void removeQtConnection();
     Driver& driver() const;
@@ -124,6 +131,8 @@ private:
     bool m_open = false;
     bool m_inSearch = false;
     bool m_inTransaction = false;
+    QString m_watched;                   // the table whose changes are watched
+    std::uint64_t m_watchGeneration = 0; // the session that watches it
 };
 
 // Holds the search lock for a scope: committed by commit(), released with a

@@ -82,6 +82,33 @@ std::int64_t parseWhole(const QString& text, std::int64_t low, std::int64_t high
     return n;
 }
 
+// 2147483647 as "2,147,483,647", whatever the user's locale.
+QString grouped(std::int64_t n) {
+    QString digits = QString::number(n);
+    const qsizetype first = n < 0 ? 1 : 0;
+    for (qsizetype i = digits.size() - 3; i > first; i -= 3)
+        digits.insert(i, u',');
+    return digits;
+}
+
+// parseWhole, with a refusal in words for a column the user knows by `label`.
+std::int64_t parseWholeNamed(const QString& text, std::int64_t low, std::int64_t high,
+                             const QString& label) {
+    if (label.isEmpty())
+        return parseWhole(text, low, high);
+    try {
+        return parseWhole(text, low, high);
+    } catch (const ConvertError&) {
+        const bool negative = text.size() > 1 && text.startsWith(u'-') &&
+                              std::all_of(text.begin() + 1, text.end(),
+                                          [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (negative && low >= 0)
+            throw ConvertError(QStringLiteral("%1 cannot be negative").arg(label));
+        throw ConvertError(QStringLiteral("%1 must be a whole number from %2 to %3")
+                               .arg(label, grouped(low), grouped(high)));
+    }
+}
+
 // The update table's declared columns. An unquoted name is matched without
 // regard to case, as the engines do (PostgreSQL keeps it in lower case and
 // its Qt driver looks a name up only as spelled).
@@ -192,7 +219,8 @@ void DataField::setAsString(const QString& value) {
         if (!t.isEmpty()) {
             const std::int64_t low =
                 m_set->minValue(name()).value_or(std::numeric_limits<std::int32_t>::min());
-            v = int(parseWhole(t, low, std::numeric_limits<std::int32_t>::max()));
+            v = int(parseWholeNamed(t, low, std::numeric_limits<std::int32_t>::max(),
+                                    m_set->displayLabel(name())));
         }
         break;
     case FieldKind::LargeInt:
@@ -255,7 +283,8 @@ void DataField::setAsInteger(std::int32_t value) {
     switch (kind()) {
     case FieldKind::Integer:
         if (const auto low = m_set->minValue(name()); low && value < *low)
-            parseWhole(QString::number(value), *low, std::numeric_limits<std::int32_t>::max());
+            parseWholeNamed(QString::number(value), *low, std::numeric_limits<std::int32_t>::max(),
+                            m_set->displayLabel(name()));
         m_set->setValue(m_column, int(value));
         break;
     case FieldKind::LargeInt:
@@ -365,6 +394,14 @@ const QVariant* DataSet::valueAt(int row, int column) const {
 
 void DataSet::setMinValue(const QString& field, std::int64_t minimum) {
     m_minValues.insert(field.toLower(), minimum);
+}
+
+void DataSet::setDisplayLabel(const QString& field, const QString& label) {
+    m_labels.insert(field.toLower(), label);
+}
+
+QString DataSet::displayLabel(const QString& field) const {
+    return m_labels.value(field.toLower());
 }
 
 std::optional<std::int64_t> DataSet::minValue(const QString& field) const {
@@ -734,6 +771,8 @@ void DataSet::Delete() {
         fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (m_state == DataSetState::Edit)
         cancelInternal();
+    if (BeforeDelete)
+        BeforeDelete(*this);
     const int at = m_current;
     Query q(m_name, m_connection,
             {QStringLiteral("delete from %1 where %2 = :k").arg(m_updateTable, m_keyColumn)});
@@ -746,6 +785,8 @@ void DataSet::Delete() {
     emit rowRemoved(at);
     emit currentChanged();
     emit dataChanged();
+    if (AfterDelete)
+        AfterDelete(*this);
 }
 
 } // namespace platform

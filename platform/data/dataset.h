@@ -157,11 +157,19 @@ public:
 
     // Runs when a new row has been started; its values do not count as a change.
     std::function<void(DataSet&)> OnNewRecord;
+    // Run around deleting a stored row from the table (not for dropping a new
+    // one): before, standing on the row; after, once it is gone.
+    std::function<void(DataSet&)> BeforeDelete;
+    std::function<void(DataSet&)> AfterDelete;
 
     // The smallest value a whole-number column takes from the user (a count on
     // hand is never below 0); a smaller one is refused with a clear message.
     void setMinValue(const QString& field, std::int64_t minimum);
     std::optional<std::int64_t> minValue(const QString& field) const;
+    // The name the user knows a column by ("on hand"): a whole number it
+    // refuses is then explained in words with that name.
+    void setDisplayLabel(const QString& field, const QString& label);
+    QString displayLabel(const QString& field) const;
 
     // A control that keeps typed text of its own registers a hook that hands it
     // to the row; UpdateRecord (and so Post and every move) calls the hooks.
@@ -230,6 +238,7 @@ private:
     bool m_eof = true;
     std::vector<Hook> m_hooks;
     QMap<QString, std::int64_t> m_minValues; // by lower-case field name
+    QMap<QString, QString> m_labels;         // by lower-case field name
 };
 
 } // namespace platform

@@ -135,6 +135,19 @@ public:
     virtual QString textOrder(const QString& column) const { return column; }
     virtual bool tableExists(const QString& table) = 0;
 
+    // Changes other sessions make to a table. watchChanges starts watching
+    // (what the engine needs in the database for it is made when missing and
+    // the session may); changedElsewhere says whether a change came since it
+    // was last asked. Neither waits for anything. By default nothing is seen.
+    virtual void watchChanges(const QString& table) { static_cast<void>(table); }
+    virtual bool changedElsewhere() { return false; }
+    // The statements that make the engine tell of every change to the table's
+    // rows (the set-up runs them with the table's); none where it needs none.
+    virtual QStringList changeNoticeSchema(const QString& table) const {
+        static_cast<void>(table);
+        return {};
+    }
+
     // A parameter's value as this engine binds it (a Currency so that the
     // engine compares it with a stored one correctly).
     virtual QVariant bindValue(const Param& param) const = 0;

@@ -131,6 +131,11 @@ private:
     std::vector<detail::PostgresqlSession::Value> m_values;
 };
 
+// The channel on which the changes to a table are told (a name of the program's own).
+QString changeChannel(const QString& table) {
+    return QStringLiteral("ombrix_%1_changed").arg(table.toLower());
+}
+
 class PostgresqlDriver final : public Driver {
 public:
     ~PostgresqlDriver() override {
@@ -303,6 +308,68 @@ public:
         return column + QStringLiteral(" collate \"C\"");
     }
 
+    // A trigger on the table notifies every change of its rows' columns but
+    // the search's NUsed; the notices of other sessions are read as they come.
+    QStringList changeNoticeSchema(const QString& table) const override {
+        const QString channel = changeChannel(table);
+        return {QStringLiteral("create or replace function %1() returns trigger\n"
+                               "language plpgsql as $$\n"
+                               "begin\n"
+                               "  perform pg_notify('%1', '');\n"
+                               "  return null;\n"
+                               "end\n"
+                               "$$")
+                    .arg(channel),
+                QStringLiteral("create trigger %1\n"
+                               "after insert or delete or truncate or update of Country, "
+                               "Deductible, Denomination, OnHand, TheComment on %2\n"
+                               "for each statement execute procedure %1()")
+                    .arg(channel, table)};
+    }
+
+    void watchChanges(const QString& table) override {
+        settle();
+        const QString channel = changeChannel(table);
+        QSqlQuery q(database());
+        q.prepare(QStringLiteral("select count(*) from pg_trigger where tgname = ?"));
+        q.addBindValue(channel);
+        if (!q.exec() || !q.next())
+            throw DatabaseError(message(q.lastError()));
+        const bool present = q.value(0).toLongLong() > 0;
+        q.finish();
+        if (!present && !m_readOnly) {
+            // A database made before the trigger: made now, where this user
+            // may; where not, changes elsewhere show on F5 only.
+            try {
+                beginTransaction();
+                for (const QString& sql : changeNoticeSchema(table))
+                    execDirect(sql);
+                commitTransaction();
+            } catch (const DatabaseError&) {
+                rollbackTransaction();
+            }
+        }
+        execDirect(QStringLiteral("listen ") + channel);
+        m_channel = channel.toUtf8();
+    }
+
+    bool changedElsewhere() override {
+        PGconn* connection = pgConnection(database());
+        if (!connection || m_channel.isEmpty())
+            return false;
+        settle();
+        if (readable(PQsocket(connection)))
+            PQconsumeInput(connection);
+        bool changed = false;
+        const int self = PQbackendPID(connection);
+        while (PGnotify* notice = PQnotifies(connection)) {
+            if (notice->be_pid != self && m_channel == notice->relname)
+                changed = true;
+            PQfreemem(notice);
+        }
+        return changed;
+    }
+
     bool tableExists(const QString& table) override {
         settle();
         QSqlQuery q(database());
@@ -377,6 +444,7 @@ protected:
     }
 
 private:
+    QByteArray m_channel; // listened to, once watching
     // Commits the search's transaction, or rolls it back as far as the
     // session still allows.
     void endSearchTransaction(bool commit) {

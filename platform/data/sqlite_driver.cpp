@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <sqlite3.h>
+#include <utility>
 
 namespace platform {
 
@@ -361,6 +362,13 @@ public:
         }
     }
 
+    // The file's data version changes with every commit of another connection.
+    void watchChanges(const QString&) override { m_dataVersion = dataVersion(); }
+    bool changedElsewhere() override {
+        const qint64 now = dataVersion();
+        return std::exchange(m_dataVersion, now) != now;
+    }
+
     bool tableExists(const QString& table) override {
         QSqlQuery q(database());
         q.prepare(QStringLiteral(
@@ -415,6 +423,16 @@ public:
     }
 
 private:
+    qint64 dataVersion() {
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+            throw DatabaseError(message(q.lastError()));
+        const qint64 version = q.value(0).toLongLong();
+        q.finish();
+        return version;
+    }
+    qint64 m_dataVersion = 0;
+
     void closing() override { m_sqlite = nullptr; }
 
     sqlite3* m_sqlite = nullptr;

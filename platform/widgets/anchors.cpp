@@ -55,6 +55,79 @@ QRect anchoredRect(const QRect& rect, AnchorSet anchors, const QSize& from, cons
     return QRect(x, y, w, h);
 }
 
+QSize minimumSizeWithoutOverlap(QWidget* parent) {
+    struct Control {
+        QRect rect;
+        AnchorSet anchors;
+        QSize least;
+    };
+    std::vector<Control> controls;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow() || w->isHidden())
+            continue;
+        controls.push_back(Control{w->geometry(), parseAnchors(w->property("anchors").toString()),
+                                   w->minimumSizeHint().boundedTo(w->size())});
+    }
+    const QSize from = parent->size();
+    int minWidth = 1, minHeight = 1;
+    // Each axis on its own: a control's place across depends on the width only.
+    const auto across = [&](const Control& c, int width) {
+        return anchoredRect(c.rect, c.anchors, from, QSize(width, from.height()));
+    };
+    const auto down = [&](const Control& c, int height) {
+        return anchoredRect(c.rect, c.anchors, from, QSize(from.width(), height));
+    };
+    for (const Control& c : controls) {
+        int w = from.width();
+        while (w > 1 && across(c, w - 1).width() >= c.least.width())
+            --w;
+        minWidth = std::max(minWidth, w);
+        int h = from.height();
+        while (h > 1 && down(c, h - 1).height() >= c.least.height())
+            --h;
+        minHeight = std::max(minHeight, h);
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const Control &a = controls[i], &b = controls[j];
+            if (a.rect.intersects(b.rect))
+                continue;
+            // The largest width (height) below the present one at which they
+            // would meet across (down), if any.
+            const auto meets = [&](auto place, int size) {
+                for (int s = size; s >= 1; --s) {
+                    const QRect ra = place(a, s), rb = place(b, s);
+                    if (ra.left() <= rb.right() && rb.left() <= ra.right() &&
+                        ra.top() <= rb.bottom() && rb.top() <= ra.bottom())
+                        return s;
+                }
+                return 0;
+            };
+            const auto xOnly = [&](const Control& c, int width) {
+                QRect r = across(c, width);
+                r.setTop(0);
+                r.setBottom(0);
+                return r;
+            };
+            const auto yOnly = [&](const Control& c, int height) {
+                QRect r = down(c, height);
+                r.setLeft(0);
+                r.setRight(0);
+                return r;
+            };
+            const int wMeet = meets(xOnly, from.width());
+            const int hMeet = meets(yOnly, from.height());
+            if (wMeet == 0 || hMeet == 0)
+                continue; // never side by side and one above the other at once
+            if (double(wMeet) / from.width() <= double(hMeet) / from.height())
+                minWidth = std::max(minWidth, wMeet + 1);
+            else
+                minHeight = std::max(minHeight, hMeet + 1);
+        }
+    }
+    return QSize(minWidth, minHeight);
+}
+
 Anchors::Anchors(QWidget* parent) : QObject(parent), m_parent(parent) {}
 
 Anchors* Anchors::attach(QWidget* parent) {

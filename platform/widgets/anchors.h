@@ -35,6 +35,14 @@ AnchorSet parseAnchors(const QString& text);
 // `from`, once the parent is `to`.
 QRect anchoredRect(const QRect& rect, AnchorSet anchors, const QSize& from, const QSize& to);
 
+// The smallest size of `parent` at which, following their anchors from where
+// they are now, no two of its controls overlap that do not overlap now, and
+// none that stretches gets smaller than its minimum size hint (or its present
+// size, where that is smaller). Where a pair could be kept apart either by
+// width or by height, the one that costs the smaller share of the present
+// size is taken.
+QSize minimumSizeWithoutOverlap(QWidget* parent);
+
 class Anchors : public QObject {
     Q_OBJECT
 public:

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -146,6 +147,9 @@ ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
 void ListBox::clear() {
     const bool wasSelected = m_current >= 0;
     m_lines.clear();
+    m_lines.shrink_to_fit();
+    m_blocks.clear();
+    m_blockUsed = m_blockSize = 0;
     m_texts.clear();
     m_current = -1;
     m_widest = 0;
@@ -162,10 +166,22 @@ void ListBox::clear() {
 
 int ListBox::add(const QString& line) {
     const int index = count();
-    m_lines.append(line);
-    // Only a line that might be wider than the widest so far is measured.
-    if (int(line.size()) * fontMetrics().maxWidth() + 2 * kTextMargin > m_widest) {
-        const int width = int(std::ceil(text(index).size().width())) + 2 * kTextMargin;
+    const QByteArray utf8 = line.toUtf8();
+    const auto length = std::size_t(utf8.size());
+    if (m_blocks.empty() || m_blockSize - m_blockUsed < length) {
+        // A line longer than a block gets one of its own size.
+        m_blockSize = std::max(kBlockBytes, length);
+        m_blocks.push_back(std::make_unique<char[]>(m_blockSize));
+        m_blockUsed = 0;
+    }
+    std::memcpy(m_blocks.back().get() + m_blockUsed, utf8.constData(), length);
+    m_lines.push_back(Line{std::uint32_t(m_blocks.size() - 1), std::uint32_t(m_blockUsed),
+                           std::uint32_t(length)});
+    m_blockUsed += length;
+    // Only a line that might be wider than the widest so far is laid out:
+    // the sum of its characters' advances says so without shaping it.
+    if (widthBound(line) + 2 * kTextMargin > m_widest) {
+        const int width = fontMetrics().horizontalAdvance(line) + 2 * kTextMargin;
         if (width > m_widest)
             m_widest = width;
     }
@@ -176,7 +192,18 @@ int ListBox::add(const QString& line) {
 }
 
 QString ListBox::item(int index) const {
-    return index >= 0 && index < count() ? m_lines.at(index) : QString();
+    if (index < 0 || index >= count())
+        return QString();
+    const Line& l = m_lines[std::size_t(index)];
+    return QString::fromUtf8(m_blocks[l.block].get() + l.offset, qsizetype(l.length));
+}
+
+QStringList ListBox::items() const {
+    QStringList out;
+    out.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        out << item(i);
+    return out;
 }
 
 void ListBox::setItemIndex(int index) {
@@ -245,6 +272,8 @@ void ListBox::repaint() {
 
 void ListBox::paintEvent(QPaintEvent* event) {
     m_dirty -= event->region();
+    m_allDirty = !m_dirty.isEmpty() && m_dirty.contains(viewport()->rect());
+    m_movedSincePaint = false;
     QPainter painter(viewport());
     const QRect area = event->rect();
     const int first = std::max(0, (area.top() + m_offset) / m_itemHeight);
@@ -368,10 +397,11 @@ void ListBox::changeEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::FontChange:
         m_texts.clear();
+        m_advances.fill(-1);
         m_widest = 0;
         for (int i = 0; i < count(); ++i)
-            m_widest = std::max(m_widest,
-                                fontMetrics().horizontalAdvance(m_lines.at(i)) + 2 * kTextMargin);
+            m_widest =
+                std::max(m_widest, fontMetrics().horizontalAdvance(item(i)) + 2 * kTextMargin);
         pushScrollBars();
         invalidateAll();
         break;
@@ -403,10 +433,25 @@ const QStaticText& ListBox::text(int index) {
         return *found;
     if (m_texts.size() > 4 * (pageLines() + 2))
         m_texts.clear();
-    QStaticText laidOut(m_lines.at(index));
+    QStaticText laidOut(item(index));
     laidOut.setTextFormat(Qt::PlainText);
     laidOut.prepare(QTransform(), font());
     return *m_texts.insert(index, laidOut);
+}
+
+int ListBox::widthBound(const QString& line) {
+    // A kerned pair may come out a pixel narrower or, rarely, wider than its
+    // characters apart: two pixels of slack.
+    int width = 2;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u >= m_advances.size())
+            return fontMetrics().horizontalAdvance(line) + 2;
+        if (m_advances[u] < 0)
+            m_advances[u] = std::int16_t(fontMetrics().horizontalAdvance(c));
+        width += m_advances[u];
+    }
+    return width;
 }
 
 void ListBox::syncScrollBars() {
@@ -468,9 +513,12 @@ void ListBox::scrollTo(int offset) {
     if (dy == 0)
         return;
     m_offset = offset;
-    // Move what is painted and paint only the strip that comes into view.
+    // Move what is painted and paint only the strip that comes into view;
+    // moved once already since the last paint (lines pouring in), the whole
+    // view is painted anew instead of moving its pixels at every line.
     const QRect view = viewport()->rect();
-    if (std::abs(dy) < view.height()) {
+    if (std::abs(dy) < view.height() && !m_movedSincePaint && !m_allDirty) {
+        m_movedSincePaint = true;
         viewport()->scroll(0, dy);
         m_dirty.translate(0, dy);
         m_dirty &= view;
@@ -492,11 +540,16 @@ void ListBox::ensureVisible(int index) {
 }
 
 void ListBox::invalidate(const QRect& rect) {
-    const QRect visible = rect & viewport()->rect();
+    if (m_allDirty)
+        return;
+    const QRect view = viewport()->rect();
+    const QRect visible = rect & view;
     if (visible.isEmpty())
         return;
     m_dirty += visible;
     viewport()->update(visible);
+    if (visible == view)
+        m_allDirty = true;
 }
 
 void ListBox::invalidateAll() {

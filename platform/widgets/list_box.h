@@ -6,6 +6,8 @@
 // painted, and `repaint` paints at once only what changed since the last
 // paint, without handling any other event; while lines pour in, the scroll
 // bars catch up at most once a frame. Selecting a line does nothing else.
+// The lines are kept as UTF-8 in large blocks, a few bytes beside each, so
+// that a list of millions of trace lines costs little more than their text.
 // The lines are readable through Qt's accessibility interface as a list of
 // items.
 #pragma once
@@ -19,6 +21,10 @@
 #include <QStaticText>
 #include <QStringList>
 #include <QTimer>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -38,7 +44,7 @@ public:
     // The line at `index`; an empty text outside 0..count()-1.
     QString item(int index) const;
     // Every line, in order.
-    const QStringList& items() const { return m_lines; }
+    QStringList items() const;
 
     // The selected line, -1 when none is.
     int itemIndex() const { return m_current; }
@@ -84,6 +90,8 @@ private:
     // Where the focus frame stands when no line is selected.
     QRect noLineFrame() const;
     const QStaticText& text(int index);
+    // The line's width in pixels or a little more, from its characters' advances.
+    int widthBound(const QString& line);
     // The scroll bars follow the offset at most once per kBarInterval while
     // lines pour in: a styled bar costs far more to paint than a line, and
     // moves by a fraction of a pixel per line.
@@ -99,7 +107,16 @@ private:
 
     static constexpr int kBarInterval = 16; // ms, about one frame
 
-    QStringList m_lines;
+    // Where each line's UTF-8 text lies: a block, and a place and length in it.
+    struct Line {
+        std::uint32_t block;
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+    std::vector<Line> m_lines;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_blockUsed = 0, m_blockSize = 0; // of the last block
     QHash<int, QStaticText> m_texts;
     int m_current = -1;
     int m_itemHeight;
@@ -110,6 +127,14 @@ private:
     QRegion m_dirty;
     QElapsedTimer m_barClock;
     QTimer m_barTimer;
+    // Whole viewport waits for painting; the pixels moved since the last paint.
+    bool m_allDirty = false;
+    bool m_movedSincePaint = false;
+    std::array<std::int16_t, 256> m_advances = [] {
+        std::array<std::int16_t, 256> a{};
+        a.fill(-1);
+        return a;
+    }();
     bool m_barsPending = false;
     bool m_pushing = false;
     bool m_settling = false;
