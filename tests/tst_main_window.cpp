@@ -1045,7 +1045,7 @@ void TestMainWindow::f1ShowsTheManualAndAbout() {
     // The About box: the version, a word on the license, and this database's file.
     const QString about = chooser::aboutText();
     QVERIFY2(about.contains(u"version 1.2.3.4"), qPrintable(about));
-    QVERIFY2(about.contains(u"License: "), qPrintable(about));
+    QVERIFY2(about.contains(u"License: GPL-3.0-or-later"), qPrintable(about));
     QVERIFY2(about.contains(f.db.databaseFile()), qPrintable(about));
     QCoreApplication::setApplicationVersion(QString());
 }
