@@ -101,9 +101,6 @@ public:
     // Whether the engine still holds the session; when it does not, *lost
     // gets the engine's message. Asked before every statement.
     virtual bool sessionAlive(QString* lost);
-    // Whether the engine knows already that the session is gone, without
-    // reading anything from it.
-    virtual bool sessionKnownLost() const { return false; }
 
     virtual std::unique_ptr<Statement> prepare(const QString& name, const QString& sql);
     // Deferred writes (see Statement::setDeferrable) sent so far, and those

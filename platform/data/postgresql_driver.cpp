@@ -190,7 +190,7 @@ public:
             // A search waits for another one as long as SQLite's busy timeout
             // would, then fails with the engine's message.
             firstValue(QStringLiteral("select set_config('lock_timeout', ?, false)"),
-                   QStringLiteral("%1ms").arg(busyTimeoutMs));
+                       QStringLiteral("%1ms").arg(busyTimeoutMs));
         } catch (...) {
             close();
             throw;
@@ -239,11 +239,6 @@ public:
         if (sessionKnownLost())
             return; // the server ended the transaction with the session
         session().exec(QStringLiteral("rollback"));
-    }
-
-    bool sessionKnownLost() const override {
-        PGconn* connection = pgConnection(database());
-        return !database().isOpen() || (connection && PQstatus(connection) != CONNECTION_OK);
     }
 
     // A session advisory lock, and the search's statements in one
@@ -463,6 +458,12 @@ private:
         }
     }
     void closing() override { m_session.reset(); }
+    // Whether libpq knows already that the session is gone, without reading
+    // anything from it.
+    bool sessionKnownLost() const {
+        PGconn* connection = pgConnection(database());
+        return !database().isOpen() || (connection && PQstatus(connection) != CONNECTION_OK);
+    }
     detail::PostgresqlSession& session() {
         if (!m_session)
             throw DatabaseError(QStringLiteral("The PostgreSQL session is not open"));
