@@ -1,8 +1,9 @@
 // The PostgreSQL driver: a server session opened through Qt's QPSQL, its
 // statements and transactions all run through libpq on the same handle
 // (postgresql_session.h), and libpq asked directly whether the server still
-// holds the session. Qt's driver runs nothing on it, so nothing of Qt's
-// waits to be freed or rolled back on a session the server dropped.
+// holds the session. Qt's driver prepares no statement and begins no
+// transaction on it, so nothing of Qt's waits to be freed or rolled back on a
+// session the server dropped.
 #include "driver.h"
 
 #include "connection.h"

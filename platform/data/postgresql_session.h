@@ -1,5 +1,6 @@
 // The statements and transactions of a PostgreSQL session, all run through
-// libpq on the handle that Qt's driver opened: Qt's driver itself runs none.
+// libpq on the handle that Qt's driver opened: Qt's driver prepares and
+// begins none of them.
 //
 // Each text is prepared on the server once per session, under a name of its
 // own, and every run binds its values by position as text: one round trip a
