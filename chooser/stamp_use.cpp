@@ -264,7 +264,8 @@ StampUse useStamps(Connection& connection, const StampUse& request) {
                   QStringLiteral("  (UsedAt, Country, Deductible, Amount, Line, Kinds, Undone)"),
                   QStringLiteral("values"),
                   QStringLiteral("  (:UsedAt, :Country, :Deductible, :Amount, :Line, :Kinds, "
-                                 ":Undone)")});
+                                 ":Undone)"),
+                  QStringLiteral("returning ID")});
     record.ParamByName(QStringLiteral("UsedAt"))
         .setAsString(use.UsedAt.toString(Qt::ISODateWithMs));
     record.ParamByName(QStringLiteral("Country")).setAsString(use.Country);
@@ -273,13 +274,9 @@ StampUse useStamps(Connection& connection, const StampUse& request) {
     record.ParamByName(QStringLiteral("Line")).setAsString(use.Line);
     record.ParamByName(QStringLiteral("Kinds")).setAsString(kindsText(use.Kinds));
     record.ParamByName(QStringLiteral("Undone")).setAsBoolean(false);
-    record.ExecSQL();
-    // Uses are made one at a time under the lock: the newest row is this one.
-    Query newest(QStringLiteral("qNewestUse"), &connection,
-                 {QStringLiteral("select max(ID) as ID from StampUses")});
-    newest.Open();
-    use.ID = newest.FieldByName(QStringLiteral("ID")).value().toLongLong();
-    newest.Close();
+    record.Open();
+    use.ID = record.FieldByName(QStringLiteral("ID")).value().toLongLong();
+    record.Close();
     transaction.commit();
     return use;
 }

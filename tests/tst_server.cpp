@@ -7,6 +7,7 @@
 #include "postage_search.h"
 #include "query.h"
 #include "test_database.h"
+#include "transaction.h"
 #include "worked_example.h"
 
 #include <QProcess>
@@ -225,6 +226,8 @@ private slots:
     void trialCountsStayPrivate();
     void lostSessionReconnects();
     void sessionLostInsideSearch();
+    void restartDuringAUse_data();
+    void restartDuringAUse();
 };
 
 void TestServer::initTestCase() {
@@ -811,6 +814,62 @@ void TestServer::sessionLostInsideSearch() {
     host.verbose = false;
     chooser::FindSolutions(store, host);
     QCOMPARE(host.lines, kWorkedExample);
+}
+
+void TestServer::restartDuringAUse_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("use") << QStringLiteral("use");
+    QTest::newRow("undo") << QStringLiteral("undo");
+}
+
+void TestServer::restartDuringAUse() {
+    QFETCH(QString, command);
+    const PrivateCluster cluster;
+    if (!cluster.unavailable().isEmpty())
+        SKIP_OR_FAIL(cluster.unavailable());
+    // Nor does this process say anything of its own session going.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    testing::TestDatabase db(cluster.server());
+    addWorkedExample(db);
+    const testing::Cli cli(db.folder());
+    QCOMPARE(cli({QStringLiteral("use"), QStringLiteral("1.00")}).exitCode, 0);
+    const QString history = cli({QStringLiteral("history")}).out;
+    const QStringList stock = testing::stored(db);
+
+    // Another session holds the history's table: the use or undo has changed
+    // the counts in its transaction and waits to write its record there when
+    // the server restarts.
+    QProcess* run = nullptr;
+    {
+        platform::Connection& other = db.admin();
+        platform::Transaction hold(other);
+        other.execDirect(QStringLiteral("lock table StampUses in exclusive mode"));
+        run = cli.start(command == u"use" ? QStringList{command, QStringLiteral("1.00")}
+                                          : QStringList{command});
+        const auto waiting = [&] {
+            platform::Query q(
+                QStringLiteral("waiting"), &other,
+                {QStringLiteral("select count(*) as N from pg_locks where not granted")});
+            q.Open();
+            return q.FieldByName(QStringLiteral("N")).AsInteger();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, 20000);
+        QVERIFY(cluster.restart());
+    }
+    const Run r = testing::Cli::finish(run);
+
+    // One line says what happened, as the engine said it, and nothing else is printed.
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    const QStringList said = testing::lines(r.err);
+    QVERIFY2(said.size() == 1, qPrintable(r.err));
+    QVERIFY2(said[0].startsWith(QStringLiteral(
+                 "ombrix-cli: terminating connection due to administrator command")) ||
+                 said[0].contains(QStringLiteral("server closed the connection unexpectedly")),
+             qPrintable(r.err));
+    // Nothing of it stayed: the counts and the history are as they were.
+    QCOMPARE(testing::stored(db), stock);
+    QCOMPARE(cli({QStringLiteral("history")}).out, history);
 }
 
 QTEST_GUILESS_MAIN(TestServer)

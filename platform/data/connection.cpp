@@ -41,14 +41,11 @@ Driver& Connection::driver() const {
 }
 
 void Connection::removeQtConnection() {
-    // The driver lets go of the Qt connection before it is removed; the
-    // statements of a dropped session go after it, when Qt's driver is gone.
-    auto orphans = m_driver ? m_driver->takeOrphans() : decltype(m_driver->takeOrphans())();
+    // The driver lets go of the Qt connection before it is removed.
     m_driver.reset();
     if (!m_qtName.isEmpty() && QSqlDatabase::contains(m_qtName))
         QSqlDatabase::removeDatabase(m_qtName);
     m_qtName.clear();
-    orphans.clear();
 }
 
 void Connection::Open() {

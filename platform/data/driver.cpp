@@ -107,12 +107,7 @@ public:
     ~QtStatement() override { release(); }
 
 private:
-    void release() override {
-        // Once the server has dropped the session there is nothing to free there.
-        if (m_query && m_engine.sessionKnownLost())
-            m_engine.keepUntilGone(std::move(m_query));
-        m_query.reset();
-    }
+    void release() override { m_query.reset(); }
 
     Driver& m_engine;
     std::unique_ptr<QSqlQuery> m_query;
@@ -135,14 +130,6 @@ std::unique_ptr<Driver> Driver::forEngine(const AliasDefinition& alias) {
         return detail::makePostgresqlDriver();
     throw DatabaseError(
         QStringLiteral("The alias %1 names an unknown engine '%2'").arg(alias.name, alias.engine));
-}
-
-void Driver::keepUntilGone(std::unique_ptr<QSqlQuery> query) {
-    m_orphans.push_back(std::move(query));
-}
-
-std::vector<std::unique_ptr<QSqlQuery>> Driver::takeOrphans() {
-    return std::exchange(m_orphans, {});
 }
 
 QSqlDatabase Driver::database() const {
@@ -170,7 +157,6 @@ std::unique_ptr<Statement> Driver::prepare(const QString& name, const QString& s
 }
 
 void Driver::execDirect(const QString& sql) {
-    settle();
     QSqlQuery q(database());
     if (!q.exec(sql))
         throw DatabaseError(message(q.lastError()));
@@ -215,21 +201,18 @@ void Driver::endLockedTransaction(bool commit) {
 }
 
 void Driver::beginTransaction() {
-    settle();
     QSqlDatabase db = database();
     if (!db.transaction())
         throw DatabaseError(message(db.lastError()));
 }
 
 void Driver::commitTransaction() {
-    settle();
     QSqlDatabase db = database();
     if (!db.commit())
         throw DatabaseError(message(db.lastError()));
 }
 
 void Driver::rollbackTransaction() {
-    settle();
     QSqlDatabase db = database();
     if (!db.rollback())
         throw DatabaseError(message(db.lastError()));

@@ -22,7 +22,6 @@
 #include <vector>
 
 class QSqlError;
-class QSqlQuery;
 
 namespace platform {
 
@@ -102,9 +101,6 @@ public:
     // Whether the engine still holds the session; when it does not, *lost
     // gets the engine's message. Asked before every statement.
     virtual bool sessionAlive(QString* lost);
-    // Whether the engine knows already that the session is gone, without
-    // reading anything from it.
-    virtual bool sessionKnownLost() const { return false; }
 
     virtual std::unique_ptr<Statement> prepare(const QString& name, const QString& sql);
     // Deferred writes (see Statement::setDeferrable) sent so far, and those
@@ -112,11 +108,11 @@ public:
     virtual std::uint64_t writesSent() const { return 0; }
     virtual std::uint64_t writesConfirmed() const { return 0; }
     // Runs one statement that needs no parameters, its rows read and dropped.
-    void execDirect(const QString& sql);
+    virtual void execDirect(const QString& sql);
 
-    void beginTransaction();
-    void commitTransaction();
-    void rollbackTransaction();
+    virtual void beginTransaction();
+    virtual void commitTransaction();
+    virtual void rollbackTransaction();
 
     // The search lock (see Connection). endSearchLock(false) after an error
     // releases it as far as the session still allows.
@@ -157,14 +153,6 @@ public:
     // The tables whose columns a refused value's message names.
     void describeTables(QList<TableColumns> tables) { m_tables = std::move(tables); }
 
-    // A Qt statement of a session the server dropped. Qt's driver would try
-    // to free it on the server when it goes, and say on standard error that
-    // it cannot, once for each statement; so it is kept until the session's
-    // Qt driver is gone, and then freed without a word (see takeOrphans()).
-    void keepUntilGone(std::unique_ptr<QSqlQuery> query);
-    // The statements kept so, for freeing after the Qt connection is removed.
-    std::vector<std::unique_ptr<QSqlQuery>> takeOrphans();
-
 protected:
     Driver() = default;
     // A refused value in words: the column and what it accepts, never the
@@ -184,9 +172,6 @@ protected:
     virtual QString columnChecks(const Column& column) const = 0;
     // Called by close() before the Qt connection closes.
     virtual void closing() {}
-    // Called before each statement of Qt's own (execDirect, the transactions):
-    // whatever the engine still has under way is finished first.
-    virtual void settle() {}
     QString m_qtName;
     bool m_readOnly = false;
 
@@ -196,7 +181,6 @@ private:
     friend class Statement;
     std::vector<Statement*> m_statements; // prepared on the open session
     QList<TableColumns> m_tables;
-    std::vector<std::unique_ptr<QSqlQuery>> m_orphans;
 };
 
 // A statement prepared on one session of a driver. When that session closes

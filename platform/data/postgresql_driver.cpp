@@ -1,6 +1,9 @@
 // The PostgreSQL driver: a server session opened through Qt's QPSQL, its
-// statements run through libpq on the same handle (postgresql_session.h),
-// and libpq asked directly whether the server still holds the session.
+// statements and transactions all run through libpq on the same handle
+// (postgresql_session.h), and libpq asked directly whether the server still
+// holds the session. Qt's driver prepares no statement and begins no
+// transaction on it, so nothing of Qt's waits to be freed or rolled back on a
+// session the server dropped.
 #include "driver.h"
 
 #include "connection.h"
@@ -14,7 +17,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <utility>
 #ifdef Q_OS_UNIX
@@ -176,23 +178,20 @@ public:
         if (!db.open())
             throw DatabaseError(message(db.lastError()));
         m_notices->clear();
-        PGconn* connection = pgConnection(db);
-        if (connection) {
+        try {
+            PGconn* connection = pgConnection(db);
+            if (!connection)
+                throw DatabaseError(
+                    QStringLiteral("The PostgreSQL driver of Qt SQL gives no libpq session"));
             PQsetNoticeProcessor(connection, &collectNotice, m_notices.get());
             m_session = std::make_unique<detail::PostgresqlSession>(
                 connection, [this](const QString& code, const QString& text) {
                     return serverMessage(code, text);
                 });
-        }
-        try {
             // A search waits for another one as long as SQLite's busy timeout
             // would, then fails with the engine's message.
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("select set_config('lock_timeout', ?, false)"));
-            q.addBindValue(QStringLiteral("%1ms").arg(busyTimeoutMs));
-            if (!q.exec())
-                throw DatabaseError(message(q.lastError()));
-            q.finish();
+            firstValue(QStringLiteral("select set_config('lock_timeout', ?, false)"),
+                       QStringLiteral("%1ms").arg(busyTimeoutMs));
         } catch (...) {
             close();
             throw;
@@ -230,15 +229,17 @@ public:
         return false;
     }
 
-    std::unique_ptr<Statement> prepare(const QString& name, const QString& sql) override {
-        if (!m_session)
-            return Driver::prepare(name, sql);
-        return std::make_unique<PostgresqlStatement>(*this, *m_session, sql);
+    std::unique_ptr<Statement> prepare(const QString&, const QString& sql) override {
+        return std::make_unique<PostgresqlStatement>(*this, session(), sql);
     }
 
-    bool sessionKnownLost() const override {
-        PGconn* connection = pgConnection(database());
-        return !database().isOpen() || (connection && PQstatus(connection) != CONNECTION_OK);
+    void execDirect(const QString& sql) override { session().exec(sql); }
+    void beginTransaction() override { session().exec(QStringLiteral("begin")); }
+    void commitTransaction() override { session().exec(QStringLiteral("commit")); }
+    void rollbackTransaction() override {
+        if (sessionKnownLost())
+            return; // the server ended the transaction with the session
+        session().exec(QStringLiteral("rollback"));
     }
 
     // A session advisory lock, and the search's statements in one
@@ -250,9 +251,8 @@ public:
     void beginSearchLock() override {
         lock();
         try {
-            execDirect(QStringLiteral("begin"));
-            if (m_session)
-                m_session->beginPipeline();
+            beginTransaction();
+            session().beginPipeline();
         } catch (...) {
             endSearchTransaction(false);
             unlock(false);
@@ -271,7 +271,8 @@ public:
         }
         unlock(commit);
     }
-    // A use's transaction is Qt's, under the lock alone.
+    // A use's transaction, under the lock, without the pipeline: each of its
+    // statements is read before the next.
     void beginLockedTransaction() override {
         lock();
         try {
@@ -328,15 +329,10 @@ public:
     }
 
     void watchChanges(const QString& table) override {
-        settle();
         const QString channel = changeChannel(table);
-        QSqlQuery q(database());
-        q.prepare(QStringLiteral("select count(*) from pg_trigger where tgname = ?"));
-        q.addBindValue(channel);
-        if (!q.exec() || !q.next())
-            throw DatabaseError(message(q.lastError()));
-        const bool present = q.value(0).toLongLong() > 0;
-        q.finish();
+        const bool present =
+            firstValue(QStringLiteral("select count(*) from pg_trigger where tgname = ?"), channel)
+                .toLongLong() > 0;
         if (!present && !m_readOnly) {
             // A database made before the trigger: made now, where this user
             // may; where not, changes elsewhere show on F5 only.
@@ -357,7 +353,6 @@ public:
         PGconn* connection = pgConnection(database());
         if (!connection || m_channel.isEmpty())
             return false;
-        settle();
         if (readable(PQsocket(connection)))
             PQconsumeInput(connection);
         bool changed = false;
@@ -371,17 +366,12 @@ public:
     }
 
     bool tableExists(const QString& table) override {
-        settle();
-        QSqlQuery q(database());
         // An unquoted name is kept in lower case.
-        q.prepare(QStringLiteral("select count(*) from information_schema.tables\n"
-                                 "where table_schema = current_schema() and table_name = ?"));
-        q.addBindValue(table.toLower());
-        if (!q.exec() || !q.next())
-            throw DatabaseError(message(q.lastError()));
-        const bool exists = q.value(0).toLongLong() > 0;
-        q.finish();
-        return exists;
+        return firstValue(QStringLiteral("select count(*) from information_schema.tables\n"
+                                         "where table_schema = current_schema() and "
+                                         "table_name = ?"),
+                          table.toLower())
+                   .toLongLong() > 0;
     }
 
     // A refused value says which column and what it accepts, without the
@@ -436,13 +426,6 @@ public:
         return param.value();
     }
 
-protected:
-    // Qt's own statements need the session out of the pipeline.
-    void settle() override {
-        if (m_session && m_session->pipelined())
-            m_session->endPipeline(true);
-    }
-
 private:
     QByteArray m_channel; // listened to, once watching
     // Commits the search's transaction, or rolls it back as far as the
@@ -476,6 +459,24 @@ private:
         }
     }
     void closing() override { m_session.reset(); }
+    // Whether libpq knows already that the session is gone, without reading
+    // anything from it.
+    bool sessionKnownLost() const {
+        PGconn* connection = pgConnection(database());
+        return !database().isOpen() || (connection && PQstatus(connection) != CONNECTION_OK);
+    }
+    detail::PostgresqlSession& session() {
+        if (!m_session)
+            throw DatabaseError(QStringLiteral("The PostgreSQL session is not open"));
+        return *m_session;
+    }
+    // The first value of the one row of a statement with one text parameter.
+    QVariant firstValue(const QString& sql, const QString& value) {
+        detail::PostgresqlSession& s = session();
+        std::vector<std::vector<QVariant>> rows;
+        s.run(s.prepare(sql), {{false, value.toUtf8()}}, &rows, nullptr, false);
+        return rows.empty() || rows.front().empty() ? QVariant() : rows.front().front();
+    }
 
     std::unique_ptr<QString> m_notices = std::make_unique<QString>(); // the server's
     std::unique_ptr<detail::PostgresqlSession> m_session; // on Qt's handle, while open

@@ -179,21 +179,7 @@ int PostgresqlSession::run(const QByteArray& name, const std::vector<Value>& val
                 sync();
             return 0;
         }
-        if (!PQsendFlushRequest(m_connection) || PQflush(m_connection) != 0)
-            lost();
-        collect();
-        raw = PQgetResult(m_connection);
-        if (!raw)
-            lost();
-        Result r(raw);
-        // The end of this statement's results.
-        if (PGresult* more = PQgetResult(m_connection)) {
-            PQclear(more);
-            recover(QStringLiteral("The server sent more than one result for a statement"));
-        }
-        if (r.status() != PGRES_TUPLES_OK && r.status() != PGRES_COMMAND_OK)
-            recover(resultMessage(r.p));
-        raw = std::exchange(r.p, nullptr);
+        raw = awaitResult();
     } else {
         const std::vector<const char*> texts = textsOf(values);
         raw = PQexecPrepared(m_connection, name.constData(), int(values.size()), texts.data(),
@@ -234,6 +220,45 @@ int PostgresqlSession::run(const QByteArray& name, const std::vector<Value>& val
         }
     }
     return affected;
+}
+
+PGresult* PostgresqlSession::awaitResult() {
+    if (!PQsendFlushRequest(m_connection) || PQflush(m_connection) != 0)
+        lost();
+    collect();
+    PGresult* raw = PQgetResult(m_connection);
+    if (!raw)
+        lost();
+    Result r(raw);
+    // The end of this statement's results.
+    if (PGresult* more = PQgetResult(m_connection)) {
+        PQclear(more);
+        recover(QStringLiteral("The server sent more than one result for a statement"));
+    }
+    if (r.status() != PGRES_TUPLES_OK && r.status() != PGRES_COMMAND_OK)
+        recover(resultMessage(r.p));
+    return std::exchange(r.p, nullptr);
+}
+
+void PostgresqlSession::exec(const QString& sql) {
+    const QByteArray text = sql.toUtf8();
+    if (m_pipelined) {
+        // One statement in the extended protocol, in order with the writes before it.
+        if (!PQsendQueryParams(m_connection, text.constData(), 0, nullptr, nullptr, nullptr,
+                               nullptr, 0))
+            lost();
+        Result r(awaitResult());
+        return;
+    }
+    Result r(PQexec(m_connection, text.constData()));
+    if (!r.p)
+        lost();
+    if (r.status() != PGRES_TUPLES_OK && r.status() != PGRES_COMMAND_OK) {
+        const QString message = resultMessage(r.p);
+        if (PQstatus(m_connection) != CONNECTION_OK)
+            lost();
+        throw DatabaseError(message);
+    }
 }
 
 void PostgresqlSession::runEach(const QByteArray& name, const std::vector<Value>& values,

@@ -1,5 +1,6 @@
-// The statements of a PostgreSQL session, run through libpq on the handle of
-// Qt's driver.
+// The statements and transactions of a PostgreSQL session, all run through
+// libpq on the handle that Qt's driver opened: Qt's driver prepares and
+// begins none of them.
 //
 // Each text is prepared on the server once per session, under a name of its
 // own, and every run binds its values by position as text: one round trip a
@@ -66,6 +67,11 @@ public:
     void runEach(const QByteArray& name, const std::vector<Value>& values, QStringList* columns,
                  const std::function<void(std::vector<QVariant>&)>& each);
 
+    // Runs a text without parameters (a transaction's begin or end, the
+    // set-up's definitions), its rows dropped; in the pipeline, in order with
+    // what was sent before it.
+    void exec(const QString& sql);
+
     // The pipeline, from a search's start to its end. endPipeline() commits
     // what was sent and leaves pipeline mode; with `keep` it throws when a
     // write or the commit failed.
@@ -76,9 +82,11 @@ public:
     std::uint64_t writesSent() const { return m_sent; }
     std::uint64_t writesConfirmed() const { return m_confirmed; }
 
-
 private:
     void send(const QByteArray& name, const std::vector<Value>& values);
+    // In the pipeline: the result of the statement sent last, once the
+    // outcomes awaited before it are read.
+    pg_result* awaitResult();
     // Commits the open batch: a sync point, and every outcome up to it read.
     void sync();
     // Reads the outcome of every write awaited; throws the first failure,
