@@ -6,6 +6,7 @@
 #include "error.h"
 #include "postage_search.h"
 #include "query.h"
+#include "search_run.h"
 #include "test_database.h"
 #include "worked_example.h"
 
@@ -192,13 +193,6 @@ int advisoryLocks(testing::TestDatabase& db) {
 
 using testing::addWorkedExample;
 const QStringList kWorkedExample = testing::workedExampleLines();
-
-QStringList searchLines(StampStore& store, double postage = 1.00) {
-    HeadlessHost host;
-    host.postage = postage;
-    chooser::FindSolutions(store, host);
-    return host.lines;
-}
 
 } // namespace
 
@@ -632,12 +626,12 @@ void TestServer::searchLockExcludes() {
         if (engine == u"postgresql")
             locksDuring = advisoryLocks(db);
         try {
-            searchLines(second);
+            testing::runSearch(second, {.postage = 1.00}).lines();
         } catch (const platform::Error& e) {
             secondError = e.message();
         }
         try {
-            elsewhereLines = searchLines(elsewhere);
+            elsewhereLines = testing::runSearch(elsewhere, {.postage = 1.00}).lines();
         } catch (const platform::Error& e) {
             elsewhereLines = QStringList{e.message()};
         }
@@ -662,7 +656,7 @@ void TestServer::searchLockExcludes() {
     if (endsInError)
         db.exec(QStringLiteral("drop trigger NoPair") +
                 (engine == u"sqlite" ? QString() : QStringLiteral(" on Stamps")));
-    QCOMPARE(searchLines(second), kWorkedExample);
+    QCOMPARE(testing::runSearch(second, {.postage = 1.00}).lines(), kWorkedExample);
 }
 
 void TestServer::trialCountsStayPrivate() {
@@ -721,7 +715,7 @@ void TestServer::lostSessionReconnects() {
     addWorkedExample(db);
     StampStore store;
     store.Connect();
-    QCOMPARE(searchLines(store), kWorkedExample);
+    QCOMPARE(testing::runSearch(store, {.postage = 1.00}).lines(), kWorkedExample);
     platform::Query& stamps = store.qStamps;
     auto openStamps = [&] {
         stamps.Close();
@@ -738,9 +732,9 @@ void TestServer::lostSessionReconnects() {
     QVERIFY(cluster.restart());
     QCOMPARE(openStamps(), 3);
     QVERIFY(store.cnHousehold.generation() != generation);
-    QCOMPARE(searchLines(store), kWorkedExample);
+    QCOMPARE(testing::runSearch(store, {.postage = 1.00}).lines(), kWorkedExample);
     QVERIFY(cluster.restart());
-    QCOMPARE(searchLines(store), kWorkedExample);
+    QCOMPARE(testing::runSearch(store, {.postage = 1.00}).lines(), kWorkedExample);
 
     // The server restarts under a running statement: it fails with the
     // engine's message, and the next one runs on a new session.
@@ -760,7 +754,7 @@ void TestServer::lostSessionReconnects() {
     QVERIFY(restart.waitForFinished(120000));
     QCOMPARE(restart.exitCode(), 0);
     QCOMPARE(openStamps(), 3);
-    QCOMPARE(searchLines(store), kWorkedExample);
+    QCOMPARE(testing::runSearch(store, {.postage = 1.00}).lines(), kWorkedExample);
 }
 
 void TestServer::sessionLostInsideSearch() {

@@ -7,6 +7,7 @@
 #include "inventory.h"
 #include "postage_search.h"
 #include "query.h"
+#include "search_run.h"
 #include "stamp_use.h"
 #include "test_database.h"
 
@@ -49,25 +50,8 @@ QStringList onHand(testing::TestDatabase& db) {
 }
 
 // A quiet search for the amount on the Canadian stock, as the tool runs it.
-chooser::HeadlessHost search(double postage, bool verbose = false) {
-    chooser::StampStore store;
-    store.Connect();
-    chooser::HeadlessHost host;
-    host.postage = postage;
-    host.verbose = verbose;
-    chooser::FindSolutions(store, host);
-    return host;
-}
-
-// A use of a line the search listed.
-StampUse request(const chooser::HeadlessHost& host, int index) {
-    StampUse use;
-    use.Country = host.country;
-    use.Deductible = host.deductible;
-    use.Amount = Currency::fromRaw(std::int64_t(chooser::PostageNeededCents(host.postage)) * 100);
-    use.Line = host.lines.value(index);
-    use.Kinds = host.combinations.at(index);
-    return use;
+testing::SearchRun search(double postage, bool verbose = false) {
+    return testing::runSearch({.postage = postage, .verbose = verbose});
 }
 
 QString errorOf(const std::function<void()>& f) {
@@ -124,15 +108,30 @@ void TestUse::searchHandsOverEachLinesKinds() {
     testing::TestDatabase db;
     addStock(db);
     // Verbose: the kinds come with the two result lines only, at their own indexes.
-    const chooser::HeadlessHost host = search(1.00, true);
-    QCOMPARE(host.lines.size(), 16);
-    QCOMPARE(host.combinations.size(), std::size_t(2));
-    QCOMPARE(host.lines[7], QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50"));
-    QCOMPARE(host.combinations.at(7), (Combination{{money("0.85"), 1}, {money("0.50"), 1}}));
-    QCOMPARE(host.lines[9], QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
-    QCOMPARE(host.combinations.at(9), (Combination{{money("0.50"), 2}}));
+    const testing::SearchRun run = search(1.00, true);
+    const chooser::SearchRecord& searched = run.record;
+    QCOMPARE(run.lines().size(), 16);
+    QCOMPARE(searched.Lines.size(), std::size_t(2));
+    QCOMPARE(run.lines()[7], QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50"));
+    QCOMPARE(searched.Lines.at(7).Line, run.lines()[7]);
+    QCOMPARE(searched.Lines.at(7).Kinds, (Combination{{money("0.85"), 1}, {money("0.50"), 1}}));
+    QCOMPARE(run.lines()[9], QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
+    QCOMPARE(searched.Lines.at(9).Line, run.lines()[9]);
+    QCOMPARE(searched.Lines.at(9).Kinds, (Combination{{money("0.50"), 2}}));
+    // A trace line is no use.
+    QVERIFY(!searched.lists(8));
+    QVERIFY(!searched.useOf(8));
+    // What a use of a line records: the class and amount searched for.
+    QCOMPARE(searched.Country, QStringLiteral("Canada"));
+    QCOMPARE(searched.PostageNeeded, 100);
+    const StampUse use = run.use(9);
+    QCOMPARE(use.Country, QStringLiteral("Canada"));
+    QVERIFY(!use.Deductible);
+    QCOMPARE(use.Amount, money("1.00"));
+    QCOMPARE(use.Line, run.lines()[9]);
+    QCOMPARE(use.Kinds, searched.Lines.at(9).Kinds);
     // Nothing to use: no kinds.
-    QVERIFY(search(50.0).combinations.empty());
+    QVERIFY(search(50.0).record.Lines.empty());
 }
 
 void TestUse::useTakesTheLineAndRecordsIt() {
@@ -140,10 +139,10 @@ void TestUse::useTakesTheLineAndRecordsIt() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const chooser::HeadlessHost host = search(1.00);
-    QCOMPARE(host.selected, 1);
+    const testing::SearchRun run = search(1.00);
+    QCOMPARE(run.host.selected, 1);
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    const StampUse used = chooser::useStamps(db.admin(), request(host, host.selected));
+    const StampUse used = chooser::useStamps(db.admin(), run.use(run.host.selected));
     QCOMPARE(onHand(db),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=0", "Canada/0/0.85=1", "USA/0/0.5=3"}));
     QCOMPARE(used.Line, QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
@@ -196,15 +195,15 @@ void TestUse::useShortOfStampsChangesNothing() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const chooser::HeadlessHost host = search(1.00);
+    const testing::SearchRun run = search(1.00);
     db.exec(meanwhile);
     const QStringList stock = onHand(db);
-    QCOMPARE(errorOf([&] { chooser::useStamps(db.admin(), request(host, line)); }), message);
+    QCOMPARE(errorOf([&] { chooser::useStamps(db.admin(), run.use(line)); }), message);
     QCOMPARE(onHand(db), stock);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
     // The connection is usable at once: the transaction and the lock are gone.
     db.exec(QStringLiteral("update Stamps set OnHand = 2 where Denomination = 0.5"));
-    chooser::useStamps(db.admin(), request(host, 1));
+    chooser::useStamps(db.admin(), run.use(1));
 }
 
 void TestUse::undoPutsBackWhatTheUseTook() {
@@ -212,11 +211,11 @@ void TestUse::undoPutsBackWhatTheUseTook() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const chooser::HeadlessHost host = search(1.00);
+    const testing::SearchRun run = search(1.00);
     db.exec(QStringLiteral("update Stamps set OnHand = 3 where Country = 'Canada' and "
                            "Denomination = 0.5"));
-    const StampUse first = chooser::useStamps(db.admin(), request(host, 1));  // 2 x 0.50
-    const StampUse second = chooser::useStamps(db.admin(), request(host, 0)); // 0.85 + 0.50
+    const StampUse first = chooser::useStamps(db.admin(), run.use(1));  // 2 x 0.50
+    const StampUse second = chooser::useStamps(db.admin(), run.use(0)); // 0.85 + 0.50
     QCOMPARE(chooser::latestUse(db.admin())->ID, second.ID);
 
     // Counts edited since: undo adds to what is there now, not back to what was.
@@ -266,8 +265,8 @@ void TestUse::undoOfADeletedKindAddsItBack() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const chooser::HeadlessHost host = search(1.00);
-    chooser::useStamps(db.admin(), request(host, 0)); // 0.85 + 0.50
+    const testing::SearchRun run = search(1.00);
+    chooser::useStamps(db.admin(), run.use(0)); // 0.85 + 0.50
     db.exec(QStringLiteral("delete from Stamps where Denomination = 0.85"));
     chooser::undoUse(db.admin());
     QCOMPARE(onHand(db),
@@ -295,7 +294,7 @@ void TestUse::replaceEndsUndo() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const StampUse used = chooser::useStamps(db.admin(), request(search(1.00), 0)); // 0.85 + 0.50
+    const StampUse used = chooser::useStamps(db.admin(), search(1.00).use(0)); // 0.85 + 0.50
     chooser::inventory::importCsv(db.admin(), csv, true);
     QCOMPARE(onHand(db), counts);
     const QString why = QStringLiteral("Nothing to undo: the stock was replaced by an import "
@@ -311,7 +310,7 @@ void TestUse::replaceEndsUndo() {
     QCOMPARE(chooser::useHistory(db.admin()).size(), 1);
     QVERIFY(!chooser::useHistory(db.admin())[0].Undone);
     // A use after the replace is undone as ever, and then the replace stops undo again.
-    const StampUse after = chooser::useStamps(db.admin(), request(search(0.50), 0));
+    const StampUse after = chooser::useStamps(db.admin(), search(0.50).use(0));
     QCOMPARE(chooser::latestUse(db.admin())->ID, after.ID);
     chooser::undoUse(db.admin());
     QCOMPARE(onHand(db), counts);
@@ -339,8 +338,8 @@ void TestUse::databaseMadeBeforeUses() {
     QCOMPARE(chooser::inventory::check(db.admin()), QStringList());
     // The first use makes the table.
     const QString before = chooser::inventory::exportCsv(db.admin());
-    const chooser::HeadlessHost host = search(1.00);
-    chooser::useStamps(db.admin(), request(host, 1));
+    const testing::SearchRun run = search(1.00);
+    chooser::useStamps(db.admin(), run.use(1));
     QVERIFY(chooser::hasStampUses(db.admin()));
     QCOMPARE(chooser::useHistory(db.admin()).size(), 1);
     QCOMPARE(chooser::inventory::check(db.admin()), QStringList());
