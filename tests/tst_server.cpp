@@ -591,20 +591,8 @@ void TestServer::searchLockExcludes() {
     addWorkedExample(other);
     testing::TestDatabase db(engine);
     addWorkedExample(db);
-    if (endsInError) {
-        if (engine == u"sqlite") {
-            db.exec(
-                QStringLiteral("create trigger NoPair before update of NUsed on Stamps "
-                               "when new.NUsed = 2 begin select raise(abort, 'no pairs'); end"));
-        } else {
-            db.exec(
-                QStringLiteral("create function no_pair() returns trigger language plpgsql as $$ "
-                               "begin if new.NUsed = 2 then raise exception 'no pairs'; end if; "
-                               "return new; end $$"));
-            db.exec(QStringLiteral("create trigger NoPair before update on Stamps "
-                                   "for each row execute function no_pair()"));
-        }
-    }
+    if (endsInError)
+        db.refuseNUsed(2, QStringLiteral("no pairs"));
     StampStore first, second, elsewhere;
     first.ConnectTo(db.alias());
     second.cnHousehold.busyTimeoutMs = 300;
@@ -654,8 +642,7 @@ void TestServer::searchLockExcludes() {
     }
     // The lock is free again however the first search ended.
     if (endsInError)
-        db.exec(QStringLiteral("drop trigger NoPair") +
-                (engine == u"sqlite" ? QString() : QStringLiteral(" on Stamps")));
+        db.allowWrites();
     QCOMPARE(testing::runSearch(second, {.postage = 1.00}).lines(), kWorkedExample);
 }
 

@@ -186,6 +186,62 @@ void TestDatabase::dropUniqueIndex() {
     exec(QStringLiteral("drop index StampsClassDenomination"));
 }
 
+namespace {
+
+// The message as an SQL string literal.
+QString literal(const QString& message) {
+    return u'\'' + QString(message).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+} // namespace
+
+void TestDatabase::refuseNUsed(int nUsed, const QString& message) {
+    if (m_engine == u"sqlite") {
+        exec(QStringLiteral("create trigger Refuse before update of NUsed on Stamps "
+                            "when new.NUsed = %1 begin select raise(abort, %2); end")
+                 .arg(nUsed)
+                 .arg(literal(message)));
+        return;
+    }
+    exec(QStringLiteral("create function refuse() returns trigger language plpgsql as $$ "
+                        "begin if new.NUsed = %1 then raise exception %2; end if; "
+                        "return new; end $$")
+             .arg(nUsed)
+             .arg(literal(message)));
+    exec(QStringLiteral("create trigger Refuse before update on Stamps "
+                        "for each row execute function refuse()"));
+}
+
+void TestDatabase::refuseNthWrite(int n, const QString& message) {
+    exec(QStringLiteral("create table Writes (N integer)"));
+    exec(QStringLiteral("insert into Writes values (0)"));
+    if (m_engine == u"sqlite") {
+        exec(QStringLiteral("create trigger Refuse before update of NUsed on Stamps begin "
+                            "update Writes set N = N + 1; "
+                            "select raise(abort, %2) where (select N from Writes) = %1; end")
+                 .arg(n)
+                 .arg(literal(message)));
+        return;
+    }
+    exec(QStringLiteral("create function refuse() returns trigger language plpgsql as $$ "
+                        "declare done integer; begin update Writes set N = N + 1 returning N "
+                        "into done; if done = %1 then raise exception %2; end if; "
+                        "return new; end $$")
+             .arg(n)
+             .arg(literal(message)));
+    exec(QStringLiteral("create trigger Refuse before update on Stamps "
+                        "for each row execute function refuse()"));
+}
+
+void TestDatabase::allowWrites() {
+    if (m_engine == u"sqlite") {
+        exec(QStringLiteral("drop trigger Refuse"));
+        return;
+    }
+    exec(QStringLiteral("drop trigger Refuse on Stamps"));
+    exec(QStringLiteral("drop function refuse()"));
+}
+
 QStringList TestDatabase::nUsed() {
     platform::Query q(
         QStringLiteral("nUsed"), m_admin.get(),

@@ -84,6 +84,13 @@ public:
                   const QString& comment = QString());
     // Removes the unique index, so that a class may hold a denomination twice.
     void dropUniqueIndex();
+    // A trigger that makes the engine refuse, with `message` as its error,
+    // each write to Stamps that sets NUsed to `nUsed`; or (refuseNthWrite)
+    // only the n-th write to Stamps from now on, counted in a table Writes.
+    // One at a time; allowWrites takes it away again.
+    void refuseNUsed(int nUsed, const QString& message);
+    void refuseNthWrite(int n, const QString& message);
+    void allowWrites();
     // NUsed of every row, as "Country/deductible/denomination=n" sorted by ID.
     QStringList nUsed();
     int countRows(const QString& where = QString());
