@@ -29,8 +29,6 @@ using chooser::tfmOmbrix;
 
 namespace {
 
-constexpr int kSkipped = 77;
-
 // Twenty kinds of 1 to 20 cents, 5 of each, asked for 100.00: the stock is
 // worth less, so no combination ever completes and the verbose search would
 // walk 6^20 counts.
@@ -304,21 +302,8 @@ void TestRealSearch::stopsAndKeepsAnswering() {
 }
 
 int main(int argc, char** argv) {
-    const QByteArray display = qgetenv("OMBRIX_TEST_DISPLAY");
-    if (display.isEmpty()) {
-        QByteArray why = qgetenv("OMBRIX_TEST_X_UNAVAILABLE");
-        if (why.isEmpty())
-            why = "no test display: OMBRIX_TEST_DISPLAY is not set (scripts/test.sh starts one)";
-        if (testing::underCI()) {
-            std::fprintf(stderr, "FAIL! : under CI the real-window suite must run: %s\n",
-                         why.constData());
-            return 1;
-        }
-        std::printf("SKIP   : %s\n", why.constData());
-        return kSkipped;
-    }
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (const std::optional<int> skipped = testing::useTestDisplay())
+        return *skipped;
     QApplication app(argc, argv);
     TestRealSearch test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -33,22 +33,6 @@ void addStock(testing::TestDatabase& db) {
     db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 3);
 }
 
-// "Country/deductible/denomination=on hand" of every row, by ID.
-QStringList onHand(testing::TestDatabase& db) {
-    platform::Query q(QStringLiteral("onHand"), &db.admin(),
-                      {QStringLiteral("select Country, Deductible, Denomination, OnHand"),
-                       QStringLiteral("from Stamps order by ID")});
-    q.Open();
-    QStringList out;
-    for (; !q.Eof(); q.Next())
-        out << QStringLiteral("%1/%2/%3=%4")
-                   .arg(q.FieldByName(QStringLiteral("Country")).AsString())
-                   .arg(q.FieldByName(QStringLiteral("Deductible")).AsBoolean() ? 1 : 0)
-                   .arg(q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString())
-                   .arg(q.FieldByName(QStringLiteral("OnHand")).AsInteger());
-    return out;
-}
-
 // A quiet search for the amount on the Canadian stock, as the tool runs it.
 testing::SearchRun search(double postage, bool verbose = false) {
     return testing::runSearch({.postage = postage, .verbose = verbose});
@@ -143,7 +127,7 @@ void TestUse::useTakesTheLineAndRecordsIt() {
     QCOMPARE(run.host.selected, 1);
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     const StampUse used = chooser::useStamps(db.admin(), run.use(run.host.selected));
-    QCOMPARE(onHand(db),
+    QCOMPARE(db.onHand(),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=0", "Canada/0/0.85=1", "USA/0/0.5=3"}));
     QCOMPARE(used.Line, QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
     QVERIFY(!used.Undone);
@@ -197,9 +181,9 @@ void TestUse::useShortOfStampsChangesNothing() {
     addStock(db);
     const testing::SearchRun run = search(1.00);
     db.exec(meanwhile);
-    const QStringList stock = onHand(db);
+    const QStringList stock = db.onHand();
     QCOMPARE(errorOf([&] { chooser::useStamps(db.admin(), run.use(line)); }), message);
-    QCOMPARE(onHand(db), stock);
+    QCOMPARE(db.onHand(), stock);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
     // The connection is usable at once: the transaction and the lock are gone.
     db.exec(QStringLiteral("update Stamps set OnHand = 2 where Denomination = 0.5"));
@@ -224,7 +208,7 @@ void TestUse::undoPutsBackWhatTheUseTook() {
     const StampUse undone = chooser::undoUse(db.admin());
     QCOMPARE(undone.ID, second.ID);
     QVERIFY(undone.Undone);
-    QCOMPARE(onHand(db),
+    QCOMPARE(db.onHand(),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=8", "Canada/0/0.85=1", "USA/0/0.5=3"}));
     // The next undo takes the use before it; a use undone is never undone twice.
     QCOMPARE(chooser::latestUse(db.admin())->ID, first.ID);
@@ -233,7 +217,7 @@ void TestUse::undoPutsBackWhatTheUseTook() {
     QCOMPARE(chooser::undoUse(db.admin()).ID, first.ID);
     QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }),
              QStringLiteral("Nothing to undo: every use of stamps was undone already"));
-    QCOMPARE(onHand(db),
+    QCOMPARE(db.onHand(),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=10", "Canada/0/0.85=1", "USA/0/0.5=3"}));
     QVERIFY(!chooser::latestUse(db.admin()));
 
@@ -269,7 +253,7 @@ void TestUse::undoOfADeletedKindAddsItBack() {
     chooser::useStamps(db.admin(), run.use(0)); // 0.85 + 0.50
     db.exec(QStringLiteral("delete from Stamps where Denomination = 0.85"));
     chooser::undoUse(db.admin());
-    QCOMPARE(onHand(db),
+    QCOMPARE(db.onHand(),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "USA/0/0.5=3", "Canada/0/0.85=1"}));
 }
 
@@ -296,14 +280,14 @@ void TestUse::replaceEndsUndo() {
     addStock(db);
     const StampUse used = chooser::useStamps(db.admin(), search(1.00).use(0)); // 0.85 + 0.50
     chooser::inventory::importCsv(db.admin(), csv, true);
-    QCOMPARE(onHand(db), counts);
+    QCOMPARE(db.onHand(), counts);
     const QString why = QStringLiteral("Nothing to undo: the stock was replaced by an import "
                                        "after the latest use, which ends what can be undone; "
                                        "nothing changed");
     QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }), why);
     QCOMPARE(errorOf([&] { chooser::undoUse(db.admin(), used.ID); }),
              chooser::replacedSince(used.ID));
-    QCOMPARE(onHand(db), counts);
+    QCOMPARE(db.onHand(), counts);
     // What the window asks before it undoes: nothing, and why.
     QVERIFY(!chooser::latestUse(db.admin()));
     QCOMPARE(chooser::nothingToUndo(db.admin()), why);
@@ -313,13 +297,13 @@ void TestUse::replaceEndsUndo() {
     const StampUse after = chooser::useStamps(db.admin(), search(0.50).use(0));
     QCOMPARE(chooser::latestUse(db.admin())->ID, after.ID);
     chooser::undoUse(db.admin());
-    QCOMPARE(onHand(db), counts);
+    QCOMPARE(db.onHand(), counts);
     QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }), why);
     // The tool says the same, with exit code 1.
     const testing::CliRun r = testing::Cli(db.folder())({QStringLiteral("undo")});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QStringLiteral("ombrix-cli: ") + why + u'\n');
-    QCOMPARE(onHand(db), counts);
+    QCOMPARE(db.onHand(), counts);
 }
 
 void TestUse::databaseMadeBeforeUses() {
@@ -359,11 +343,11 @@ void TestUse::kindTwiceInItsClassIsNotGuessed() {
     use.Amount = money("1.00");
     use.Line = QStringLiteral("2 stamps totalling $1.00: 2 x $0.50");
     use.Kinds = {{money("0.50"), 2}};
-    const QStringList stock = onHand(db);
+    const QStringList stock = db.onHand();
     QCOMPARE(errorOf([&] { chooser::useStamps(db.admin(), use); }),
              QStringLiteral("$0.50 is in the stock of Canada, not deductible 2 times, so it is "
                             "not clear which to change; 'ombrix-cli check' lists the rows"));
-    QCOMPARE(onHand(db), stock);
+    QCOMPARE(db.onHand(), stock);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
 }
 
@@ -391,7 +375,7 @@ void TestUse::cliUseUndoHistory() {
              QStringLiteral("--deductible"), QStringLiteral("1.40")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("Used 2 stamps totalling $1.46: 2 x $0.73\n"));
-    QCOMPARE(onHand(db), QStringList({"Canada/0/0.25=2", "Canada/0/0.5=0", "Canada/0/0.85=1",
+    QCOMPARE(db.onHand(), QStringList({"Canada/0/0.25=2", "Canada/0/0.5=0", "Canada/0/0.85=1",
                                       "USA/0/0.5=3", "USA/1/0.73=1"}));
 
     r = cli({QStringLiteral("undo")});
@@ -418,7 +402,7 @@ void TestUse::cliUseUndoHistory() {
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QStringLiteral(
                         "ombrix-cli: Nothing to undo: every use of stamps was undone already\n"));
-    QCOMPARE(onHand(db), QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "Canada/0/0.85=1",
+    QCOMPARE(db.onHand(), QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "Canada/0/0.85=1",
                                       "USA/0/0.5=3", "USA/1/0.73=3"}));
     QCOMPARE(cli({QStringLiteral("check")}).exitCode, 0);
 }
@@ -455,12 +439,12 @@ void TestUse::cliRefusals() {
     QFETCH(QString, message);
     testing::TestDatabase db;
     addStock(db);
-    const QStringList stock = onHand(db);
+    const QStringList stock = db.onHand();
     const Run r = Cli(db.folder())(args);
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err.section(u'\n', 0, 0) + u'\n', message);
-    QCOMPARE(onHand(db), stock);
+    QCOMPARE(db.onHand(), stock);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
 }
 
@@ -497,7 +481,7 @@ void TestUse::twoProcessesNeverTakeMoreThanOnHand() {
                  qPrintable(r.err));
     }
     QCOMPARE(used, 5);
-    QCOMPARE(onHand(db), QStringList{"Canada/0/0.5=0"});
+    QCOMPARE(db.onHand(), QStringList{"Canada/0/0.5=0"});
     QCOMPARE(chooser::useHistory(db.admin()).size(), 5);
 }
 
