@@ -99,16 +99,8 @@ protected:
 
         // Well into the search first.
         QThread::msleep(800);
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = m_window;
-        message.type = protocols;
-        message.data.data32[0] = ping;
-        message.data.data32[1] = 12345; // a timestamp the answer carries back
-        message.data.data32[2] = m_window;
-        xcb_send_event(c, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&message));
+        // 12345: a timestamp the answer carries back.
+        sendProtocol(c, protocols, ping, 12345, m_window);
         xcb_flush(c);
         QElapsedTimer clock;
         clock.start();
@@ -156,21 +148,27 @@ private:
             key(c, root, keycodeOf(c, 0xff09), 0);
             key(c, root, keycodeOf(c, 0xff1b), 0);
             break;
-        case Act::CloseBox: {
+        case Act::CloseBox:
             // What the window manager sends when its close button is clicked.
-            xcb_client_message_event_t close{};
-            close.response_type = XCB_CLIENT_MESSAGE;
-            close.format = 32;
-            close.window = m_window;
-            close.type = protocols;
-            close.data.data32[0] = deleteWindow;
-            close.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(c, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char*>(&close));
+            sendProtocol(c, protocols, deleteWindow, XCB_CURRENT_TIME);
             break;
         }
-        }
         xcb_flush(c);
+    }
+
+    // A WM_PROTOCOLS message to the window, as the window manager sends one.
+    void sendProtocol(xcb_connection_t* c, xcb_atom_t protocols, xcb_atom_t which,
+                      std::uint32_t time, std::uint32_t detail = 0) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_window;
+        message.type = protocols;
+        message.data.data32[0] = which;
+        message.data.data32[1] = time;
+        message.data.data32[2] = detail;
+        xcb_send_event(c, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
     }
 
     void key(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t code, std::uint16_t state) {
