@@ -254,11 +254,6 @@ void tfmOmbrix::RefreshStamps() {
 }
 
 void tfmOmbrix::FindSolutions() {
-    m_searchedFor = StampUse{};
-    m_searchedFor.Country = FCountry;
-    m_searchedFor.Deductible = ckbxDeductible->isChecked();
-    m_searchedFor.Amount = platform::Currency::fromRaw(
-        std::int64_t(PostageNeededCents(spinPostageNeeded->FloatValue())) * 100);
     platform::BusyEvents busy([this](QWindow* window, const QInputEvent& event) {
         return judgeSearchInput(window, event);
     });
@@ -277,7 +272,7 @@ void tfmOmbrix::FindSolutions() {
             busy.dropKept();
     });
     try {
-        chooser::FindSolutions(*m_store, *this);
+        chooser::FindSolutions(*m_store, *this, m_searched);
     } catch (const SearchStopped&) {
         // Stopped by the user: the lines so far stay, and nothing is wrong.
     }
@@ -348,21 +343,17 @@ void tfmOmbrix::closeEvent(QCloseEvent* event) {
 }
 
 bool tfmOmbrix::CanUseSelected() const {
-    return m_combinations.count(lbxSolutions->itemIndex()) > 0;
+    return m_searched.lists(lbxSolutions->itemIndex());
 }
 
 void tfmOmbrix::btnUseClick(QObject*) {
-    const int index = lbxSolutions->itemIndex();
-    const auto found = m_combinations.find(index);
-    if (found == m_combinations.end())
+    const std::optional<StampUse> use = m_searched.useOf(lbxSolutions->itemIndex());
+    if (!use)
         return;
-    StampUse use = m_searchedFor;
-    use.Line = lbxSolutions->item(index);
-    use.Kinds = found->second;
-    if (!platform::confirm(useQuestion(use), this))
+    if (!platform::confirm(useQuestion(*use), this))
         return;
     postPendingEdit(*m_qStamps);
-    useStamps(m_store->cnHousehold, use);
+    useStamps(m_store->cnHousehold, *use);
     // A kind deleted before is no longer what Ctrl+Z puts back.
     m_deleted.reset();
     stockChanged();
@@ -411,6 +402,7 @@ void tfmOmbrix::UndoUse() {
 
 void tfmOmbrix::stockChanged() {
     ClearSolutions();
+    m_searched = SearchRecord{};
     RefreshStamps();
 }
 
@@ -482,7 +474,6 @@ bool tfmOmbrix::Verbose() const {
 }
 
 void tfmOmbrix::ClearSolutions() {
-    m_combinations.clear();
     lbxSolutions->clear();
     btnUse->setEnabled(false);
 }
@@ -493,10 +484,6 @@ int tfmOmbrix::AddSolution(const QString& line) {
 
 void tfmOmbrix::SelectSolution(int index) {
     lbxSolutions->setItemIndex(index);
-}
-
-void tfmOmbrix::SolutionCombination(int index, const Combination& kinds) {
-    m_combinations[index] = kinds;
 }
 
 void tfmOmbrix::RepaintSolutions() {

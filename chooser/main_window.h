@@ -13,6 +13,7 @@
 #include "dataset.h"
 #include "form.h"
 #include "search_host.h"
+#include "search_record.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 // After the data-aware classes: the controls' headers hold pointers to them.
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -73,7 +73,6 @@ public:
     int AddSolution(const QString& line) override;
     void SelectSolution(int index) override;
     void RepaintSolutions() override;
-    void SolutionCombination(int index, const Combination& kinds) override;
     // Keeps the window answering while the search runs; true once the user
     // has asked it to stop (Esc, Stop, closing the window).
     bool StopRequested() override;
@@ -100,10 +99,9 @@ private:
 
     QString FCountry;
 
-    // The lines' kinds by index, and the class and amount they were found for
-    // (the class on show may have changed since).
-    std::map<int, Combination> m_combinations;
-    StampUse m_searchedFor;
+    // The last search's class and amount and its result lines' kinds (the
+    // class on show may have changed since).
+    SearchRecord m_searched;
     QAction* m_undoUse = nullptr;
 
     // Right after a use or a delete, Ctrl+Z is the window's undo wherever the

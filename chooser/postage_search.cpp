@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace chooser {
@@ -21,8 +22,9 @@ namespace {
 
 class Search {
 public:
-    Search(StampStore& store, SearchHost& host, const SearchOptions& options)
-        : m_store(store), m_host(host), m_options(options) {}
+    Search(StampStore& store, SearchHost& host, SearchRecord& record,
+           const SearchOptions& options)
+        : m_store(store), m_host(host), m_record(record), m_options(options) {}
 
     void FindSolutions();
 
@@ -62,6 +64,7 @@ private:
 
     StampStore& m_store;
     SearchHost& m_host;
+    SearchRecord& m_record;
     SearchOptions m_options;
     SearchState m_state;
     SearchBound m_stock;
@@ -78,7 +81,12 @@ private:
 void Search::FindSolutions() {
     SearchState& s = m_state;
     s = SearchState{};
-    s.PostageNeeded = PostageNeededCents(m_host.PostageNeededValue());
+    m_record = SearchRecord{};
+    m_record.Country = m_host.Country();
+    m_record.Deductible = m_host.Deductible();
+    m_record.Amount = m_host.PostageNeededValue();
+    m_record.PostageNeeded = PostageNeededCents(m_record.Amount);
+    s.PostageNeeded = m_record.PostageNeeded;
     m_host.ClearSolutions();
     m_host.RepaintSolutions();
     {
@@ -270,7 +278,7 @@ void Search::ConsiderSolution() {
     }
     line.chop(1);
     const int index = m_host.AddSolution(line);
-    m_host.SolutionCombination(index, kinds);
+    m_record.Lines[index] = {line, std::move(kinds)};
     m_host.SelectSolution(index);
     s.Found = true;
     solution.Close();
@@ -293,8 +301,14 @@ std::int32_t PostageNeededCents(double dollars) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
 }
 
+void FindSolutions(StampStore& store, SearchHost& host, SearchRecord& record,
+                   const SearchOptions& options) {
+    Search(store, host, record, options).FindSolutions();
+}
+
 void FindSolutions(StampStore& store, SearchHost& host, const SearchOptions& options) {
-    Search(store, host, options).FindSolutions();
+    SearchRecord record;
+    FindSolutions(store, host, record, options);
 }
 
 } // namespace chooser

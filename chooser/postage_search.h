@@ -7,6 +7,7 @@
 #include "error.h"
 #include "search_bound.h"
 #include "search_host.h"
+#include "search_record.h"
 #include "search_state.h"
 #include "stamp_store.h"
 
@@ -44,10 +45,15 @@ public:
         : Error(QStringLiteral("The search was stopped"), QStringLiteral("ESearchStopped")) {}
 };
 
-// Runs one whole search and leaves its lines in the host's solutions list.
+// Runs one whole search and leaves its lines in the host's solutions list,
+// and in `record` what it searched for and the kinds of each result line (a
+// run that ends early keeps those of the lines it listed).
 // A failing statement ends the run with its error; the search lock is then
 // released (on SQLite the run's changes to NUsed are undone with it). A host
 // that asks to stop ends it the same way, with SearchStopped.
+void FindSolutions(StampStore& store, SearchHost& host, SearchRecord& record,
+                   const SearchOptions& options = {});
+// The same for a caller that wants the lines only.
 void FindSolutions(StampStore& store, SearchHost& host, const SearchOptions& options = {});
 
 } // namespace chooser

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -35,14 +34,6 @@ public:
     virtual void SelectSolution(int index) = 0;
     virtual void RepaintSolutions() = 0;
 
-    // The kinds of the result line just added at `index`, before it is
-    // selected; trace lines and "(need more stamps)" have none. What a use
-    // of the line takes off the stock.
-    virtual void SolutionCombination(int index, const Combination& kinds) {
-        static_cast<void>(index);
-        static_cast<void>(kinds);
-    }
-
     // Asked before every statement of a search: true ends the search there
     // with SearchStopped, its lines so far kept (Esc or Stop in the window,
     // a signal or a closed pipe in the tool).
@@ -58,7 +49,6 @@ public:
     bool verbose = false;
 
     QStringList lines;
-    std::map<int, Combination> combinations; // by line index
     int selected = -1;
     int repaints = 0;
 
@@ -68,7 +58,6 @@ public:
     bool Verbose() const override { return verbose; }
     void ClearSolutions() override {
         lines.clear();
-        combinations.clear();
         selected = -1;
     }
     int AddSolution(const QString& line) override {
@@ -77,9 +66,6 @@ public:
     }
     void SelectSolution(int index) override { selected = index; }
     void RepaintSolutions() override { ++repaints; }
-    void SolutionCombination(int index, const Combination& kinds) override {
-        combinations[index] = kinds;
-    }
 };
 
 } // namespace chooser

@@ -6,6 +6,7 @@
 #include "inventory.h"
 #include "postage_search.h"
 #include "query.h"
+#include "search_run.h"
 #include "test_database.h"
 #include "worked_example.h"
 
@@ -358,16 +359,12 @@ void TestCli::search() {
     QCOMPARE(r.err, QString());
 
     // The same lines as the search gives in process.
-    chooser::HeadlessHost host;
-    host.postage = args.last().toDouble();
-    host.verbose = args.contains(QStringLiteral("--verbose"));
-    host.deductible = args.contains(QStringLiteral("--deductible"));
+    testing::SearchFor what{.postage = args.last().toDouble(),
+                            .deductible = args.contains(QStringLiteral("--deductible")),
+                            .verbose = args.contains(QStringLiteral("--verbose"))};
     if (const auto at = args.indexOf(QStringLiteral("--country")); at >= 0)
-        host.country = args[at + 1];
-    chooser::StampStore store;
-    store.Connect();
-    chooser::FindSolutions(store, host);
-    QCOMPARE(host.lines, expected);
+        what.country = args[at + 1];
+    QCOMPARE(testing::runSearch(what).lines(), expected);
 }
 
 void TestCli::searchErrors() {

@@ -14,6 +14,7 @@
 #include "main_window.h"
 #include "postage_search.h"
 #include "query.h"
+#include "search_run.h"
 #include "test_database.h"
 
 #include <QAbstractButton>
@@ -68,19 +69,6 @@ void addStock(testing::TestDatabase& db) {
 }
 
 using testing::stored;
-
-// The lines the search gives for an amount and a class, without any window.
-QStringList searchLines(double postage, const QString& country, bool deductible, bool verbose) {
-    chooser::StampStore store;
-    store.Connect();
-    chooser::HeadlessHost host;
-    host.postage = postage;
-    host.country = country;
-    host.deductible = deductible;
-    host.verbose = verbose;
-    chooser::FindSolutions(store, host);
-    return host.lines;
-}
 
 // Errors reported while it lives, with what the user saw at that moment.
 struct ErrorTrap {
@@ -777,7 +765,7 @@ void TestMainWindow::goListsTheSearchLines() {
     const QStringList lines = f.lines();
     QCOMPARE(lines.size(), count);
     QVERIFY(lines.contains(QStringLiteral("2 stamps totalling $1.00: 2 x $0.50")));
-    QCOMPARE(lines, searchLines(1.0, QStringLiteral("Canada"), false, verbose));
+    QCOMPARE(lines, testing::runSearch({.postage = 1.0, .verbose = verbose}).lines());
     QCOMPARE(f.fm->lbxSolutions->itemIndex(), count - 1);
     // One line selected, as a screen reader sees the list.
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.fm->lbxSolutions);
@@ -845,7 +833,7 @@ void TestMainWindow::searchErrorLeavesWindowUsable() {
     f.db.exec(repairIt);
     f.click(f.fm->btnGo);
     QCOMPARE(f.errors.messages.size(), 1);
-    QCOMPARE(f.lines(), searchLines(1.23, QStringLiteral("Canada"), false, false));
+    QCOMPARE(f.lines(), testing::runSearch({.postage = 1.23}).lines());
 }
 
 // ---- the amount field --------------------------------------------------------
@@ -966,11 +954,11 @@ void TestMainWindow::goReadsTheCorrectedAmount() {
     f.typeAmount(typed);
     f.click(f.fm->btnGo);
     QCOMPARE(f.fm->spinPostageNeeded->text(), shown);
-    QCOMPARE(f.lines(), searchLines(read, QStringLiteral("Canada"), false, false));
+    QCOMPARE(f.lines(), testing::runSearch({.postage = read}).lines());
     if (read == 0.0)
         QCOMPARE(f.lines(), QStringList{QStringLiteral("(need more stamps)")});
     else
-        QVERIFY(f.lines() != searchLines(0.0, QStringLiteral("Canada"), false, false));
+        QVERIFY(f.lines() != testing::runSearch({.postage = 0.0}).lines());
 }
 
 // ---- resizing and closing ---------------------------------------------------

@@ -29,8 +29,6 @@ using chooser::tfmOmbrix;
 
 namespace {
 
-constexpr int kSkipped = 77;
-
 // Twenty kinds of 1 to 20 cents, 5 of each, asked for 100.00: the stock is
 // worth less, so no combination ever completes and the verbose search would
 // walk 6^20 counts.
@@ -101,16 +99,8 @@ protected:
 
         // Well into the search first.
         QThread::msleep(800);
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = m_window;
-        message.type = protocols;
-        message.data.data32[0] = ping;
-        message.data.data32[1] = 12345; // a timestamp the answer carries back
-        message.data.data32[2] = m_window;
-        xcb_send_event(c, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&message));
+        // 12345: a timestamp the answer carries back.
+        sendProtocol(c, protocols, ping, 12345, m_window);
         xcb_flush(c);
         QElapsedTimer clock;
         clock.start();
@@ -158,21 +148,27 @@ private:
             key(c, root, keycodeOf(c, 0xff09), 0);
             key(c, root, keycodeOf(c, 0xff1b), 0);
             break;
-        case Act::CloseBox: {
+        case Act::CloseBox:
             // What the window manager sends when its close button is clicked.
-            xcb_client_message_event_t close{};
-            close.response_type = XCB_CLIENT_MESSAGE;
-            close.format = 32;
-            close.window = m_window;
-            close.type = protocols;
-            close.data.data32[0] = deleteWindow;
-            close.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(c, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char*>(&close));
+            sendProtocol(c, protocols, deleteWindow, XCB_CURRENT_TIME);
             break;
         }
-        }
         xcb_flush(c);
+    }
+
+    // A WM_PROTOCOLS message to the window, as the window manager sends one.
+    void sendProtocol(xcb_connection_t* c, xcb_atom_t protocols, xcb_atom_t which,
+                      std::uint32_t time, std::uint32_t detail = 0) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_window;
+        message.type = protocols;
+        message.data.data32[0] = which;
+        message.data.data32[1] = time;
+        message.data.data32[2] = detail;
+        xcb_send_event(c, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
     }
 
     void key(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t code, std::uint16_t state) {
@@ -304,21 +300,8 @@ void TestRealSearch::stopsAndKeepsAnswering() {
 }
 
 int main(int argc, char** argv) {
-    const QByteArray display = qgetenv("OMBRIX_TEST_DISPLAY");
-    if (display.isEmpty()) {
-        QByteArray why = qgetenv("OMBRIX_TEST_X_UNAVAILABLE");
-        if (why.isEmpty())
-            why = "no test display: OMBRIX_TEST_DISPLAY is not set (scripts/test.sh starts one)";
-        if (testing::underCI()) {
-            std::fprintf(stderr, "FAIL! : under CI the real-window suite must run: %s\n",
-                         why.constData());
-            return 1;
-        }
-        std::printf("SKIP   : %s\n", why.constData());
-        return kSkipped;
-    }
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (const std::optional<int> skipped = testing::useTestDisplay())
+        return *skipped;
     QApplication app(argc, argv);
     TestRealSearch test;
     QTEST_SET_MAIN_SOURCE_PATH

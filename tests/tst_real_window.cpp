@@ -23,9 +23,6 @@ using chooser::tfmOmbrix;
 
 namespace {
 
-// ctest's mark for a suite that did not run.
-constexpr int kSkipped = 77;
-
 void addStock(testing::TestDatabase& db) {
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2, QStringLiteral("half"));
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
@@ -287,21 +284,8 @@ void TestRealWindow::bordersAreDrawn() {
 }
 
 int main(int argc, char** argv) {
-    const QByteArray display = qgetenv("OMBRIX_TEST_DISPLAY");
-    if (display.isEmpty()) {
-        QByteArray why = qgetenv("OMBRIX_TEST_X_UNAVAILABLE");
-        if (why.isEmpty())
-            why = "no test display: OMBRIX_TEST_DISPLAY is not set (scripts/test.sh starts one)";
-        if (testing::underCI()) {
-            std::fprintf(stderr, "FAIL! : under CI the real-window suite must run: %s\n",
-                         why.constData());
-            return 1;
-        }
-        std::printf("SKIP   : %s\n", why.constData());
-        return kSkipped;
-    }
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (const std::optional<int> skipped = testing::useTestDisplay())
+        return *skipped;
     QApplication app(argc, argv);
     TestRealWindow test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -346,20 +346,8 @@ void TestSearch::errorsEndTheRun() {
     store.Connect();
     if (breakage == u"no OnHand")
         db.exec(QStringLiteral("alter table Stamps rename column OnHand to Stock"));
-    if (breakage == u"trigger") {
-        if (engine == u"sqlite") {
-            db.exec(QStringLiteral(
-                "create trigger NoThird before update of NUsed on Stamps "
-                "when new.NUsed = 3 begin select raise(abort, 'no third stamp'); end"));
-        } else {
-            db.exec(QStringLiteral(
-                "create function no_third() returns trigger language plpgsql as $$ "
-                "begin if new.NUsed = 3 then raise exception 'no third stamp'; end if; "
-                "return new; end $$"));
-            db.exec(QStringLiteral("create trigger NoThird before update on Stamps "
-                                   "for each row execute function no_third()"));
-        }
-    }
+    if (breakage == u"trigger")
+        db.refuseNUsed(3, QStringLiteral("no third stamp"));
     HeadlessHost host;
     host.postage = 1.00;
     host.verbose = true;
@@ -447,25 +435,7 @@ void TestSearch::refusedWriteEndsTheTrace() {
     store.Connect();
 
     // The same search with its n-th write refused by the engine.
-    db.exec(QStringLiteral("create table Writes (N integer)"));
-    db.exec(QStringLiteral("insert into Writes values (0)"));
-    if (engine == u"sqlite") {
-        db.exec(QStringLiteral("create trigger Refuse before update of NUsed on Stamps begin "
-                               "update Writes set N = N + 1; "
-                               "select raise(abort, 'write refused') "
-                               "where (select N from Writes) = %1; end")
-                    .arg(refused));
-    } else {
-        db.exec(
-            QStringLiteral(
-                "create function refuse() returns trigger language plpgsql as $$ "
-                "declare done integer; begin update Writes set N = N + 1 returning N into done; "
-                "if done = %1 then raise exception 'write refused'; end if; "
-                "return new; end $$")
-                .arg(refused));
-        db.exec(QStringLiteral("create trigger Refuse before update on Stamps "
-                               "for each row execute function refuse()"));
-    }
+    db.refuseNthWrite(refused, QStringLiteral("write refused"));
     // The trigger counts rows written: qZeroStampsUsed writes none here, the
     // full search having left every count at 0.
     HeadlessHost host;
@@ -484,8 +454,7 @@ void TestSearch::refusedWriteEndsTheTrace() {
         ++shown;
     QCOMPARE(host.lines, full.lines.mid(0, shown));
     // The lock is released: the next search runs.
-    db.exec(QStringLiteral("drop trigger Refuse%1")
-                .arg(engine == u"sqlite" ? QString() : QStringLiteral(" on Stamps")));
+    db.allowWrites();
     HeadlessHost again;
     again.postage = full.postage;
     again.verbose = true;

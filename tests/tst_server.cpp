@@ -6,6 +6,7 @@
 #include "error.h"
 #include "postage_search.h"
 #include "query.h"
+#include "search_run.h"
 #include "test_database.h"
 #include "transaction.h"
 #include "worked_example.h"
@@ -193,13 +194,6 @@ int advisoryLocks(testing::TestDatabase& db) {
 
 using testing::addWorkedExample;
 const QStringList kWorkedExample = testing::workedExampleLines();
-
-QStringList searchLines(StampStore& store, double postage = 1.00) {
-    HeadlessHost host;
-    host.postage = postage;
-    chooser::FindSolutions(store, host);
-    return host.lines;
-}
 
 } // namespace
 
@@ -600,20 +594,8 @@ void TestServer::searchLockExcludes() {
     addWorkedExample(other);
     testing::TestDatabase db(engine);
     addWorkedExample(db);
-    if (endsInError) {
-        if (engine == u"sqlite") {
-            db.exec(
-                QStringLiteral("create trigger NoPair before update of NUsed on Stamps "
-                               "when new.NUsed = 2 begin select raise(abort, 'no pairs'); end"));
-        } else {
-            db.exec(
-                QStringLiteral("create function no_pair() returns trigger language plpgsql as $$ "
-                               "begin if new.NUsed = 2 then raise exception 'no pairs'; end if; "
-                               "return new; end $$"));
-            db.exec(QStringLiteral("create trigger NoPair before update on Stamps "
-                                   "for each row execute function no_pair()"));
-        }
-    }
+    if (endsInError)
+        db.refuseNUsed(2, QStringLiteral("no pairs"));
     StampStore first, second, elsewhere;
     first.ConnectTo(db.alias());
     second.cnHousehold.busyTimeoutMs = 300;
@@ -635,12 +617,12 @@ void TestServer::searchLockExcludes() {
         if (engine == u"postgresql")
             locksDuring = advisoryLocks(db);
         try {
-            searchLines(second);
+            testing::runSearch(second, {.postage = 1.00}).lines();
         } catch (const platform::Error& e) {
             secondError = e.message();
         }
         try {
-            elsewhereLines = searchLines(elsewhere);
+            elsewhereLines = testing::runSearch(elsewhere, {.postage = 1.00}).lines();
         } catch (const platform::Error& e) {
             elsewhereLines = QStringList{e.message()};
         }
@@ -663,9 +645,8 @@ void TestServer::searchLockExcludes() {
     }
     // The lock is free again however the first search ended.
     if (endsInError)
-        db.exec(QStringLiteral("drop trigger NoPair") +
-                (engine == u"sqlite" ? QString() : QStringLiteral(" on Stamps")));
-    QCOMPARE(searchLines(second), kWorkedExample);
+        db.allowWrites();
+    QCOMPARE(testing::runSearch(second, {.postage = 1.00}).lines(), kWorkedExample);
 }
 
 void TestServer::trialCountsStayPrivate() {
@@ -724,7 +705,7 @@ void TestServer::lostSessionReconnects() {
     addWorkedExample(db);
     StampStore store;
     store.Connect();
-    QCOMPARE(searchLines(store), kWorkedExample);
+    QCOMPARE(testing::runSearch(store, {.postage = 1.00}).lines(), kWorkedExample);
     platform::Query& stamps = store.qStamps;
     auto openStamps = [&] {
         stamps.Close();
@@ -741,9 +722,9 @@ void TestServer::lostSessionReconnects() {
     QVERIFY(cluster.restart());
     QCOMPARE(openStamps(), 3);
     QVERIFY(store.cnHousehold.generation() != generation);
-    QCOMPARE(searchLines(store), kWorkedExample);
+    QCOMPARE(testing::runSearch(store, {.postage = 1.00}).lines(), kWorkedExample);
     QVERIFY(cluster.restart());
-    QCOMPARE(searchLines(store), kWorkedExample);
+    QCOMPARE(testing::runSearch(store, {.postage = 1.00}).lines(), kWorkedExample);
 
     // The server restarts under a running statement: it fails with the
     // engine's message, and the next one runs on a new session.
@@ -763,7 +744,7 @@ void TestServer::lostSessionReconnects() {
     QVERIFY(restart.waitForFinished(120000));
     QCOMPARE(restart.exitCode(), 0);
     QCOMPARE(openStamps(), 3);
-    QCOMPARE(searchLines(store), kWorkedExample);
+    QCOMPARE(testing::runSearch(store, {.postage = 1.00}).lines(), kWorkedExample);
 }
 
 void TestServer::sessionLostInsideSearch() {

@@ -5,6 +5,7 @@
 #include "inventory.h"
 #include "postage_search.h"
 #include "query.h"
+#include "search_run.h"
 #include "stamp_store.h"
 #include "test_database.h"
 
@@ -543,11 +544,7 @@ void TestStore::olderFileStillWorks() {
     db.addStamp(QStringLiteral("USA"), false, QStringLiteral("2.00"), 5);
     StampStore store;
     store.Connect();
-    chooser::HeadlessHost host;
-    host.postage = 9.42;
-    host.country = QStringLiteral("USA");
-    chooser::FindSolutions(store, host);
-    QCOMPARE(host.lines.last(),
+    QCOMPARE(testing::runSearch(store, {.postage = 9.42, .country = QStringLiteral("USA")}).lines().last(),
              QStringLiteral("6 stamps totalling $9.42: 4 x $2.00, 1 x $1.30, 1 x $0.13"));
     platform::DataSet grid(QStringLiteral("qStamps"), &store.cnHousehold, StampStore::stampsText(),
                            QStringLiteral("Stamps"), QStringLiteral("ID"));

@@ -7,6 +7,7 @@
 #include "inventory.h"
 #include "postage_search.h"
 #include "query.h"
+#include "search_run.h"
 #include "stamp_use.h"
 #include "test_database.h"
 
@@ -32,42 +33,9 @@ void addStock(testing::TestDatabase& db) {
     db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 3);
 }
 
-// "Country/deductible/denomination=on hand" of every row, by ID.
-QStringList onHand(testing::TestDatabase& db) {
-    platform::Query q(QStringLiteral("onHand"), &db.admin(),
-                      {QStringLiteral("select Country, Deductible, Denomination, OnHand"),
-                       QStringLiteral("from Stamps order by ID")});
-    q.Open();
-    QStringList out;
-    for (; !q.Eof(); q.Next())
-        out << QStringLiteral("%1/%2/%3=%4")
-                   .arg(q.FieldByName(QStringLiteral("Country")).AsString())
-                   .arg(q.FieldByName(QStringLiteral("Deductible")).AsBoolean() ? 1 : 0)
-                   .arg(q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString())
-                   .arg(q.FieldByName(QStringLiteral("OnHand")).AsInteger());
-    return out;
-}
-
 // A quiet search for the amount on the Canadian stock, as the tool runs it.
-chooser::HeadlessHost search(double postage, bool verbose = false) {
-    chooser::StampStore store;
-    store.Connect();
-    chooser::HeadlessHost host;
-    host.postage = postage;
-    host.verbose = verbose;
-    chooser::FindSolutions(store, host);
-    return host;
-}
-
-// A use of a line the search listed.
-StampUse request(const chooser::HeadlessHost& host, int index) {
-    StampUse use;
-    use.Country = host.country;
-    use.Deductible = host.deductible;
-    use.Amount = Currency::fromRaw(std::int64_t(chooser::PostageNeededCents(host.postage)) * 100);
-    use.Line = host.lines.value(index);
-    use.Kinds = host.combinations.at(index);
-    return use;
+testing::SearchRun search(double postage, bool verbose = false) {
+    return testing::runSearch({.postage = postage, .verbose = verbose});
 }
 
 QString errorOf(const std::function<void()>& f) {
@@ -124,15 +92,30 @@ void TestUse::searchHandsOverEachLinesKinds() {
     testing::TestDatabase db;
     addStock(db);
     // Verbose: the kinds come with the two result lines only, at their own indexes.
-    const chooser::HeadlessHost host = search(1.00, true);
-    QCOMPARE(host.lines.size(), 16);
-    QCOMPARE(host.combinations.size(), std::size_t(2));
-    QCOMPARE(host.lines[7], QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50"));
-    QCOMPARE(host.combinations.at(7), (Combination{{money("0.85"), 1}, {money("0.50"), 1}}));
-    QCOMPARE(host.lines[9], QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
-    QCOMPARE(host.combinations.at(9), (Combination{{money("0.50"), 2}}));
+    const testing::SearchRun run = search(1.00, true);
+    const chooser::SearchRecord& searched = run.record;
+    QCOMPARE(run.lines().size(), 16);
+    QCOMPARE(searched.Lines.size(), std::size_t(2));
+    QCOMPARE(run.lines()[7], QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50"));
+    QCOMPARE(searched.Lines.at(7).Line, run.lines()[7]);
+    QCOMPARE(searched.Lines.at(7).Kinds, (Combination{{money("0.85"), 1}, {money("0.50"), 1}}));
+    QCOMPARE(run.lines()[9], QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
+    QCOMPARE(searched.Lines.at(9).Line, run.lines()[9]);
+    QCOMPARE(searched.Lines.at(9).Kinds, (Combination{{money("0.50"), 2}}));
+    // A trace line is no use.
+    QVERIFY(!searched.lists(8));
+    QVERIFY(!searched.useOf(8));
+    // What a use of a line records: the class and amount searched for.
+    QCOMPARE(searched.Country, QStringLiteral("Canada"));
+    QCOMPARE(searched.PostageNeeded, 100);
+    const StampUse use = run.use(9);
+    QCOMPARE(use.Country, QStringLiteral("Canada"));
+    QVERIFY(!use.Deductible);
+    QCOMPARE(use.Amount, money("1.00"));
+    QCOMPARE(use.Line, run.lines()[9]);
+    QCOMPARE(use.Kinds, searched.Lines.at(9).Kinds);
     // Nothing to use: no kinds.
-    QVERIFY(search(50.0).combinations.empty());
+    QVERIFY(search(50.0).record.Lines.empty());
 }
 
 void TestUse::useTakesTheLineAndRecordsIt() {
@@ -140,11 +123,11 @@ void TestUse::useTakesTheLineAndRecordsIt() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const chooser::HeadlessHost host = search(1.00);
-    QCOMPARE(host.selected, 1);
+    const testing::SearchRun run = search(1.00);
+    QCOMPARE(run.host.selected, 1);
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    const StampUse used = chooser::useStamps(db.admin(), request(host, host.selected));
-    QCOMPARE(onHand(db),
+    const StampUse used = chooser::useStamps(db.admin(), run.use(run.host.selected));
+    QCOMPARE(db.onHand(),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=0", "Canada/0/0.85=1", "USA/0/0.5=3"}));
     QCOMPARE(used.Line, QStringLiteral("2 stamps totalling $1.00: 2 x $0.50"));
     QVERIFY(!used.Undone);
@@ -196,15 +179,15 @@ void TestUse::useShortOfStampsChangesNothing() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const chooser::HeadlessHost host = search(1.00);
+    const testing::SearchRun run = search(1.00);
     db.exec(meanwhile);
-    const QStringList stock = onHand(db);
-    QCOMPARE(errorOf([&] { chooser::useStamps(db.admin(), request(host, line)); }), message);
-    QCOMPARE(onHand(db), stock);
+    const QStringList stock = db.onHand();
+    QCOMPARE(errorOf([&] { chooser::useStamps(db.admin(), run.use(line)); }), message);
+    QCOMPARE(db.onHand(), stock);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
     // The connection is usable at once: the transaction and the lock are gone.
     db.exec(QStringLiteral("update Stamps set OnHand = 2 where Denomination = 0.5"));
-    chooser::useStamps(db.admin(), request(host, 1));
+    chooser::useStamps(db.admin(), run.use(1));
 }
 
 void TestUse::undoPutsBackWhatTheUseTook() {
@@ -212,11 +195,11 @@ void TestUse::undoPutsBackWhatTheUseTook() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const chooser::HeadlessHost host = search(1.00);
+    const testing::SearchRun run = search(1.00);
     db.exec(QStringLiteral("update Stamps set OnHand = 3 where Country = 'Canada' and "
                            "Denomination = 0.5"));
-    const StampUse first = chooser::useStamps(db.admin(), request(host, 1));  // 2 x 0.50
-    const StampUse second = chooser::useStamps(db.admin(), request(host, 0)); // 0.85 + 0.50
+    const StampUse first = chooser::useStamps(db.admin(), run.use(1));  // 2 x 0.50
+    const StampUse second = chooser::useStamps(db.admin(), run.use(0)); // 0.85 + 0.50
     QCOMPARE(chooser::latestUse(db.admin())->ID, second.ID);
 
     // Counts edited since: undo adds to what is there now, not back to what was.
@@ -225,7 +208,7 @@ void TestUse::undoPutsBackWhatTheUseTook() {
     const StampUse undone = chooser::undoUse(db.admin());
     QCOMPARE(undone.ID, second.ID);
     QVERIFY(undone.Undone);
-    QCOMPARE(onHand(db),
+    QCOMPARE(db.onHand(),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=8", "Canada/0/0.85=1", "USA/0/0.5=3"}));
     // The next undo takes the use before it; a use undone is never undone twice.
     QCOMPARE(chooser::latestUse(db.admin())->ID, first.ID);
@@ -234,7 +217,7 @@ void TestUse::undoPutsBackWhatTheUseTook() {
     QCOMPARE(chooser::undoUse(db.admin()).ID, first.ID);
     QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }),
              QStringLiteral("Nothing to undo: every use of stamps was undone already"));
-    QCOMPARE(onHand(db),
+    QCOMPARE(db.onHand(),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=10", "Canada/0/0.85=1", "USA/0/0.5=3"}));
     QVERIFY(!chooser::latestUse(db.admin()));
 
@@ -266,11 +249,11 @@ void TestUse::undoOfADeletedKindAddsItBack() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const chooser::HeadlessHost host = search(1.00);
-    chooser::useStamps(db.admin(), request(host, 0)); // 0.85 + 0.50
+    const testing::SearchRun run = search(1.00);
+    chooser::useStamps(db.admin(), run.use(0)); // 0.85 + 0.50
     db.exec(QStringLiteral("delete from Stamps where Denomination = 0.85"));
     chooser::undoUse(db.admin());
-    QCOMPARE(onHand(db),
+    QCOMPARE(db.onHand(),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "USA/0/0.5=3", "Canada/0/0.85=1"}));
 }
 
@@ -295,32 +278,32 @@ void TestUse::replaceEndsUndo() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const StampUse used = chooser::useStamps(db.admin(), request(search(1.00), 0)); // 0.85 + 0.50
+    const StampUse used = chooser::useStamps(db.admin(), search(1.00).use(0)); // 0.85 + 0.50
     chooser::inventory::importCsv(db.admin(), csv, true);
-    QCOMPARE(onHand(db), counts);
+    QCOMPARE(db.onHand(), counts);
     const QString why = QStringLiteral("Nothing to undo: the stock was replaced by an import "
                                        "after the latest use, which ends what can be undone; "
                                        "nothing changed");
     QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }), why);
     QCOMPARE(errorOf([&] { chooser::undoUse(db.admin(), used.ID); }),
              chooser::replacedSince(used.ID));
-    QCOMPARE(onHand(db), counts);
+    QCOMPARE(db.onHand(), counts);
     // What the window asks before it undoes: nothing, and why.
     QVERIFY(!chooser::latestUse(db.admin()));
     QCOMPARE(chooser::nothingToUndo(db.admin()), why);
     QCOMPARE(chooser::useHistory(db.admin()).size(), 1);
     QVERIFY(!chooser::useHistory(db.admin())[0].Undone);
     // A use after the replace is undone as ever, and then the replace stops undo again.
-    const StampUse after = chooser::useStamps(db.admin(), request(search(0.50), 0));
+    const StampUse after = chooser::useStamps(db.admin(), search(0.50).use(0));
     QCOMPARE(chooser::latestUse(db.admin())->ID, after.ID);
     chooser::undoUse(db.admin());
-    QCOMPARE(onHand(db), counts);
+    QCOMPARE(db.onHand(), counts);
     QCOMPARE(errorOf([&] { chooser::undoUse(db.admin()); }), why);
     // The tool says the same, with exit code 1.
     const testing::CliRun r = testing::Cli(db.folder())({QStringLiteral("undo")});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QStringLiteral("ombrix-cli: ") + why + u'\n');
-    QCOMPARE(onHand(db), counts);
+    QCOMPARE(db.onHand(), counts);
 }
 
 void TestUse::databaseMadeBeforeUses() {
@@ -339,8 +322,8 @@ void TestUse::databaseMadeBeforeUses() {
     QCOMPARE(chooser::inventory::check(db.admin()), QStringList());
     // The first use makes the table.
     const QString before = chooser::inventory::exportCsv(db.admin());
-    const chooser::HeadlessHost host = search(1.00);
-    chooser::useStamps(db.admin(), request(host, 1));
+    const testing::SearchRun run = search(1.00);
+    chooser::useStamps(db.admin(), run.use(1));
     QVERIFY(chooser::hasStampUses(db.admin()));
     QCOMPARE(chooser::useHistory(db.admin()).size(), 1);
     QCOMPARE(chooser::inventory::check(db.admin()), QStringList());
@@ -360,11 +343,11 @@ void TestUse::kindTwiceInItsClassIsNotGuessed() {
     use.Amount = money("1.00");
     use.Line = QStringLiteral("2 stamps totalling $1.00: 2 x $0.50");
     use.Kinds = {{money("0.50"), 2}};
-    const QStringList stock = onHand(db);
+    const QStringList stock = db.onHand();
     QCOMPARE(errorOf([&] { chooser::useStamps(db.admin(), use); }),
              QStringLiteral("$0.50 is in the stock of Canada, not deductible 2 times, so it is "
                             "not clear which to change; 'ombrix-cli check' lists the rows"));
-    QCOMPARE(onHand(db), stock);
+    QCOMPARE(db.onHand(), stock);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
 }
 
@@ -392,7 +375,7 @@ void TestUse::cliUseUndoHistory() {
              QStringLiteral("--deductible"), QStringLiteral("1.40")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("Used 2 stamps totalling $1.46: 2 x $0.73\n"));
-    QCOMPARE(onHand(db), QStringList({"Canada/0/0.25=2", "Canada/0/0.5=0", "Canada/0/0.85=1",
+    QCOMPARE(db.onHand(), QStringList({"Canada/0/0.25=2", "Canada/0/0.5=0", "Canada/0/0.85=1",
                                       "USA/0/0.5=3", "USA/1/0.73=1"}));
 
     r = cli({QStringLiteral("undo")});
@@ -419,7 +402,7 @@ void TestUse::cliUseUndoHistory() {
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QStringLiteral(
                         "ombrix-cli: Nothing to undo: every use of stamps was undone already\n"));
-    QCOMPARE(onHand(db), QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "Canada/0/0.85=1",
+    QCOMPARE(db.onHand(), QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "Canada/0/0.85=1",
                                       "USA/0/0.5=3", "USA/1/0.73=3"}));
     QCOMPARE(cli({QStringLiteral("check")}).exitCode, 0);
 }
@@ -456,12 +439,12 @@ void TestUse::cliRefusals() {
     QFETCH(QString, message);
     testing::TestDatabase db;
     addStock(db);
-    const QStringList stock = onHand(db);
+    const QStringList stock = db.onHand();
     const Run r = Cli(db.folder())(args);
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err.section(u'\n', 0, 0) + u'\n', message);
-    QCOMPARE(onHand(db), stock);
+    QCOMPARE(db.onHand(), stock);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
 }
 
@@ -498,7 +481,7 @@ void TestUse::twoProcessesNeverTakeMoreThanOnHand() {
                  qPrintable(r.err));
     }
     QCOMPARE(used, 5);
-    QCOMPARE(onHand(db), QStringList{"Canada/0/0.5=0"});
+    QCOMPARE(db.onHand(), QStringList{"Canada/0/0.5=0"});
     QCOMPARE(chooser::useHistory(db.admin()).size(), 5);
 }
 

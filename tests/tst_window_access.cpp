@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "main_window.h"
 #include "postage_search.h"
+#include "search_run.h"
 #include "test_database.h"
 
 #include <QAccessible>
@@ -28,18 +29,6 @@ void addStock(testing::TestDatabase& db) {
     db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.73"), 3);
     db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.24"), 2);
     db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.10"), 9);
-}
-
-// The lines the search gives for an amount and a class, without any window.
-QStringList searchLines(double postage, const QString& country, bool deductible) {
-    chooser::StampStore store;
-    store.Connect();
-    chooser::HeadlessHost host;
-    host.postage = postage;
-    host.country = country;
-    host.deductible = deductible;
-    chooser::FindSolutions(store, host);
-    return host.lines;
 }
 
 QAccessibleActionInterface* actionsOf(QObject* o) {
@@ -149,7 +138,7 @@ void TestWindowAccess::toggleActionActsAsClick() {
     QAccessibleActionInterface* go = actionsOf(f.fm->btnGo);
     QVERIFY(go);
     go->doAction(QAccessibleActionInterface::pressAction());
-    const QStringList expected = searchLines(1.23, country, deductible);
+    const QStringList expected = testing::runSearch({.postage = 1.23, .country = country, .deductible = deductible}).lines();
     QVERIFY(!expected.isEmpty());
     QTRY_COMPARE(f.lines(), expected);
     QTest::mouseClick(byMouse.fm->btnGo, Qt::LeftButton);
@@ -201,7 +190,7 @@ void TestWindowAccess::enterInAmountFieldRunsGo() {
     QTest::keyClick(f.fm->spinPostageNeeded, key);
     // Brought into the bounds before the search read it, as a click on Go does.
     QCOMPARE(f.fm->spinPostageNeeded->text(), shown);
-    QCOMPARE(f.lines(), searchLines(searched, QStringLiteral("Canada"), false));
+    QCOMPARE(f.lines(), testing::runSearch({.postage = searched}).lines());
     QCOMPARE(f.focusedControl(), f.fm->spinPostageNeeded);
 }
 
@@ -215,7 +204,7 @@ void TestWindowAccess::accessKeys() {
     QTest::keyClick(f.fm.get(), Qt::Key_P, Qt::AltModifier);
     QCOMPARE(f.focusedControl(), f.fm->spinPostageNeeded);
     QTest::keyClick(f.fm.get(), Qt::Key_G, Qt::AltModifier);
-    QTRY_COMPARE(f.lines(), searchLines(1.23, QStringLiteral("Canada"), false));
+    QTRY_COMPARE(f.lines(), testing::runSearch({.postage = 1.23}).lines());
 }
 
 void TestWindowAccess::typingAfterInsertLandsInTheNewRow() {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QSqlDatabase>
 #include <QtTest>
+#include <cstdio>
 
 namespace testing {
 
@@ -42,6 +43,27 @@ void engineColumn() {
 
 bool underCI() {
     return qEnvironmentVariable("CI").compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<int> useTestDisplay() {
+    const QByteArray display = qgetenv("OMBRIX_TEST_DISPLAY");
+    if (display.isEmpty()) {
+        QByteArray why = qgetenv("OMBRIX_TEST_X_UNAVAILABLE");
+        if (why.isEmpty())
+            why = "no test display: OMBRIX_TEST_DISPLAY is not set (scripts/test.sh starts one)";
+        if (underCI()) {
+            std::fprintf(stderr, "FAIL! : under CI the real-window suite must run: %s\n",
+                         why.constData());
+            return 1;
+        }
+        // ctest's mark for a suite that did not run.
+        constexpr int kSkipped = 77;
+        std::printf("SKIP   : %s\n", why.constData());
+        return kSkipped;
+    }
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return std::nullopt;
 }
 
 std::optional<PostgresServer> PostgresServer::fromEnvironment() {
@@ -186,11 +208,74 @@ void TestDatabase::dropUniqueIndex() {
     exec(QStringLiteral("drop index StampsClassDenomination"));
 }
 
+namespace {
+
+// The message as an SQL string literal.
+QString literal(const QString& message) {
+    return u'\'' + QString(message).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+} // namespace
+
+void TestDatabase::refuseNUsed(int nUsed, const QString& message) {
+    if (m_engine == u"sqlite")
+        exec(QStringLiteral("create trigger Refuse before update of NUsed on Stamps "
+                            "when new.NUsed = %1 begin select raise(abort, %2); end")
+                 .arg(nUsed)
+                 .arg(literal(message)));
+    else
+        refuseOnServer(QStringLiteral("begin if new.NUsed = %1 then raise exception %2; end if; "
+                                      "return new; end")
+                           .arg(nUsed)
+                           .arg(literal(message)));
+}
+
+void TestDatabase::refuseNthWrite(int n, const QString& message) {
+    exec(QStringLiteral("create table Writes (N integer)"));
+    exec(QStringLiteral("insert into Writes values (0)"));
+    if (m_engine == u"sqlite")
+        exec(QStringLiteral("create trigger Refuse before update of NUsed on Stamps begin "
+                            "update Writes set N = N + 1; "
+                            "select raise(abort, %2) where (select N from Writes) = %1; end")
+                 .arg(n)
+                 .arg(literal(message)));
+    else
+        refuseOnServer(QStringLiteral("declare done integer; begin update Writes set N = N + 1 "
+                                      "returning N into done; if done = %1 then raise exception "
+                                      "%2; end if; return new; end")
+                           .arg(n)
+                           .arg(literal(message)));
+}
+
+void TestDatabase::refuseOnServer(const QString& body) {
+    exec(QStringLiteral("create function refuse() returns trigger language plpgsql as $$ %1 $$")
+             .arg(body));
+    exec(QStringLiteral("create trigger Refuse before update on Stamps "
+                        "for each row execute function refuse()"));
+}
+
+void TestDatabase::allowWrites() {
+    if (m_engine == u"sqlite") {
+        exec(QStringLiteral("drop trigger Refuse"));
+        return;
+    }
+    exec(QStringLiteral("drop trigger Refuse on Stamps"));
+    exec(QStringLiteral("drop function refuse()"));
+}
+
 QStringList TestDatabase::nUsed() {
-    platform::Query q(
-        QStringLiteral("nUsed"), m_admin.get(),
-        {QStringLiteral(
-            "select Country, Deductible, Denomination, NUsed from Stamps order by ID")});
+    return countsOf(QStringLiteral("NUsed"));
+}
+
+QStringList TestDatabase::onHand() {
+    return countsOf(QStringLiteral("OnHand"));
+}
+
+QStringList TestDatabase::countsOf(const QString& column) {
+    platform::Query q(QStringLiteral("counts"), m_admin.get(),
+                      {QStringLiteral("select Country, Deductible, Denomination, %1 as N "
+                                      "from Stamps order by ID")
+                           .arg(column)});
     q.Open();
     QStringList out;
     while (!q.Eof()) {
@@ -198,9 +283,9 @@ QStringList TestDatabase::nUsed() {
                    .arg(q.FieldByName(QStringLiteral("Country")).AsString())
                    .arg(q.FieldByName(QStringLiteral("Deductible")).AsBoolean() ? 1 : 0)
                    .arg(q.FieldByName(QStringLiteral("Denomination")).AsCurrency().toString())
-                   .arg(q.FieldByName(QStringLiteral("NUsed")).IsNull()
+                   .arg(q.FieldByName(QStringLiteral("N")).IsNull()
                             ? QStringLiteral("null")
-                            : QString::number(q.FieldByName(QStringLiteral("NUsed")).AsInteger()));
+                            : QString::number(q.FieldByName(QStringLiteral("N")).AsInteger()));
         q.Next();
     }
     return out;

@@ -41,6 +41,10 @@ QString engineUnavailable(const QString& engine);
             SKIP_OR_FAIL(why_);                                                                    \
     } while (false)
 bool underCI();
+// For a suite that runs on the X display scripts/test.sh starts: points
+// DISPLAY and Qt at it and returns nothing; without one, says why and returns
+// the exit code that marks the suite skipped for ctest (under CI, failed).
+std::optional<int> useTestDisplay();
 
 // Where a throwaway PostgreSQL server listens.
 struct PostgresServer {
@@ -84,12 +88,23 @@ public:
                   const QString& comment = QString());
     // Removes the unique index, so that a class may hold a denomination twice.
     void dropUniqueIndex();
-    // NUsed of every row, as "Country/deductible/denomination=n" sorted by ID.
+    // A trigger that makes the engine refuse, with `message` as its error,
+    // each write to Stamps that sets NUsed to `nUsed`; or (refuseNthWrite)
+    // only the n-th write to Stamps from now on, counted in a table Writes.
+    // One at a time; allowWrites takes it away again.
+    void refuseNUsed(int nUsed, const QString& message);
+    void refuseNthWrite(int n, const QString& message);
+    void allowWrites();
+    // NUsed (or OnHand) of every row, as "Country/deductible/denomination=n"
+    // sorted by ID, a count that is null as "null".
     QStringList nUsed();
+    QStringList onHand();
     int countRows(const QString& where = QString());
 
 private:
     void setUpFolders();
+    QStringList countsOf(const QString& column);
+    void refuseOnServer(const QString& body);
     void finish(bool withSchema);
 
     QString m_engine;

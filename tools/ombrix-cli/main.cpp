@@ -574,8 +574,9 @@ int cmdUse(const QStringList& args) {
     host.deductible = parser.isSet(deductible);
     chooser::StampStore store(parser.value(aliasOption));
     store.Connect();
-    chooser::FindSolutions(store, host);
-    if (host.combinations.empty())
+    chooser::SearchRecord searched;
+    chooser::FindSolutions(store, host, searched);
+    if (searched.Lines.empty())
         throw platform::Error(
             QStringLiteral("Nothing to use: the search for %1 lists \"(need more stamps)\"")
                 .arg(positional[0]));
@@ -585,14 +586,9 @@ int cmdUse(const QStringList& args) {
                 .arg(*lineNumber)
                 .arg(myutils::Pluralize(int(host.lines.size()), QStringLiteral("line")))};
     const int index = lineNumber ? *lineNumber - 1 : host.selected;
-    chooser::StampUse request;
-    request.Country = host.country;
-    request.Deductible = host.deductible;
-    request.Amount =
-        platform::Currency::fromRaw(std::int64_t(chooser::PostageNeededCents(host.postage)) * 100);
-    request.Line = host.lines.value(index);
-    request.Kinds = host.combinations[index];
-    const chooser::StampUse use = chooser::useStamps(store.cnHousehold, request);
+    // A quiet search lists its combinations and nothing else.
+    const chooser::StampUse use =
+        chooser::useStamps(store.cnHousehold, searched.useOf(index).value());
     out(QStringLiteral("Used %1\n").arg(use.Line));
     return 0;
 }
