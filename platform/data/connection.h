@@ -177,9 +177,4 @@ private:
     bool m_done = false;
 };
 
-// The engine's own text of the last error of a Qt SQL object. Of a
-// PostgreSQL error it keeps the message with its detail and hint, without the
-// severity word, the error code or the server's context lines.
-QString engineMessage(const class QSqlError& error);
-
 } // namespace platform

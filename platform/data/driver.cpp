@@ -2,9 +2,8 @@
 // statements serve every engine that has no faster path of its own.
 #include "driver.h"
 
-#include "connection.h"
+#include "engine.h"
 #include "error.h"
-#include "query.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -129,12 +128,7 @@ Driver::~Driver() {
 }
 
 std::unique_ptr<Driver> Driver::forEngine(const AliasDefinition& alias) {
-    if (alias.engine == u"sqlite" || alias.engine.isEmpty())
-        return detail::makeSqliteDriver();
-    if (alias.engine == u"postgresql")
-        return detail::makePostgresqlDriver();
-    throw DatabaseError(
-        QStringLiteral("The alias %1 names an unknown engine '%2'").arg(alias.name, alias.engine));
+    return Engine::of(alias).makeDriver();
 }
 
 void Driver::keepUntilGone(std::unique_ptr<QSqlQuery> query) {
@@ -269,34 +263,6 @@ QString Driver::columnDefinition(const Column& c) const {
 
 QString Driver::message(const QSqlError& error) const {
     return engineMessage(error);
-}
-
-QString Column::accepts() const {
-    QString what;
-    switch (type) {
-    case Type::RowKey:
-    case Type::Integer:
-        what = QStringLiteral("a whole number");
-        break;
-    case Type::StrictInteger:
-        what = nonNegative ? QStringLiteral("a whole number from 0 to 2147483647")
-                           : QStringLiteral("a whole number from -2147483648 to 2147483647");
-        break;
-    case Type::Text:
-        what = QStringLiteral("valid text without NUL characters");
-        break;
-    case Type::VarChar:
-        what = QStringLiteral("valid text of at most %1 characters").arg(length);
-        break;
-    case Type::Boolean:
-        what = QStringLiteral("true or false");
-        break;
-    case Type::Money:
-        what = positive ? QStringLiteral("a positive amount with at most four decimals")
-                        : QStringLiteral("an amount with at most four decimals");
-        break;
-    }
-    return notNull || type == Type::RowKey ? what : QStringLiteral("empty or ") + what;
 }
 
 const Column* Driver::findColumn(const QString& table, const QString& column) const {

@@ -11,6 +11,8 @@
 #pragma once
 
 #include "aliases.h"
+#include "param.h"
+#include "schema.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -26,57 +28,7 @@ class QSqlQuery;
 
 namespace platform {
 
-class Param;
 class Statement;
-
-// A column of a table that the set-up creates, in words every engine knows.
-struct Column {
-    enum class Type {
-        RowKey,        // the row's own key, numbered by the engine
-        Text,          // text of any length
-        VarChar,       // text of at most `length` characters
-        Boolean,       // true or false, nothing else
-        Money,         // four decimals exactly (NUMERIC(19,4))
-        Integer,       // a whole number
-        StrictInteger, // a whole number of 32 bits, never a text or a fraction
-    };
-    Column(QString name, Type type, int length = 0)
-        : name(std::move(name)), type(type), length(length) {}
-    Column& required() {
-        notNull = true;
-        return *this;
-    }
-    Column& aboveZero() {
-        positive = true;
-        return *this;
-    }
-    Column& atLeastZero() {
-        nonNegative = true;
-        return *this;
-    }
-    Column& byDefault(QVariant value) {
-        defaultValue = std::move(value);
-        return *this;
-    }
-
-    // What the column accepts, in words that follow "<name> must be ".
-    QString accepts() const;
-
-    QString name;
-    Type type;
-    int length;
-    bool notNull = false;
-    bool positive = false;    // Money above 0
-    bool nonNegative = false; // StrictInteger from 0
-    QVariant defaultValue; // a constant of the program's, never a user's text
-};
-
-// The columns of a table as its set-up made them: what a refused value's
-// message says the column accepts.
-struct TableColumns {
-    QString table;
-    QList<Column> columns;
-};
 
 class Driver {
 public:
@@ -84,11 +36,11 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // The driver for an alias's engine ("sqlite", the default, or "postgresql").
+    // The driver for an alias's engine (see Engine).
     static std::unique_ptr<Driver> forEngine(const AliasDefinition& alias);
 
     // Opens a session under the Qt connection name given. With `create`, a
-    // missing SQLite file is created (the other engine never creates anything).
+    // missing database file is created (an engine without one creates nothing).
     virtual void open(const QString& qtName, const AliasDefinition& alias, bool create,
                       int busyTimeoutMs) = 0;
     // Whether the next open() is for reading only (a SQLite file that may be
@@ -241,9 +193,12 @@ private:
     bool m_deferrable = false;
 };
 
+// The engine's own text of the last error of a Qt SQL object. Of a
+// PostgreSQL error it keeps the message with its detail and hint, without the
+// severity word, the error code or the server's context lines.
+QString engineMessage(const QSqlError& error);
+
 namespace detail {
-std::unique_ptr<Driver> makeSqliteDriver();
-std::unique_ptr<Driver> makePostgresqlDriver();
 // A text as the engine stored it, from its UTF-8 bytes: a leading U+FEFF is
 // a character of the text, not a byte-order mark to drop.
 QString storedText(const char* utf8, qsizetype size);

@@ -56,57 +56,6 @@ std::int32_t roundTextHalfEven(const QString& text) {
 
 } // namespace
 
-bool isStorableText(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isNull())
-            return false;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return false;
-    }
-    return true;
-}
-
-QString unstorableText(const QString& column) {
-    return QStringLiteral("%1 must be valid text without NUL characters").arg(column);
-}
-
-// --- Param -------------------------------------------------------------------
-
-void Param::setAsCurrency(Currency value) {
-    m_value = QVariant::fromValue(value.raw());
-    m_kind = Kind::Currency;
-    m_set = true;
-}
-void Param::setAsString(const QString& value) {
-    m_value = value;
-    m_kind = Kind::Other;
-    m_set = true;
-}
-void Param::setAsBoolean(bool value) {
-    m_value = value;
-    m_kind = Kind::Other;
-    m_set = true;
-}
-void Param::setAsInteger(std::int32_t value) {
-    m_value = value;
-    m_kind = Kind::Other;
-    m_set = true;
-}
-
-void Param::setAsLargeInt(std::int64_t value) {
-    m_value = QVariant::fromValue<qlonglong>(value);
-    m_kind = Kind::Other;
-    m_set = true;
-}
-void Param::setNull() {
-    m_value = QVariant();
-    m_kind = Kind::Other;
-    m_set = true;
-}
-
 // --- Field -------------------------------------------------------------------
 
 QVariant Field::value() const {
