@@ -3,9 +3,9 @@
 
 #include "boolean_text.h"
 #include "currency.h"
-#include "driver.h"
 #include "error.h"
 #include "query.h"
+#include "schema.h"
 #include "stamp_use.h"
 #include "transaction.h"
 

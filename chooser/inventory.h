@@ -4,7 +4,7 @@
 #pragma once
 
 #include "connection.h"
-#include "driver.h"
+#include "schema.h"
 
 #include <QIODevice>
 #include <QString>

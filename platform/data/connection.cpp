@@ -2,6 +2,7 @@
 #include "connection.h"
 
 #include "driver.h"
+#include "engine.h"
 #include "error.h"
 
 #include <QAtomicInteger>
@@ -62,7 +63,7 @@ void Connection::Open() {
 void Connection::OpenDefinition(const AliasDefinition& alias, bool create) {
     Close();
     removeQtConnection();
-    m_driver = Driver::forEngine(alias);
+    m_driver = Engine::of(alias).makeDriver();
     m_driver->describeTables(m_tables);
     m_driver->setReadOnly(readOnly);
     // Each session gets a Qt connection of its own name: statements prepared

@@ -2,7 +2,6 @@
 // statements serve every engine that has no faster path of its own.
 #include "driver.h"
 
-#include "engine.h"
 #include "error.h"
 
 #include <QRegularExpression>
@@ -125,10 +124,6 @@ Driver::~Driver() {
     // to release but the links of statements that outlive it.
     for (Statement* statement : m_statements)
         statement->m_driver = nullptr;
-}
-
-std::unique_ptr<Driver> Driver::forEngine(const AliasDefinition& alias) {
-    return Engine::of(alias).makeDriver();
 }
 
 void Driver::keepUntilGone(std::unique_ptr<QSqlQuery> query) {

@@ -1,6 +1,6 @@
 // Driver: everything one database engine does its own way, behind a Connection.
 //
-// A Connection owns one driver for the engine its alias names: it opens the
+// A Connection owns one driver, made by the Engine its alias names: it opens the
 // session, holds the search lock, prepares, binds, steps and resets
 // statements, converts values both ways, spells a table's columns and a text
 // ordering in its dialect, and says whether a table exists. Nothing outside
@@ -35,9 +35,6 @@ public:
     virtual ~Driver();
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
-
-    // The driver for an alias's engine (see Engine).
-    static std::unique_ptr<Driver> forEngine(const AliasDefinition& alias);
 
     // Opens a session under the Qt connection name given. With `create`, a
     // missing database file is created (an engine without one creates nothing).

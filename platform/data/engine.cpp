@@ -1,7 +1,6 @@
 // The engines a connection can reach, known here by name and nowhere else.
 #include "engine.h"
 
-#include "driver.h"
 #include "error.h"
 
 #include <array>
