@@ -176,12 +176,17 @@ void Connection::describeTables(QList<TableColumns> tables) {
 }
 
 QString Connection::columnName(const QString& table, const QString& column) const {
+    const Column* c = describedColumn(table, column);
+    return c ? c->name : column;
+}
+
+const Column* Connection::describedColumn(const QString& table, const QString& column) const {
     for (const TableColumns& t : m_tables)
         if (t.table.compare(table, Qt::CaseInsensitive) == 0)
             for (const Column& c : t.columns)
                 if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-                    return c.name;
-    return column;
+                    return &c;
+    return nullptr;
 }
 
 QString Connection::columnDefinition(const Column& column) const {

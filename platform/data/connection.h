@@ -102,6 +102,9 @@ public:
     // A column's name as its description spells it (an engine may give it in
     // lower case); the name as given when no description has it.
     QString columnName(const QString& table, const QString& column) const;
+    // The description of a column, matched without regard to case; null when
+    // no description has it.
+    const Column* describedColumn(const QString& table, const QString& column) const;
 
     // The engine's dialect, for the set-up's tables and orderings.
     QString columnDefinition(const Column& column) const;
