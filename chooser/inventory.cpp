@@ -44,19 +44,6 @@ QString csvQuote(const QString& text) {
     return u'"' + q + u'"';
 }
 
-// A number as the user wrote it: PostgreSQL gives a NUMERIC as text at the
-// column's scale ("0.123450"), SQLite the shortest double ("0.12345").
-QString shownNumber(const QVariant& value) {
-    QString text = value.toString();
-    if (value.typeId() == QMetaType::QString && text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text;
-}
-
 // Rows by class and denomination. Country texts sort by their characters on
 // every engine.
 QString classOrder(const Connection& connection) {
@@ -519,7 +506,7 @@ private:
         if (!exact || !value)
             problems << QStringLiteral("%1: denomination %2 is not an exact currency value (at "
                                        "most four decimals)")
-                            .arg(where, shownNumber(field.value()));
+                            .arg(where, field.value().toString());
         else if (*value < Currency::fromRaw(10))
             problems << QStringLiteral("%1: denomination %2 is below 0.0010 and counts as no cents")
                             .arg(where, value->toString());

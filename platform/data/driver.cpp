@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
@@ -52,12 +53,13 @@ public:
                     m_columns << record.fieldName(i);
                 m_named = true;
             }
+            const std::vector<bool> decimal = decimals(record);
             rows->clear();
             while (q.next()) {
                 std::vector<QVariant> row;
                 row.reserve(std::size_t(n));
                 for (int i = 0; i < n; ++i)
-                    row.push_back(q.value(i));
+                    row.push_back(valueAt(q, i, decimal));
                 rows->push_back(std::move(row));
             }
             if (q.lastError().isValid()) {
@@ -91,11 +93,12 @@ public:
         for (int i = 0; i < n; ++i)
             m_columns << record.fieldName(i);
         m_named = true;
+        const std::vector<bool> decimal = decimals(record);
         std::vector<QVariant> row;
         while (q.next()) {
             row.clear();
             for (int i = 0; i < n; ++i)
-                row.push_back(q.value(i));
+                row.push_back(valueAt(q, i, decimal));
             each(row);
         }
         if (q.lastError().isValid())
@@ -105,6 +108,20 @@ public:
     ~QtStatement() override { release(); }
 
 private:
+    // The columns of decimals: Qt's driver may hand those as their text.
+    static std::vector<bool> decimals(const QSqlRecord& record) {
+        std::vector<bool> decimal(std::size_t(record.count()));
+        for (int i = 0; i < record.count(); ++i)
+            decimal[std::size_t(i)] = record.field(i).metaType().id() == QMetaType::Double;
+        return decimal;
+    }
+    static QVariant valueAt(const QSqlQuery& q, int i, const std::vector<bool>& decimal) {
+        QVariant v = q.value(i);
+        if (decimal[std::size_t(i)] && v.typeId() == QMetaType::QString)
+            v = detail::shortestDecimal(v.toString());
+        return v;
+    }
+
     void release() override {
         // Once the server has dropped the session there is nothing to free there.
         if (m_query && m_engine.sessionKnownLost())
@@ -331,6 +348,16 @@ QString detail::storedText(const char* utf8, qsizetype size) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(utf8, size));
+}
+
+QString detail::shortestDecimal(QString text) {
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
 }
 
 Statement::Statement(Driver& driver) : m_driver(&driver) {

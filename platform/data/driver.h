@@ -199,6 +199,10 @@ namespace detail {
 // A text as the engine stored it, from its UTF-8 bytes: a leading U+FEFF is
 // a character of the text, not a byte-order mark to drop.
 QString storedText(const char* utf8, qsizetype size);
+// A decimal that an engine hands as text, without the zeros its column's
+// scale adds ("0.9200" is "0.92", "3.0000" is "3"): as a double of the value
+// reads, so that a value reads alike from every engine.
+QString shortestDecimal(QString text);
 // A PostgreSQL message as libpq and Qt give it, without the severity word,
 // the error code or the server's context lines.
 QString postgresMessage(QString text, const QString& code);

@@ -118,15 +118,9 @@ Currency Query::readCurrency(const QVariant& v) {
     default:
         break;
     }
-    // PostgreSQL hands a NUMERIC as its text at the column's scale: zeros
-    // beyond the fourth decimal are not digits of the value.
-    QString text = v.toString().trimmed();
-    if (const qsizetype point = text.indexOf(u'.'); point >= 0) {
-        while (text.size() > point + 5 && text.endsWith(u'0'))
-            text.chop(1);
-    }
+    // A decimal's text, which the drivers hand at its shortest.
     QString why;
-    if (auto c = Currency::tryParse(text, &why))
+    if (auto c = Currency::tryParse(v.toString().trimmed(), &why))
         return *c;
     throw ConvertError(why);
 }
