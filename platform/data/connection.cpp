@@ -92,10 +92,10 @@ void Connection::beforeStatement() {
     QString lost;
     if (m_driver->sessionAlive(&lost))
         return;
-    // The server dropped the session. Outside a search nothing depends on it
-    // (every statement is in autocommit), so a new one takes its place; a
-    // search or a transaction ends here with the engine's message, since what
-    // it did so far went with the old session.
+    // The server dropped the session. Outside a search and a transaction
+    // nothing depends on it, so a new one takes its place; a search or a
+    // transaction ends here with the engine's message, since what it did so
+    // far went with the old session.
     if (m_inSearch || m_inTransaction)
         throw DatabaseError(lost.isEmpty()
                                 ? QStringLiteral("The connection to the database server was lost")

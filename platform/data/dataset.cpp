@@ -1,4 +1,4 @@
-// DataSet over Query and Qt SQL.
+// DataSet over Query: rows by Query, writes by Query, kinds by the schema.
 #include "dataset.h"
 
 #include "boolean_text.h"
@@ -129,9 +129,9 @@ std::int64_t parseWholeNamed(const QString& text, std::int64_t low, std::int64_t
     }
 }
 
-// The update table's declared columns. An unquoted name is matched without
-// regard to case, as the engines do (PostgreSQL keeps it in lower case and
-// its Qt driver looks a name up only as spelled).
+// The update table's declared columns, as the engine tells them. An unquoted
+// name is matched without regard to case, as the engines do (an engine may
+// keep it in lower case, and Qt's driver look a name up only as spelled).
 QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table) {
     const QSqlRecord record = db.record(table);
     if (!record.isEmpty())

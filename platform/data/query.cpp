@@ -1,4 +1,4 @@
-// Query over Qt SQL.
+// Query: named statements with ":Name" parameters, run by the connection's driver.
 #include "query.h"
 
 #include "boolean_text.h"
@@ -187,7 +187,7 @@ void Query::parseText() {
             continue;
         }
         if (c == u':' && i + 1 < t.size() && t[i + 1] == u':') {
-            out += QStringLiteral("::"); // a PostgreSQL cast, not a parameter
+            out += QStringLiteral("::"); // a cast, never a parameter
             ++i;
             continue;
         }
@@ -250,7 +250,7 @@ Statement& Query::ready() {
     for (const auto& p : m_params) {
         if (!p->isSet())
             throw Error(QStringLiteral("%1: Parameter '%2' has no value").arg(m_name, p->name()));
-        // SQLite would store such a text and PostgreSQL refuse it: neither does.
+        // One engine would store such a text and another refuse it: none gets it.
         if (p->value().typeId() == QMetaType::QString && !isStorableText(p->value().toString()))
             throw DatabaseError(unstorableText(p->name()));
     }
