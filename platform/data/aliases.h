@@ -27,8 +27,8 @@ namespace platform {
 
 struct AliasDefinition {
     QString name;
-    QString engine;                  // "sqlite" or "postgresql"
-    QString database;                // the file, for sqlite
+    QString engine;                  // the engine's name (see Engine)
+    QString database;                // the file, for an engine whose database is one
     QMap<QString, QString> settings; // every other key of the section, by lower-case name
 };
 
