@@ -45,7 +45,7 @@ std::optional<AliasDefinition> findIn(const QString& name, const QString& file);
 
 // Writes (or replaces) the definition in the user's file, creating its folder.
 // Throws Error when the file cannot be written. The settings are written as
-// given: the caller has had the engine check them (see Engine::checkAlias).
+// given: defineAlias (engine.h) has the engine check them first.
 void write(const AliasDefinition& alias, const QString& file = userFile());
 
 } // namespace AliasConfig

@@ -36,4 +36,9 @@ const Engine& Engine::embedded() {
     return *registered().front();
 }
 
+void defineAlias(const AliasDefinition& alias, const QString& file) {
+    Engine::of(alias).checkAlias(alias);
+    AliasConfig::write(alias, file);
+}
+
 } // namespace platform

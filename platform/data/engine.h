@@ -60,6 +60,10 @@ protected:
     Engine() = default;
 };
 
+// Writes the alias into the alias file (see AliasConfig::write) once its
+// engine has checked what it holds: a password, say, is never written.
+void defineAlias(const AliasDefinition& alias, const QString& file = AliasConfig::userFile());
+
 namespace detail {
 const Engine& sqliteEngine();
 const Engine& postgresqlEngine();

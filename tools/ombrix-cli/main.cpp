@@ -260,7 +260,7 @@ int initServer(const QCommandLineParser& parser, const QString& aliasName, bool 
             rows =
                 chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
     }
-    AliasConfig::write(alias);
+    platform::defineAlias(alias);
     warnIfUnprotected(alias);
     out(QStringLiteral("Created the table Stamps%1 in %2.\nThe alias %3 now names it (%4).\n")
             .arg(withSample ? QStringLiteral(" with %1 sample stamp kinds").arg(rows) : QString(),
@@ -311,7 +311,7 @@ int cmdInit(const QStringList& args) {
         connection.OpenDefinition(alias);
         if (connection.tableExists(QStringLiteral("Stamps"))) {
             connection.Close();
-            AliasConfig::write(alias);
+            platform::defineAlias(alias);
             out(QStringLiteral("The alias %1 now names the existing database %2 (%3).\n")
                     .arg(aliasName, file, AliasConfig::userFile()));
             return 0;
@@ -351,7 +351,7 @@ int cmdInit(const QStringList& args) {
             rows =
                 chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
     }
-    AliasConfig::write(alias);
+    platform::defineAlias(alias);
     out(QStringLiteral("Created %1 with the table Stamps%2.\nThe alias %3 now names it (%4).\n")
             .arg(file,
                  parser.isSet(sample) ? QStringLiteral(" and %1 sample stamp kinds").arg(rows)
@@ -373,7 +373,7 @@ int cmdAlias(const QStringList& args) {
     const AliasDefinition alias =
         optionAlias(QStringLiteral("alias"), parser,
                     parser.isSet(sqlite) ? sqlite : postgresqlOption, aliasName);
-    AliasConfig::write(alias);
+    platform::defineAlias(alias);
     warnIfUnprotected(alias);
     out(QStringLiteral("The alias %1 now names %2 (%3).\n")
             .arg(aliasName, describe(alias), AliasConfig::userFile()));
