@@ -4,6 +4,7 @@
 #include "connection.h"
 #include "error.h"
 #include "inventory.h"
+#include "postgresql_conninfo.h"
 #include "query.h"
 
 #include <QFile>

@@ -2,6 +2,7 @@
 #include "help.h"
 
 #include "aliases.h"
+#include "engine.h"
 #include "stamp_store.h"
 
 #include <QApplication>
@@ -62,10 +63,10 @@ QString dataLocationText() {
         const auto alias = platform::AliasConfig::findIn(name, file);
         if (!alias)
             continue;
-        const QString where = alias->engine.compare(u"sqlite", Qt::CaseInsensitive) == 0
-                                  ? QStringLiteral("the SQLite file %1").arg(alias->database)
-                                  : QStringLiteral("the PostgreSQL database %1")
-                                        .arg(platform::ConnInfo::format(alias->settings));
+        const platform::Engine* engine = platform::Engine::find(alias->engine);
+        const QString where =
+            engine ? engine->where(*alias)
+                   : QStringLiteral("a database of the unknown engine '%1'").arg(alias->engine);
         return QStringLiteral("The stock is kept in %1, found through the alias \"%2\" in %3.")
             .arg(where, name, file);
     }

@@ -3,9 +3,9 @@
 
 #include "boolean_text.h"
 #include "currency.h"
-#include "driver.h"
 #include "error.h"
 #include "query.h"
+#include "schema.h"
 #include "stamp_use.h"
 #include "transaction.h"
 
@@ -42,19 +42,6 @@ QString csvQuote(const QString& text) {
     QString q = text;
     q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + q + u'"';
-}
-
-// A number as the user wrote it: PostgreSQL gives a NUMERIC as text at the
-// column's scale ("0.123450"), SQLite the shortest double ("0.12345").
-QString shownNumber(const QVariant& value) {
-    QString text = value.toString();
-    if (value.typeId() == QMetaType::QString && text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text;
 }
 
 // Rows by class and denomination. Country texts sort by their characters on
@@ -519,7 +506,7 @@ private:
         if (!exact || !value)
             problems << QStringLiteral("%1: denomination %2 is not an exact currency value (at "
                                        "most four decimals)")
-                            .arg(where, shownNumber(field.value()));
+                            .arg(where, field.value().toString());
         else if (*value < Currency::fromRaw(10))
             problems << QStringLiteral("%1: denomination %2 is below 0.0010 and counts as no cents")
                             .arg(where, value->toString());

@@ -1,10 +1,10 @@
-// Setting up and maintaining the inventory: the table, sample stock, CSV
+// Setting up and maintaining the inventory: the tables, sample stock, CSV
 // import and export, and the rule check. Used by the command-line tool and
-// the tests; the program itself never creates anything.
+// the tests; the program takes from here only the description of its tables.
 #pragma once
 
 #include "connection.h"
-#include "driver.h"
+#include "schema.h"
 
 #include <QIODevice>
 #include <QString>
@@ -16,7 +16,8 @@ namespace chooser::inventory {
 // The columns of Stamps as createSchema makes them.
 QList<platform::Column> stampColumns();
 // Tells the connection what the columns of Stamps and StampUses accept, so
-// that the message of a refused value says it.
+// that the message of a refused value says it and the editable result set
+// gives each column its kind.
 void describeTables(platform::Connection& connection);
 
 // Creates the table Stamps with its row key, defaults, checks and the unique

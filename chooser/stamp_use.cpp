@@ -1,10 +1,10 @@
 // Using stamps, putting them back, and the history of uses.
 #include "stamp_use.h"
 
-#include "driver.h"
 #include "error.h"
 #include "format.h"
 #include "query.h"
+#include "schema.h"
 
 namespace chooser {
 

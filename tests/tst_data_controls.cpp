@@ -10,6 +10,7 @@
 #include "error_reporting.h"
 #include "inventory.h"
 #include "query.h"
+#include "schema.h"
 #include "stamp_store.h"
 #include "test_database.h"
 
@@ -21,10 +22,12 @@
 #include <QtTest>
 
 using platform::Currency;
+using platform::DataField;
 using platform::DataSet;
 using platform::DataSetState;
 using platform::DBNavigator;
 using Nav = platform::DBNavigator::Button;
+using platform::FieldKind;
 
 namespace {
 
@@ -159,6 +162,7 @@ private slots:
     void opensClassInDenominationOrder_data();
     void opensClassInDenominationOrder();
     void readsAndWalksRows();
+    void kindsComeFromTheDescription();
     void refusesWhatTheSetCannotDo_data();
     void refusesWhatTheSetCannotDo();
     void newRowPresetsAreNoChange();
@@ -212,6 +216,40 @@ void TestDataControls::opensClassInDenominationOrder() {
     QCOMPARE(listed(f.qStamps), rows);
     QCOMPARE(f.qStamps.RecNo(), rows.isEmpty() ? 0 : 1);
     QCOMPARE(f.qStamps.Eof(), rows.isEmpty());
+}
+
+// The kinds the set gives its columns are those of the description the
+// table was created from, not what the engine's driver makes of a declared
+// type (Qt's SQLite driver reads "decimal(19,4)" as text).
+void TestDataControls::kindsComeFromTheDescription() {
+    testing::TestDatabase db;
+    db.exec(QStringLiteral("create table Amounts (ID integer primary key, Amount decimal(19,4))"));
+    db.exec(QStringLiteral("insert into Amounts (Amount) values (1.5)"));
+    for (const bool described : {false, true}) {
+        platform::Connection cn(QStringLiteral("cnAmounts"));
+        using Type = platform::Column::Type;
+        if (described)
+            cn.describeTables({{QStringLiteral("Amounts"),
+                                {platform::Column(QStringLiteral("ID"), Type::RowKey),
+                                 platform::Column(QStringLiteral("Amount"), Type::Money)}}});
+        cn.AliasName = QStringLiteral("Household");
+        cn.Open();
+        DataSet set(QStringLiteral("qAmounts"), &cn, {QStringLiteral("select Amount from Amounts")},
+                    QStringLiteral("Amounts"), QStringLiteral("ID"));
+        set.Open();
+        DataField amount = set.FieldByName(QStringLiteral("Amount"));
+        QCOMPARE(amount.kind(), described ? FieldKind::Currency : FieldKind::Text);
+        set.Edit();
+        if (described) {
+            QVERIFY_THROWS_EXCEPTION(platform::ConvertError,
+                                     amount.setAsString(QStringLiteral("1.23456")));
+            amount.setAsString(QStringLiteral("2.25"));
+            set.Post();
+            QCOMPARE(set.FieldByName(QStringLiteral("Amount")).AsCurrency(),
+                     platform::Currency::parse(QStringLiteral("2.25")));
+        }
+        set.Close();
+    }
 }
 
 void TestDataControls::readsAndWalksRows() {

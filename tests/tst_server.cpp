@@ -5,6 +5,7 @@
 #include "cli_runner.h"
 #include "error.h"
 #include "postage_search.h"
+#include "postgresql_conninfo.h"
 #include "query.h"
 #include "search_run.h"
 #include "test_database.h"

@@ -24,6 +24,8 @@ private slots:
     void namesNotFound();
     void readRules_data();
     void readRules();
+    void decimalsReadAlike_data();
+    void decimalsReadAlike();
     void smallestStamp_data() { testing::engineColumn(); }
     void smallestStamp();
     void totalsAfterZero_data() { testing::engineColumn(); }
@@ -160,6 +162,48 @@ void TestStore::readRules() {
     // Past the last row every read is 0.
     QCOMPARE(q.FieldByName(QStringLiteral("V")).AsInteger(), 0);
     QCOMPARE(q.FieldByName(QStringLiteral("V")).AsCurrency(), Currency());
+}
+
+void TestStore::decimalsReadAlike_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("text");
+    struct Case {
+        const char* name;
+        const char* expression;
+        const char* text;
+    };
+    // What one engine hands as a double and another as its text at the
+    // column's scale reads the same from both.
+    const Case cases[] = {
+        {"cents", "cast(0.92 as numeric(19,4))", "0.92"},
+        {"whole", "cast(3 as numeric(19,4))", "3"},
+        {"four decimals", "cast(0.1234 as numeric(19,4))", "0.1234"},
+        {"a larger scale", "cast(0.12345 as numeric(19,6))", "0.12345"},
+        {"a sum divided", "sum(NUsed * cast(round(Denomination * 10000) as bigint)) / 100.0",
+         "255"},
+    };
+    for (const QString& e : testing::engines())
+        for (const Case& c : cases)
+            QTest::addRow("%s: %s", qPrintable(e), c.name) << e << c.expression << c.text;
+}
+
+void TestStore::decimalsReadAlike() {
+    QFETCH(QString, engine);
+    QFETCH(QString, expression);
+    QFETCH(QString, text);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
+    db.exec(QStringLiteral("update Stamps set NUsed = 3"));
+    // The expression comes from the test table above, never from a user.
+    platform::Query q(QStringLiteral("q"), &db.admin(),
+                      {QStringLiteral("select %1 as V from Stamps").arg(expression)});
+    q.Open();
+    const platform::Field v = q.FieldByName(QStringLiteral("V"));
+    QCOMPARE(v.value().toString(), text);
+    if (!text.contains(QStringLiteral("12345")))
+        QCOMPARE(v.AsCurrency(), Currency::parse(text));
 }
 
 void TestStore::smallestStamp() {

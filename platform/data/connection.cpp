@@ -2,6 +2,7 @@
 #include "connection.h"
 
 #include "driver.h"
+#include "engine.h"
 #include "error.h"
 
 #include <QAtomicInteger>
@@ -59,7 +60,7 @@ void Connection::Open() {
 void Connection::OpenDefinition(const AliasDefinition& alias, bool create) {
     Close();
     removeQtConnection();
-    m_driver = Driver::forEngine(alias);
+    m_driver = Engine::of(alias).makeDriver();
     m_driver->describeTables(m_tables);
     m_driver->setReadOnly(readOnly);
     // Each session gets a Qt connection of its own name: statements prepared
@@ -88,10 +89,10 @@ void Connection::beforeStatement() {
     QString lost;
     if (m_driver->sessionAlive(&lost))
         return;
-    // The server dropped the session. Outside a search nothing depends on it
-    // (every statement is in autocommit), so a new one takes its place; a
-    // search or a transaction ends here with the engine's message, since what
-    // it did so far went with the old session.
+    // The server dropped the session. Outside a search and a transaction
+    // nothing depends on it, so a new one takes its place; a search or a
+    // transaction ends here with the engine's message, since what it did so
+    // far went with the old session.
     if (m_inSearch || m_inTransaction)
         throw DatabaseError(lost.isEmpty()
                                 ? QStringLiteral("The connection to the database server was lost")
@@ -172,12 +173,17 @@ void Connection::describeTables(QList<TableColumns> tables) {
 }
 
 QString Connection::columnName(const QString& table, const QString& column) const {
+    const Column* c = describedColumn(table, column);
+    return c ? c->name : column;
+}
+
+const Column* Connection::describedColumn(const QString& table, const QString& column) const {
     for (const TableColumns& t : m_tables)
         if (t.table.compare(table, Qt::CaseInsensitive) == 0)
             for (const Column& c : t.columns)
                 if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-                    return c.name;
-    return column;
+                    return &c;
+    return nullptr;
 }
 
 QString Connection::columnDefinition(const Column& column) const {

@@ -1,9 +1,9 @@
 // Connection: a database reached through an alias of the client configuration.
 //
 // It stands in for the alias-resolved connection the program's statements run
-// through. The engine is chosen by the alias: SQLite (the embedded default)
-// or PostgreSQL, and its driver (driver.h) does everything that engine does
-// its own way. Each Connection owns one Qt SQL connection of its own name.
+// through. The engine is chosen by the alias (engine.h), and its driver
+// (driver.h) does everything that engine does its own way. Each Connection
+// owns one Qt SQL connection of its own name.
 //
 // Error contract: Open() throws Error("TAdsConnection.AliasName is not valid")
 // for an alias that is not defined, and DatabaseError with the engine's own
@@ -11,7 +11,7 @@
 //
 // A server can drop the session (it restarted, the network went away). A
 // statement that meets this fails with the engine's message like any other.
-// Before each statement outside a search, a session that libpq knows (or
+// Before each statement outside a search, a session that the engine knows (or
 // learns from what has arrived) to be gone is opened again; the program goes
 // on without a restart. Inside a search it never is: the search lock went
 // with the old session, so a search that went on would no longer exclude
@@ -52,7 +52,8 @@ public:
     // Resolves AliasName and connects.
     void Open();
     // Connects to a definition directly (the command-line tool's set-up work).
-    // With `create`, a missing SQLite file is created.
+    // With `create`, a missing database file is created (an engine whose
+    // database is no file of its own creates nothing).
     void OpenDefinition(const AliasDefinition& alias, bool create = false);
     void Close();
     bool IsConnected() const;
@@ -74,8 +75,8 @@ public:
     void beforeStatement();
 
     // The search lock: held from the first statement of a search to its end.
-    // On SQLite one BEGIN IMMEDIATE transaction, committed or rolled back; on
-    // PostgreSQL a session advisory lock with one transaction inside it.
+    // Each engine's driver takes it its own way, and a second search waits
+    // for the first (see Driver::beginSearchLock).
     void beginSearchLock();
     void endSearchLock(bool commit);
     bool inSearch() const { return m_inSearch; }
@@ -102,6 +103,9 @@ public:
     // A column's name as its description spells it (an engine may give it in
     // lower case); the name as given when no description has it.
     QString columnName(const QString& table, const QString& column) const;
+    // The description of a column, matched without regard to case; null when
+    // no description has it.
+    const Column* describedColumn(const QString& table, const QString& column) const;
 
     // The engine's dialect, for the set-up's tables and orderings.
     QString columnDefinition(const Column& column) const;
@@ -176,10 +180,5 @@ private:
     Scope m_scope;
     bool m_done = false;
 };
-
-// The engine's own text of the last error of a Qt SQL object. Of a
-// PostgreSQL error it keeps the message with its detail and hint, without the
-// severity word, the error code or the server's context lines.
-QString engineMessage(const class QSqlError& error);
 
 } // namespace platform

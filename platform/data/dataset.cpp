@@ -1,9 +1,10 @@
-// DataSet over Query and Qt SQL.
+// DataSet over Query: rows by Query, writes by Query, kinds by the schema.
 #include "dataset.h"
 
 #include "boolean_text.h"
 #include "connection.h"
 #include "error.h"
+#include "schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlField>
@@ -50,6 +51,25 @@ FieldKind kindOf(QMetaType::Type type) {
     default:
         return FieldKind::Other;
     }
+}
+
+// A described column's kind: the description the table was created from.
+FieldKind kindOf(platform::Column::Type type) {
+    switch (type) {
+    case platform::Column::Type::RowKey:
+        return FieldKind::LargeInt;
+    case platform::Column::Type::Text:
+    case platform::Column::Type::VarChar:
+        return FieldKind::Text;
+    case platform::Column::Type::Boolean:
+        return FieldKind::Boolean;
+    case platform::Column::Type::Money:
+        return FieldKind::Currency;
+    case platform::Column::Type::Integer:
+    case platform::Column::Type::StrictInteger:
+        return FieldKind::Integer;
+    }
+    return FieldKind::Other;
 }
 
 QString textOf(FieldKind kind, const QVariant& v) {
@@ -109,9 +129,9 @@ std::int64_t parseWholeNamed(const QString& text, std::int64_t low, std::int64_t
     }
 }
 
-// The update table's declared columns. An unquoted name is matched without
-// regard to case, as the engines do (PostgreSQL keeps it in lower case and
-// its Qt driver looks a name up only as spelled).
+// The update table's declared columns, as the engine tells them. An unquoted
+// name is matched without regard to case, as the engines do (an engine may
+// keep it in lower case, and Qt's driver look a name up only as spelled).
 QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table) {
     const QSqlRecord record = db.record(table);
     if (!record.isEmpty())
@@ -441,9 +461,13 @@ void DataSet::Open() {
     for (int i = 1; i < names.size(); ++i) {
         Column c;
         c.name = names[i];
+        // A table the set-up described has its kinds from that description,
+        // the one its "create table" came from; any other from the engine's.
+        const platform::Column* described = m_connection->describedColumn(m_updateTable, c.name);
         for (int k = 0; k < table.count(); ++k) {
             if (table.fieldName(k).compare(c.name, Qt::CaseInsensitive) == 0) {
-                c.kind = kindOf(QMetaType::Type(table.field(k).metaType().id()));
+                c.kind = described ? kindOf(described->type)
+                                   : kindOf(QMetaType::Type(table.field(k).metaType().id()));
                 c.writable = c.kind != FieldKind::Other &&
                              c.name.compare(m_keyColumn, Qt::CaseInsensitive) != 0 &&
                              isIdentifier(c.name);

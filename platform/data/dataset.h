@@ -15,8 +15,10 @@
 //
 // Reading follows Query: null or no current row reads as 0 / empty / false,
 // AsInteger of a fractional value rounds halves to even. Column kinds come
-// from the update table's declaration: a numeric column holds a currency
-// value, an integer column a signed 32-bit count.
+// from the update table's description (Connection::describeTables, the one
+// its "create table" came from) or, for a table without one, from its
+// declaration: a numeric column holds a currency value, an integer column a
+// signed 32-bit count (a described row key a 64-bit number).
 //
 // Error contract: ParamByName throws Error("<name>: Parameter 'X' not found");
 // FieldByName throws DatabaseError("<name>: Field 'X' not found"); operations

@@ -2,13 +2,12 @@
 // statements serve every engine that has no faster path of its own.
 #include "driver.h"
 
-#include "connection.h"
 #include "error.h"
-#include "query.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
@@ -54,12 +53,13 @@ public:
                     m_columns << record.fieldName(i);
                 m_named = true;
             }
+            const std::vector<bool> decimal = decimals(record);
             rows->clear();
             while (q.next()) {
                 std::vector<QVariant> row;
                 row.reserve(std::size_t(n));
                 for (int i = 0; i < n; ++i)
-                    row.push_back(q.value(i));
+                    row.push_back(valueAt(q, i, decimal));
                 rows->push_back(std::move(row));
             }
             if (q.lastError().isValid()) {
@@ -93,11 +93,12 @@ public:
         for (int i = 0; i < n; ++i)
             m_columns << record.fieldName(i);
         m_named = true;
+        const std::vector<bool> decimal = decimals(record);
         std::vector<QVariant> row;
         while (q.next()) {
             row.clear();
             for (int i = 0; i < n; ++i)
-                row.push_back(q.value(i));
+                row.push_back(valueAt(q, i, decimal));
             each(row);
         }
         if (q.lastError().isValid())
@@ -107,6 +108,20 @@ public:
     ~QtStatement() override { release(); }
 
 private:
+    // The columns of decimals: Qt's driver may hand those as their text.
+    static std::vector<bool> decimals(const QSqlRecord& record) {
+        std::vector<bool> decimal(std::size_t(record.count()));
+        for (int i = 0; i < record.count(); ++i)
+            decimal[std::size_t(i)] = record.field(i).metaType().id() == QMetaType::Double;
+        return decimal;
+    }
+    static QVariant valueAt(const QSqlQuery& q, int i, const std::vector<bool>& decimal) {
+        QVariant v = q.value(i);
+        if (decimal[std::size_t(i)] && v.typeId() == QMetaType::QString)
+            v = detail::shortestDecimal(v.toString());
+        return v;
+    }
+
     void release() override { m_query.reset(); }
 
     Driver& m_engine;
@@ -121,15 +136,6 @@ Driver::~Driver() {
     // to release but the links of statements that outlive it.
     for (Statement* statement : m_statements)
         statement->m_driver = nullptr;
-}
-
-std::unique_ptr<Driver> Driver::forEngine(const AliasDefinition& alias) {
-    if (alias.engine == u"sqlite" || alias.engine.isEmpty())
-        return detail::makeSqliteDriver();
-    if (alias.engine == u"postgresql")
-        return detail::makePostgresqlDriver();
-    throw DatabaseError(
-        QStringLiteral("The alias %1 names an unknown engine '%2'").arg(alias.name, alias.engine));
 }
 
 QSqlDatabase Driver::database() const {
@@ -254,34 +260,6 @@ QString Driver::message(const QSqlError& error) const {
     return engineMessage(error);
 }
 
-QString Column::accepts() const {
-    QString what;
-    switch (type) {
-    case Type::RowKey:
-    case Type::Integer:
-        what = QStringLiteral("a whole number");
-        break;
-    case Type::StrictInteger:
-        what = nonNegative ? QStringLiteral("a whole number from 0 to 2147483647")
-                           : QStringLiteral("a whole number from -2147483648 to 2147483647");
-        break;
-    case Type::Text:
-        what = QStringLiteral("valid text without NUL characters");
-        break;
-    case Type::VarChar:
-        what = QStringLiteral("valid text of at most %1 characters").arg(length);
-        break;
-    case Type::Boolean:
-        what = QStringLiteral("true or false");
-        break;
-    case Type::Money:
-        what = positive ? QStringLiteral("a positive amount with at most four decimals")
-                        : QStringLiteral("an amount with at most four decimals");
-        break;
-    }
-    return notNull || type == Type::RowKey ? what : QStringLiteral("empty or ") + what;
-}
-
 const Column* Driver::findColumn(const QString& table, const QString& column) const {
     for (const TableColumns& t : m_tables) {
         if (!table.isEmpty() && t.table.compare(table, Qt::CaseInsensitive) != 0)
@@ -353,6 +331,16 @@ QString detail::storedText(const char* utf8, qsizetype size) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(utf8, size));
+}
+
+QString detail::shortestDecimal(QString text) {
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
 }
 
 Statement::Statement(Driver& driver) : m_driver(&driver) {

@@ -1,6 +1,6 @@
 // Driver: everything one database engine does its own way, behind a Connection.
 //
-// A Connection owns one driver for the engine its alias names: it opens the
+// A Connection owns one driver, made by the Engine its alias names: it opens the
 // session, holds the search lock, prepares, binds, steps and resets
 // statements, converts values both ways, spells a table's columns and a text
 // ordering in its dialect, and says whether a table exists. Nothing outside
@@ -11,6 +11,8 @@
 #pragma once
 
 #include "aliases.h"
+#include "param.h"
+#include "schema.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -25,57 +27,7 @@ class QSqlError;
 
 namespace platform {
 
-class Param;
 class Statement;
-
-// A column of a table that the set-up creates, in words every engine knows.
-struct Column {
-    enum class Type {
-        RowKey,        // the row's own key, numbered by the engine
-        Text,          // text of any length
-        VarChar,       // text of at most `length` characters
-        Boolean,       // true or false, nothing else
-        Money,         // four decimals exactly (NUMERIC(19,4))
-        Integer,       // a whole number
-        StrictInteger, // a whole number of 32 bits, never a text or a fraction
-    };
-    Column(QString name, Type type, int length = 0)
-        : name(std::move(name)), type(type), length(length) {}
-    Column& required() {
-        notNull = true;
-        return *this;
-    }
-    Column& aboveZero() {
-        positive = true;
-        return *this;
-    }
-    Column& atLeastZero() {
-        nonNegative = true;
-        return *this;
-    }
-    Column& byDefault(QVariant value) {
-        defaultValue = std::move(value);
-        return *this;
-    }
-
-    // What the column accepts, in words that follow "<name> must be ".
-    QString accepts() const;
-
-    QString name;
-    Type type;
-    int length;
-    bool notNull = false;
-    bool positive = false;    // Money above 0
-    bool nonNegative = false; // StrictInteger from 0
-    QVariant defaultValue; // a constant of the program's, never a user's text
-};
-
-// The columns of a table as its set-up made them: what a refused value's
-// message says the column accepts.
-struct TableColumns {
-    QString table;
-    QList<Column> columns;
-};
 
 class Driver {
 public:
@@ -83,11 +35,8 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // The driver for an alias's engine ("sqlite", the default, or "postgresql").
-    static std::unique_ptr<Driver> forEngine(const AliasDefinition& alias);
-
     // Opens a session under the Qt connection name given. With `create`, a
-    // missing SQLite file is created (the other engine never creates anything).
+    // missing database file is created (an engine without one creates nothing).
     virtual void open(const QString& qtName, const AliasDefinition& alias, bool create,
                       int busyTimeoutMs) = 0;
     // Whether the next open() is for reading only (a SQLite file that may be
@@ -225,12 +174,19 @@ private:
     bool m_deferrable = false;
 };
 
+// The engine's own text of the last error of a Qt SQL object. Of a
+// PostgreSQL error it keeps the message with its detail and hint, without the
+// severity word, the error code or the server's context lines.
+QString engineMessage(const QSqlError& error);
+
 namespace detail {
-std::unique_ptr<Driver> makeSqliteDriver();
-std::unique_ptr<Driver> makePostgresqlDriver();
 // A text as the engine stored it, from its UTF-8 bytes: a leading U+FEFF is
 // a character of the text, not a byte-order mark to drop.
 QString storedText(const char* utf8, qsizetype size);
+// A decimal that an engine hands as text, without the zeros its column's
+// scale adds ("0.9200" is "0.92", "3.0000" is "3"): as a double of the value
+// reads, so that a value reads alike from every engine.
+QString shortestDecimal(QString text);
 // A PostgreSQL message as libpq and Qt give it, without the severity word,
 // the error code or the server's context lines.
 QString postgresMessage(QString text, const QString& code);

@@ -6,11 +6,11 @@
 // session the server dropped.
 #include "driver.h"
 
-#include "connection.h"
 #include "currency.h"
+#include "engine.h"
 #include "error.h"
+#include "postgresql_conninfo.h"
 #include "postgresql_session.h"
-#include "query.h"
 
 #include <libpq-fe.h>
 
@@ -484,8 +484,42 @@ private:
 
 } // namespace
 
-std::unique_ptr<Driver> detail::makePostgresqlDriver() {
-    return std::make_unique<PostgresqlDriver>();
+namespace {
+
+// A server's database, named by libpq's connection settings; the set-up
+// never makes or replaces one.
+class PostgresqlEngine final : public Engine {
+public:
+    QString name() const override { return QStringLiteral("postgresql"); }
+    std::unique_ptr<Driver> makeDriver() const override {
+        return std::make_unique<PostgresqlDriver>();
+    }
+    AliasDefinition alias(const QString& aliasName, const QString& target) const override {
+        AliasDefinition alias;
+        alias.name = aliasName;
+        alias.engine = name();
+        alias.settings = ConnInfo::parse(target);
+        return alias;
+    }
+    void checkAlias(const AliasDefinition& alias) const override {
+        ConnInfo::check(alias.settings);
+    }
+    QString where(const AliasDefinition& alias) const override {
+        return QStringLiteral("the PostgreSQL database %1").arg(ConnInfo::format(alias.settings));
+    }
+    QString warning(const AliasDefinition& alias) const override {
+        if (!ConnInfo::passwordMayGoUnprotected(alias.settings))
+            return {};
+        return QStringLiteral("with sslmode=%1 the password may cross the network unprotected")
+            .arg(alias.settings.value(QStringLiteral("sslmode")));
+    }
+};
+
+} // namespace
+
+const Engine& detail::postgresqlEngine() {
+    static const PostgresqlEngine engine;
+    return engine;
 }
 
 // libpq starts a message with its severity ("ERROR:  "), may add detail,

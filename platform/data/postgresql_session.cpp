@@ -79,9 +79,10 @@ QVariant valueOf(const PGresult* result, int row, int column, Oid type) {
         return QVariant(QByteArray(text).toInt());
     case kOid:
         return QVariant(QByteArray(text).toUInt());
+    case kNumeric:
+        return QVariant(shortestDecimal(QString::fromLatin1(text)));
     case kFloat4:
     case kFloat8:
-    case kNumeric:
         return QVariant(QString::fromLatin1(text));
     default:
         return QVariant(storedText(text, PQgetlength(result, row, column)));

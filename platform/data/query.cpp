@@ -1,4 +1,4 @@
-// Query over Qt SQL.
+// Query: named statements with ":Name" parameters, run by the connection's driver.
 #include "query.h"
 
 #include "boolean_text.h"
@@ -55,57 +55,6 @@ std::int32_t roundTextHalfEven(const QString& text) {
 }
 
 } // namespace
-
-bool isStorableText(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isNull())
-            return false;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return false;
-    }
-    return true;
-}
-
-QString unstorableText(const QString& column) {
-    return QStringLiteral("%1 must be valid text without NUL characters").arg(column);
-}
-
-// --- Param -------------------------------------------------------------------
-
-void Param::setAsCurrency(Currency value) {
-    m_value = QVariant::fromValue(value.raw());
-    m_kind = Kind::Currency;
-    m_set = true;
-}
-void Param::setAsString(const QString& value) {
-    m_value = value;
-    m_kind = Kind::Other;
-    m_set = true;
-}
-void Param::setAsBoolean(bool value) {
-    m_value = value;
-    m_kind = Kind::Other;
-    m_set = true;
-}
-void Param::setAsInteger(std::int32_t value) {
-    m_value = value;
-    m_kind = Kind::Other;
-    m_set = true;
-}
-
-void Param::setAsLargeInt(std::int64_t value) {
-    m_value = QVariant::fromValue<qlonglong>(value);
-    m_kind = Kind::Other;
-    m_set = true;
-}
-void Param::setNull() {
-    m_value = QVariant();
-    m_kind = Kind::Other;
-    m_set = true;
-}
 
 // --- Field -------------------------------------------------------------------
 
@@ -169,15 +118,9 @@ Currency Query::readCurrency(const QVariant& v) {
     default:
         break;
     }
-    // PostgreSQL hands a NUMERIC as its text at the column's scale: zeros
-    // beyond the fourth decimal are not digits of the value.
-    QString text = v.toString().trimmed();
-    if (const qsizetype point = text.indexOf(u'.'); point >= 0) {
-        while (text.size() > point + 5 && text.endsWith(u'0'))
-            text.chop(1);
-    }
+    // A decimal's text, which the drivers hand at its shortest.
     QString why;
-    if (auto c = Currency::tryParse(text, &why))
+    if (auto c = Currency::tryParse(v.toString().trimmed(), &why))
         return *c;
     throw ConvertError(why);
 }
@@ -244,7 +187,7 @@ void Query::parseText() {
             continue;
         }
         if (c == u':' && i + 1 < t.size() && t[i + 1] == u':') {
-            out += QStringLiteral("::"); // a PostgreSQL cast, not a parameter
+            out += QStringLiteral("::"); // a cast, never a parameter
             ++i;
             continue;
         }
@@ -307,7 +250,7 @@ Statement& Query::ready() {
     for (const auto& p : m_params) {
         if (!p->isSet())
             throw Error(QStringLiteral("%1: Parameter '%2' has no value").arg(m_name, p->name()));
-        // SQLite would store such a text and PostgreSQL refuse it: neither does.
+        // One engine would store such a text and another refuse it: none gets it.
         if (p->value().typeId() == QMetaType::QString && !isStorableText(p->value().toString()))
             throw DatabaseError(unstorableText(p->name()));
     }

@@ -2,14 +2,14 @@
 // SQLite's own API on the same handle.
 #include "driver.h"
 
-#include "connection.h"
 #include "currency.h"
+#include "engine.h"
 #include "error.h"
 #include "private_files.h"
-#include "query.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -462,8 +462,44 @@ QString lastError(const SqliteDriver& driver, sqlite3* db) {
 
 } // namespace
 
-std::unique_ptr<Driver> detail::makeSqliteDriver() {
-    return std::make_unique<SqliteDriver>();
+namespace {
+
+// The embedded engine: its database is one file, beside which it keeps its
+// write-ahead log and that log's index while sessions are open.
+class SqliteEngine final : public Engine {
+public:
+    QString name() const override { return QStringLiteral("sqlite"); }
+    std::unique_ptr<Driver> makeDriver() const override {
+        return std::make_unique<SqliteDriver>();
+    }
+    AliasDefinition alias(const QString& aliasName, const QString& target) const override {
+        AliasDefinition alias;
+        alias.name = aliasName;
+        alias.engine = name();
+        alias.database = QFileInfo(target).absoluteFilePath();
+        return alias;
+    }
+    QString where(const AliasDefinition& alias) const override {
+        return QStringLiteral("the SQLite file %1").arg(alias.database);
+    }
+    bool keepsFile() const override { return true; }
+    // It begins with SQLite's own header.
+    bool isDatabaseFile(const QString& path) const override {
+        static const QByteArray header("SQLite format 3", 16); // with its closing NUL
+        QFile file(path);
+        return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) &&
+               file.read(header.size()) == header;
+    }
+    QStringList companionSuffixes() const override {
+        return {QStringLiteral("-wal"), QStringLiteral("-shm")};
+    }
+};
+
+} // namespace
+
+const Engine& detail::sqliteEngine() {
+    static const SqliteEngine engine;
+    return engine;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "aliases.h"
 #include "error.h"
 #include "inventory.h"
+#include "postgresql_conninfo.h"
 #include "query.h"
 
 #include <QCoreApplication>

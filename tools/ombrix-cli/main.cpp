@@ -3,6 +3,7 @@
 #include "aliases.h"
 #include "connection.h"
 #include "decimal_text.h"
+#include "engine.h"
 #include "error.h"
 #include "format.h"
 #include "inventory.h"
@@ -186,10 +187,14 @@ void checkAliasName(const QString& command, const QString& aliasName) {
             QStringLiteral("%1: '%2' is not a usable alias name").arg(command, aliasName)};
 }
 
-// libpq connection text for an alias; a password in it is a wrong command line.
-QMap<QString, QString> serverSettings(const QString& command, const QString& conninfo) {
+// The alias for an engine's option: text the engine cannot read (a password
+// in connection settings, say) is a wrong command line.
+AliasDefinition optionAlias(const QString& command, const QCommandLineParser& parser,
+                            const QCommandLineOption& option, const QString& aliasName) {
+    const platform::Engine* engine = platform::Engine::find(option.names().constFirst());
+    Q_ASSERT(engine);
     try {
-        return platform::ConnInfo::parse(conninfo);
+        return engine->alias(aliasName, parser.value(option));
     } catch (const platform::Error& e) {
         throw UsageError{QStringLiteral("%1: %2").arg(command, e.message())};
     }
@@ -198,35 +203,19 @@ QMap<QString, QString> serverSettings(const QString& command, const QString& con
 // Said once, when the alias is defined: the connection itself then goes as
 // the alias says.
 void warnIfUnprotected(const AliasDefinition& alias) {
-    if (alias.engine == u"postgresql" &&
-        platform::ConnInfo::passwordMayGoUnprotected(alias.settings))
-        err(QStringLiteral("ombrix-cli: warning: with sslmode=%1 the password may cross the "
-                           "network unprotected\n")
-                .arg(alias.settings.value(QStringLiteral("sslmode"))));
+    if (const QString warning = platform::Engine::of(alias).warning(alias); !warning.isEmpty())
+        err(QStringLiteral("ombrix-cli: warning: %1\n").arg(warning));
 }
 
 QString describe(const AliasDefinition& alias) {
-    if (alias.engine == u"postgresql")
-        return QStringLiteral("the PostgreSQL database %1")
-            .arg(platform::ConnInfo::format(alias.settings));
-    return alias.database;
+    const platform::Engine& engine = platform::Engine::of(alias);
+    return engine.keepsFile() ? alias.database : engine.where(alias);
 }
 
-// Whether the file is a SQLite database: it begins with SQLite's own header.
-bool isSqliteDatabase(const QString& path) {
-    static const QByteArray header("SQLite format 3", 16); // with its closing NUL
-    QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) &&
-           file.read(header.size()) == header;
-}
-
-// Whether the SQLite file is a database of this program: its table Stamps
+// Whether the database file is a database of this program: its table Stamps
 // has every column the program reads and writes.
 bool isStampDatabase(const QString& path) {
-    AliasDefinition probe;
-    probe.name = QStringLiteral("init");
-    probe.engine = QStringLiteral("sqlite");
-    probe.database = path;
+    const AliasDefinition probe = platform::Engine::embedded().alias(QStringLiteral("init"), path);
     try {
         platform::Connection connection(QStringLiteral("probe"));
         connection.readOnly = true;
@@ -247,10 +236,8 @@ const QCommandLineOption postgresqlOption(QStringLiteral("postgresql"), QString(
                                           QStringLiteral("CONNINFO"));
 
 int initServer(const QCommandLineParser& parser, const QString& aliasName, bool withSample) {
-    AliasDefinition alias;
-    alias.name = aliasName;
-    alias.engine = QStringLiteral("postgresql");
-    alias.settings = serverSettings(QStringLiteral("init"), parser.value(postgresqlOption));
+    const AliasDefinition alias =
+        optionAlias(QStringLiteral("init"), parser, postgresqlOption, aliasName);
     if (const auto existing = AliasConfig::find(aliasName);
         existing && !parser.isSet(QStringLiteral("force")))
         throw platform::Error(
@@ -273,7 +260,7 @@ int initServer(const QCommandLineParser& parser, const QString& aliasName, bool 
             rows =
                 chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
     }
-    AliasConfig::write(alias);
+    platform::defineAlias(alias);
     warnIfUnprotected(alias);
     out(QStringLiteral("Created the table Stamps%1 in %2.\nThe alias %3 now names it (%4).\n")
             .arg(withSample ? QStringLiteral(" with %1 sample stamp kinds").arg(rows) : QString(),
@@ -314,19 +301,17 @@ int cmdInit(const QStringList& args) {
         throw platform::Error(
             QStringLiteral("%1 cannot be made: the folder %2 does not exist").arg(file, folder));
     const bool replace = parser.isSet(force);
-    if (parser.isSet(ifMissing) && QFileInfo(file).isFile() && isSqliteDatabase(file)) {
+    const platform::Engine& engine = platform::Engine::embedded();
+    if (parser.isSet(ifMissing) && QFileInfo(file).isFile() && engine.isDatabaseFile(file)) {
         // The alias went (its file deleted, say) but the database is still
         // there: it is named again, its rows kept, instead of the first start
         // failing on a file that init itself once made.
-        AliasDefinition alias;
-        alias.name = aliasName;
-        alias.engine = QStringLiteral("sqlite");
-        alias.database = file;
+        const AliasDefinition alias = engine.alias(aliasName, file);
         platform::Connection connection(QStringLiteral("init"));
         connection.OpenDefinition(alias);
         if (connection.tableExists(QStringLiteral("Stamps"))) {
             connection.Close();
-            AliasConfig::write(alias);
+            platform::defineAlias(alias);
             out(QStringLiteral("The alias %1 now names the existing database %2 (%3).\n")
                     .arg(aliasName, file, AliasConfig::userFile()));
             return 0;
@@ -341,7 +326,7 @@ int cmdInit(const QStringList& args) {
         if (!replace)
             throw platform::Error(
                 QStringLiteral("%1 already exists; give --force to replace it").arg(file));
-        if (!isSqliteDatabase(file))
+        if (!engine.isDatabaseFile(file))
             throw platform::Error(QStringLiteral("%1 is not a SQLite database; --force replaces "
                                                  "a database file only")
                                       .arg(file));
@@ -351,15 +336,12 @@ int cmdInit(const QStringList& args) {
                                                  "Stamps with its columns); --force replaces "
                                                  "only a database that init made")
                                       .arg(file));
-        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        for (const QString& suffix : QStringList{QString()} + engine.companionSuffixes())
             if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
                 throw platform::Error(QStringLiteral("cannot remove %1").arg(file + suffix));
     }
 
-    AliasDefinition alias;
-    alias.name = aliasName;
-    alias.engine = QStringLiteral("sqlite");
-    alias.database = file;
+    const AliasDefinition alias = engine.alias(aliasName, file);
     int rows = 0;
     {
         platform::Connection connection(QStringLiteral("init"));
@@ -369,7 +351,7 @@ int cmdInit(const QStringList& args) {
             rows =
                 chooser::inventory::importCsv(connection, chooser::inventory::sampleCsv(), false);
     }
-    AliasConfig::write(alias);
+    platform::defineAlias(alias);
     out(QStringLiteral("Created %1 with the table Stamps%2.\nThe alias %3 now names it (%4).\n")
             .arg(file,
                  parser.isSet(sample) ? QStringLiteral(" and %1 sample stamp kinds").arg(rows)
@@ -388,16 +370,10 @@ int cmdAlias(const QStringList& args) {
     if (parser.isSet(sqlite) == parser.isSet(postgresqlOption))
         throw UsageError{
             QStringLiteral("alias: give either --sqlite FILE or --postgresql CONNINFO")};
-    AliasDefinition alias;
-    alias.name = aliasName;
-    if (parser.isSet(sqlite)) {
-        alias.engine = QStringLiteral("sqlite");
-        alias.database = QFileInfo(parser.value(sqlite)).absoluteFilePath();
-    } else {
-        alias.engine = QStringLiteral("postgresql");
-        alias.settings = serverSettings(QStringLiteral("alias"), parser.value(postgresqlOption));
-    }
-    AliasConfig::write(alias);
+    const AliasDefinition alias =
+        optionAlias(QStringLiteral("alias"), parser,
+                    parser.isSet(sqlite) ? sqlite : postgresqlOption, aliasName);
+    platform::defineAlias(alias);
     warnIfUnprotected(alias);
     out(QStringLiteral("The alias %1 now names %2 (%3).\n")
             .arg(aliasName, describe(alias), AliasConfig::userFile()));
