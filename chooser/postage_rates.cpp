@@ -596,6 +596,8 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
     QXmlStreamReader xml(&in);
     QString instrument;
     QString consolidated;
+    // Only a table inside a schedule prices anything; the body's text does not.
+    int scheduleDepth = 0;
     bool inSchedule = false;
     int rowNumber = 0;
     ScheduleState state;
@@ -605,13 +607,17 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == u"tbody")
             inSchedule = false;
+        if (xml.isEndElement() && xml.name() == u"Schedule")
+            --scheduleDepth;
         if (!xml.isStartElement())
             continue;
         if (xml.name() == u"Regulation") {
             consolidated = xml.attributes().value(LimsNamespace, QLatin1StringView("current-date")).toString();
         } else if (xml.name() == u"InstrumentNumber") {
             instrument = xml.readElementText().trimmed();
-        } else if (xml.name() == u"tbody") {
+        } else if (xml.name() == u"Schedule") {
+            ++scheduleDepth;
+        } else if (xml.name() == u"tbody" && scheduleDepth > 0) {
             inSchedule = true;
         } else if (inSchedule && xml.name() == u"row") {
             ++rowNumber;

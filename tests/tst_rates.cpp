@@ -439,6 +439,13 @@ void TestRates::regulationXmlRefuses_data() {
                                                "<entry>$1.00</entry></row>" + tail
                                         << "schedule row 1: a price without an in-force date";
     QTest::newRow("no priced row") << head.arg(u"SOR/88-430") + tail << "no priced row in the schedule";
+    QTest::newRow("a table outside the schedule") << QStringLiteral("<Regulation xmlns:lims=\"http://justice.gc.ca/lims\">"
+                                                                   "<InstrumentNumber>SOR/88-430</InstrumentNumber>"
+                                                                   "<Body><table><tbody><row lims:inforce-start-date="
+                                                                   "\"2031-01-13\"><entry colname=\"1\">1</entry>"
+                                                                   "<entry>30 g or less</entry><entry>$1.00</entry>"
+                                                                   "</row></tbody></table></Body></Regulation>")
+                                                  << "no priced row in the schedule";
     QTest::newRow("not XML") << QStringLiteral("<Regulation><tbody>") << "line 1:";
 }
 
