@@ -117,7 +117,10 @@ struct Letter {
     QString to;                              // "Canada", "USA" or any other country
     Weight weight;
     Item item = Item::Letter;
-    bool booklet = false;       // paid with stamps from a booklet, coil or pane (Canada)
+    // Paid with stamps from a booklet, coil or pane: Canada's lower rate for a
+    // domestic letter of 30 g or less, the rate a P stamp pays. False asks for
+    // the single-item rate.
+    bool booklet = true;
     bool nonmachinable = false; // USA surcharge
     QDate on;
 };

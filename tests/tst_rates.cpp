@@ -105,12 +105,12 @@ void TestRates::postage_data() {
     const QDate y2025(2025, 6, 1);
     const QDate y2021(2021, 6, 1);
     // Band edges in Canada.
-    QTest::newRow("CA exactly 30 g") << "Canada" << "Canada" << "30 g" << letter << y2025 << "1.44" << "";
+    QTest::newRow("CA exactly 30 g") << "Canada" << "Canada" << "30 g" << letter << y2025 << "1.24" << "";
     QTest::newRow("CA 30.1 g") << "Canada" << "Canada" << "30.1 g" << letter << y2025 << "1.75" << "";
     QTest::newRow("CA exactly 50 g") << "Canada" << "Canada" << "50 g" << letter << y2025 << "1.75" << "";
     QTest::newRow("CA standard over 50 g") << "Canada" << "Canada" << "50.001 g" << letter << y2025 << "2.61"
                                            << "a standard letter over 50 g takes the oversize rate";
-    QTest::newRow("CA 1 oz is under 30 g") << "Canada" << "Canada" << "1 oz" << letter << y2025 << "1.44" << "";
+    QTest::newRow("CA 1 oz is under 30 g") << "Canada" << "Canada" << "1 oz" << letter << y2025 << "1.24" << "";
     QTest::newRow("CA 2 oz") << "Canada" << "Canada" << "2 oz" << letter << y2025 << "2.61"
                              << "a standard letter over 50 g takes the oversize rate";
     QTest::newRow("CA oversize light") << "Canada" << "Canada" << "10 g" << oversize << y2025 << "2.61" << "";
@@ -120,18 +120,18 @@ void TestRates::postage_data() {
         << "an oversize letter from Canada to Canada may weigh at most 500 g; this one weighs 500.1 g";
     QTest::newRow("CA standard beyond every band")
         << "Canada" << "Canada" << "501 g" << letter << y2025 << "" << "may weigh at most 500 g";
-    QTest::newRow("CA postcard is letter mail") << "Canada" << "Canada" << "5 g" << postcard << y2025 << "1.44" << "";
+    QTest::newRow("CA postcard is letter mail") << "Canada" << "Canada" << "5 g" << postcard << y2025 << "1.24" << "";
     // Around the changes of rate: the 2020 schedule ends on 2024-05-05, the next
     // one known starts on 2025-01-13; the days between have no known rate.
     QTest::newRow("CA last day of 2020 rates") << "Canada" << "Canada" << "30 g" << letter << QDate(2024, 5, 5)
-                                               << "1.07" << "";
+                                               << "0.92" << "";
     QTest::newRow("CA day after 2020 rates") << "Canada" << "Canada" << "30 g" << letter << QDate(2024, 5, 6)
                                              << "" << "no rate is known for a letter from Canada to Canada on 2024-05-06";
     QTest::newRow("CA day before 2025 rates") << "Canada" << "Canada" << "30 g" << letter << QDate(2025, 1, 12)
                                               << "" << "no rate is known";
     QTest::newRow("CA first day of 2025 rates") << "Canada" << "Canada" << "30 g" << letter << QDate(2025, 1, 13)
-                                                << "1.44" << "";
-    QTest::newRow("CA day after") << "Canada" << "Canada" << "30 g" << letter << QDate(2025, 1, 14) << "1.44" << "";
+                                                << "1.24" << "";
+    QTest::newRow("CA day after") << "Canada" << "Canada" << "30 g" << letter << QDate(2025, 1, 14) << "1.24" << "";
     QTest::newRow("CA before any rate") << "Canada" << "Canada" << "30 g" << letter << QDate(2019, 1, 1) << ""
                                         << "no rate is known";
     // Canada to the USA and elsewhere.
@@ -208,13 +208,19 @@ void TestRates::postageUsesBookletRow() {
     Letter letter;
     letter.to = QStringLiteral("Canada");
     letter.on = QDate(2025, 3, 1);
-    letter.booklet = true;
     letter.weight = weight(QStringLiteral("30 g"));
     Postage p = table.postage(letter);
     QCOMPARE(p.price.toString(2), QStringLiteral("1.24"));
     QCOMPARE(p.used.size(), 1);
     QCOMPARE(p.used.first().service, Service::DomesticLetterBooklet);
+    // One P stamp pays what the letter needs.
+    QCOMPARE(table.stampValue(RateStamp::CanadaPermanent, letter.on).value, p.price);
+    letter.booklet = false;
+    p = table.postage(letter);
+    QCOMPARE(p.price.toString(2), QStringLiteral("1.44"));
+    QCOMPARE(p.used.first().service, Service::DomesticLetter);
     // The 30 to 50 g band has one rate for every way of paying it.
+    letter.booklet = true;
     letter.weight = weight(QStringLiteral("30.1 g"));
     p = table.postage(letter);
     QCOMPARE(p.price.toString(2), QStringLiteral("1.75"));
@@ -363,9 +369,9 @@ void TestRates::supersede() {
     letter.to = QStringLiteral("Canada");
     letter.weight = weight(QStringLiteral("20 g"));
     letter.on = QDate(2025, 1, 12);
-    QCOMPARE(table.postage(letter).price.toString(2), QStringLiteral("1.07"));
+    QCOMPARE(table.postage(letter).price.toString(2), QStringLiteral("0.92"));
     letter.on = QDate(2025, 1, 13);
-    QCOMPARE(table.postage(letter).price.toString(2), QStringLiteral("1.44"));
+    QCOMPARE(table.postage(letter).price.toString(2), QStringLiteral("1.24"));
     // The same rows again start on the same day: refused whole, nothing changes.
     const QList<RateRow> before = table.rows();
     const QStringList errors = table.supersede(newer);
