@@ -150,7 +150,8 @@ const QList<RateStampRule>& rateStampRules() {
                         "is always accepted at the current domestic postage price\" (quoted from the Canada Post "
                         "web site by postalnews.com, 2013-12-16, read 2026-12-24). P stamps are sold in booklets, "
                         "coils and panes, so they are valued at the schedule's booklet, coil or pane rate for "
-                        "30 g or less, the lower of the two 30 g rates: a letter is never paid short.")},
+                        "30 g or less: one P stamp pays one standard domestic letter of 30 g or less, and "
+                        "valued at the higher single-item rate it would pay letters short.")},
         {RateStamp::UsaForever, QStringLiteral("Forever"), QStringLiteral("USA"), Service::DomesticLetter,
          QStringLiteral("USPS Postal Bulletin 22326 (2011): \"All Forever Stamps on hand must be revaluated to "
                         "the new First-Class Mail single-piece 1-ounce price\"; the same rule in Postal Bulletin "
