@@ -298,12 +298,12 @@ Postage RateTable::postage(const Letter& letter) const {
     if (canada && item == Item::Postcard)
         item = Item::Letter;
     if (canada) {
-        if (domestic)
-            base = Service::DomesticLetter, oversize = Service::DomesticOversize;
-        else if (*destination == Destination::Usa)
-            base = Service::LetterToUsa, oversize = Service::OversizeToUsa;
-        else
-            base = Service::InternationalLetter, oversize = Service::InternationalOversize;
+        const auto pair = domestic ? std::pair(Service::DomesticLetter, Service::DomesticOversize)
+                          : *destination == Destination::Usa
+                              ? std::pair(Service::LetterToUsa, Service::OversizeToUsa)
+                              : std::pair(Service::InternationalLetter, Service::InternationalOversize);
+        base = pair.first;
+        oversize = pair.second;
     } else if (domestic) {
         base = item == Item::Postcard ? Service::Postcard : Service::DomesticLetter;
         if (item != Item::Postcard)
@@ -643,10 +643,13 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
                     state.item = text.toInt();
                     continue;
                 }
-                if (text.contains(u"foreign destination other than the United States"))
-                    state.usa = false, state.oversize = false;
-                else if (text.contains(u"posted to the United States"))
-                    state.usa = true, state.oversize = false;
+                if (text.contains(u"foreign destination other than the United States")) {
+                    state.usa = false;
+                    state.oversize = false;
+                } else if (text.contains(u"posted to the United States")) {
+                    state.usa = true;
+                    state.oversize = false;
+                }
                 if (text.startsWith(u"(ii)"))
                     state.oversize = true;
                 else if (text.startsWith(u"(i)"))
