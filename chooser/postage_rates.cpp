@@ -45,15 +45,19 @@ const ServiceInfo& info(Service service) {
     return Services[0];
 }
 
-QString dateText(QDate day) { return day.toString(Qt::ISODate); }
+QString dateText(QDate day) {
+    return day.toString(Qt::ISODate);
+}
 
 QString periodText(const RateRow& row) {
-    return row.until.isNull() ? QStringLiteral("from %1").arg(dateText(row.from))
-                              : QStringLiteral("%1 to %2").arg(dateText(row.from), dateText(row.until));
+    return row.until.isNull()
+               ? QStringLiteral("from %1").arg(dateText(row.from))
+               : QStringLiteral("%1 to %2").arg(dateText(row.from), dateText(row.until));
 }
 
 QString rowName(const RateRow& row) {
-    return QStringLiteral("%1 %2 up to %3").arg(row.country, serviceName(row.service), row.upTo.toString());
+    return QStringLiteral("%1 %2 up to %3")
+        .arg(row.country, serviceName(row.service), row.upTo.toString());
 }
 
 bool sameBand(const RateRow& a, const RateRow& b) {
@@ -61,7 +65,9 @@ bool sameBand(const RateRow& a, const RateRow& b) {
            a.step.has_value() == b.step.has_value() && (!a.step || *a.step == *b.step);
 }
 
-QString lineText(int line) { return line > 0 ? QStringLiteral("line %1: ").arg(line) : QString(); }
+QString lineText(int line) {
+    return line > 0 ? QStringLiteral("line %1: ").arg(line) : QString();
+}
 
 enum class Destination { Canada, Usa, Other };
 
@@ -85,15 +91,18 @@ std::optional<Weight> Weight::parse(QStringView text, QString* why) {
     const auto match = form.match(text.trimmed());
     if (!match.hasMatch()) {
         if (why)
-            *why = QStringLiteral("\"%1\" is not a weight such as 30 g or 1.5 oz").arg(text.toString());
+            *why = QStringLiteral("\"%1\" is not a weight such as 30 g or 1.5 oz")
+                       .arg(text.toString());
         return std::nullopt;
     }
     QString fraction = match.captured(2);
     fraction = fraction.leftJustified(3, u'0');
     const std::int64_t thousandths = match.captured(1).toLongLong() * 1000 + fraction.toLongLong();
-    const WeightUnit unit = match.captured(3).compare(u"g", Qt::CaseInsensitive) == 0 ? WeightUnit::Gram
-                                                                                     : WeightUnit::Ounce;
-    const std::int64_t perThousandth = unit == WeightUnit::Gram ? PicogramsPerMilligram : PicogramsPerMilliounce;
+    const WeightUnit unit = match.captured(3).compare(u"g", Qt::CaseInsensitive) == 0
+                                ? WeightUnit::Gram
+                                : WeightUnit::Ounce;
+    const std::int64_t perThousandth =
+        unit == WeightUnit::Gram ? PicogramsPerMilligram : PicogramsPerMilliounce;
     if (thousandths > HeaviestPicograms / perThousandth) {
         if (why)
             *why = QStringLiteral("\"%1\" is heavier than any letter").arg(text.toString());
@@ -103,7 +112,8 @@ std::optional<Weight> Weight::parse(QStringView text, QString* why) {
 }
 
 std::int64_t Weight::picograms() const {
-    return m_thousandths * (m_unit == WeightUnit::Gram ? PicogramsPerMilligram : PicogramsPerMilliounce);
+    return m_thousandths *
+           (m_unit == WeightUnit::Gram ? PicogramsPerMilligram : PicogramsPerMilliounce);
 }
 
 QString Weight::toString() const {
@@ -117,7 +127,9 @@ QString Weight::toString() const {
     return number + (m_unit == WeightUnit::Gram ? QStringLiteral(" g") : QStringLiteral(" oz"));
 }
 
-QString serviceName(Service service) { return QString::fromLatin1(info(service).name); }
+QString serviceName(Service service) {
+    return QString::fromLatin1(info(service).name);
+}
 
 std::optional<Service> serviceFromName(QStringView name) {
     for (const auto& s : Services)
@@ -146,29 +158,43 @@ const QList<RateStampRule>& rateStampRules() {
     static const QList<RateStampRule> rules{
         {RateStamp::CanadaPermanent, QStringLiteral("P"), QStringLiteral("Canada"),
          Service::DomesticLetterBooklet,
-         QStringLiteral("Canada Post: \"The PERMANENT stamp, identified with the letter P in place of a value, "
-                        "is always accepted at the current domestic postage price\" (quoted from the Canada Post "
-                        "web site by postalnews.com, 2013-12-16, read 2026-12-24). P stamps are sold in booklets, "
-                        "coils and panes, so they are valued at the schedule's booklet, coil or pane rate for "
-                        "30 g or less: one P stamp pays one standard domestic letter of 30 g or less, and "
-                        "valued at the higher single-item rate it would pay letters short.")},
-        {RateStamp::UsaForever, QStringLiteral("Forever"), QStringLiteral("USA"), Service::DomesticLetter,
-         QStringLiteral("USPS Postal Bulletin 22326 (2011): \"All Forever Stamps on hand must be revaluated to "
-                        "the new First-Class Mail single-piece 1-ounce price\"; the same rule in Postal Bulletin "
+         QStringLiteral(
+             "Canada Post: \"The PERMANENT stamp, identified with the letter P in place of a "
+             "value, "
+             "is always accepted at the current domestic postage price\" (quoted from the Canada "
+             "Post "
+             "web site by postalnews.com, 2013-12-16, read 2026-12-24). P stamps are sold in "
+             "booklets, "
+             "coils and panes, so they are valued at the schedule's booklet, coil or pane rate for "
+             "30 g or less: one P stamp pays one standard domestic letter of 30 g or less, and "
+             "valued at the higher single-item rate it would pay letters short.")},
+        {RateStamp::UsaForever, QStringLiteral("Forever"), QStringLiteral("USA"),
+         Service::DomesticLetter,
+         QStringLiteral("USPS Postal Bulletin 22326 (2011): \"All Forever Stamps on hand must be "
+                        "revaluated to "
+                        "the new First-Class Mail single-piece 1-ounce price\"; the same rule in "
+                        "Postal Bulletin "
                         "22230 (2008). Read 2026-12-24.")},
         {RateStamp::UsaGlobalForever, QStringLiteral("Global Forever"), QStringLiteral("USA"),
          Service::InternationalLetter,
-         QStringLiteral("Worth the price of a one-ounce First-Class Mail International letter on the day of use "
-                        "(reference.com, \"a single global stamp has a value equivalent to current first-class "
+         QStringLiteral("Worth the price of a one-ounce First-Class Mail International letter on "
+                        "the day of use "
+                        "(reference.com, \"a single global stamp has a value equivalent to current "
+                        "first-class "
                         "international postage rates\"; no USPS text found). Read 2026-12-24.")},
-        {RateStamp::UsaPostcard, QStringLiteral("Postcard"), QStringLiteral("USA"), Service::Postcard,
-         QStringLiteral("USPS news, 2015-05-27: the new Forever stamps (postcard, additional ounce, "
-                        "nonmachinable, 2-ounce, 3-ounce) \"will always be equal in value to the applicable price "
-                        "for the category printed on them\". Read 2026-12-24.")},
+        {RateStamp::UsaPostcard, QStringLiteral("Postcard"), QStringLiteral("USA"),
+         Service::Postcard,
+         QStringLiteral(
+             "USPS news, 2015-05-27: the new Forever stamps (postcard, additional ounce, "
+             "nonmachinable, 2-ounce, 3-ounce) \"will always be equal in value to the applicable "
+             "price "
+             "for the category printed on them\". Read 2026-12-24.")},
         {RateStamp::UsaAdditionalOunce, QStringLiteral("Additional Ounce"), QStringLiteral("USA"),
          Service::AdditionalOunce,
-         QStringLiteral("USPS news, 2015-05-27: the additional ounce stamp is a Forever stamp \"always equal in "
-                        "value to the applicable price for the category printed on\" it. Read 2026-12-24.")},
+         QStringLiteral(
+             "USPS news, 2015-05-27: the additional ounce stamp is a Forever stamp \"always equal "
+             "in "
+             "value to the applicable price for the category printed on\" it. Read 2026-12-24.")},
     };
     return rules;
 }
@@ -176,7 +202,8 @@ const QList<RateStampRule>& rateStampRules() {
 std::optional<RateStampRule> rateStampRule(QStringView name, QStringView country) {
     const auto posting = postingCountry(country);
     for (const auto& rule : rateStampRules())
-        if (posting && rule.country == *posting && name.trimmed().compare(rule.name, Qt::CaseInsensitive) == 0)
+        if (posting && rule.country == *posting &&
+            name.trimmed().compare(rule.name, Qt::CaseInsensitive) == 0)
             return rule;
     return std::nullopt;
 }
@@ -186,7 +213,8 @@ QStringList RateTable::validate(const QList<RateRow>& rows) {
     for (const auto& row : rows) {
         const QString at = lineText(row.line);
         if (!postingCountry(row.country) || *postingCountry(row.country) != row.country)
-            errors << at + QStringLiteral("unknown posting country \"%1\" (Canada or USA)").arg(row.country);
+            errors << at + QStringLiteral("unknown posting country \"%1\" (Canada or USA)")
+                               .arg(row.country);
         if (!row.from.isValid())
             errors << at + QStringLiteral("the row has no in-force date");
         else if (!row.until.isNull() && row.until < row.from)
@@ -216,7 +244,8 @@ QStringList RateTable::validate(const QList<RateRow>& rows) {
             errors << lineText(later.line) +
                           QStringLiteral("%1 %2 overlaps %3(%4): both are in force on %5")
                               .arg(rowName(later), periodText(later),
-                                   earlier.line > 0 ? QStringLiteral("line %1 ").arg(earlier.line) : QString(),
+                                   earlier.line > 0 ? QStringLiteral("line %1 ").arg(earlier.line)
+                                                    : QString(),
                                    periodText(earlier), dateText(later.from));
         }
     return errors;
@@ -247,12 +276,15 @@ QList<RateRow> RateTable::inForce(const QString& country, QDate on) const {
 namespace {
 
 // The bands of one service in force on a day, lightest first; steps apart.
-QList<RateRow> bandsOf(const QList<RateRow>& rows, const QString& country, Service service, QDate on, bool steps) {
+QList<RateRow> bandsOf(const QList<RateRow>& rows, const QString& country, Service service,
+                       QDate on, bool steps) {
     QList<RateRow> out;
     for (const auto& row : rows)
-        if (row.country == country && row.service == service && row.inForceOn(on) && row.step.has_value() == steps)
+        if (row.country == country && row.service == service && row.inForceOn(on) &&
+            row.step.has_value() == steps)
             out << row;
-    std::sort(out.begin(), out.end(), [](const RateRow& a, const RateRow& b) { return a.upTo < b.upTo; });
+    std::sort(out.begin(), out.end(),
+              [](const RateRow& a, const RateRow& b) { return a.upTo < b.upTo; });
     return out;
 }
 
@@ -269,7 +301,8 @@ Postage RateTable::postage(const Letter& letter) const {
     Postage result;
     const auto country = postingCountry(letter.from);
     if (!country) {
-        result.error = QStringLiteral("unknown posting country \"%1\" (Canada or USA)").arg(letter.from);
+        result.error =
+            QStringLiteral("unknown posting country \"%1\" (Canada or USA)").arg(letter.from);
         return result;
     }
     const auto destination = destinationOf(letter.to);
@@ -285,8 +318,8 @@ Postage RateTable::postage(const Letter& letter) const {
         result.error = QStringLiteral("the letter needs a date");
         return result;
     }
-    const QString to = *destination == Destination::Other ? letter.to.trimmed()
-                                                          : *postingCountry(letter.to);
+    const QString to =
+        *destination == Destination::Other ? letter.to.trimmed() : *postingCountry(letter.to);
     const bool domestic = to == *country;
     const bool canada = *country == u"Canada";
     const QDate on = letter.on;
@@ -298,10 +331,11 @@ Postage RateTable::postage(const Letter& letter) const {
     if (canada && item == Item::Postcard)
         item = Item::Letter;
     if (canada) {
-        const auto pair = domestic ? std::pair(Service::DomesticLetter, Service::DomesticOversize)
-                          : *destination == Destination::Usa
-                              ? std::pair(Service::LetterToUsa, Service::OversizeToUsa)
-                              : std::pair(Service::InternationalLetter, Service::InternationalOversize);
+        const auto pair =
+            domestic ? std::pair(Service::DomesticLetter, Service::DomesticOversize)
+            : *destination == Destination::Usa
+                ? std::pair(Service::LetterToUsa, Service::OversizeToUsa)
+                : std::pair(Service::InternationalLetter, Service::InternationalOversize);
         base = pair.first;
         oversize = pair.second;
     } else if (domestic) {
@@ -314,12 +348,13 @@ Postage RateTable::postage(const Letter& letter) const {
         return result;
     } else {
         base = Service::InternationalLetter;
-        if (*destination == Destination::Canada && !bandsOf(m_rows, *country, Service::LetterToCanada, on, false).isEmpty())
+        if (*destination == Destination::Canada &&
+            !bandsOf(m_rows, *country, Service::LetterToCanada, on, false).isEmpty())
             base = Service::LetterToCanada;
         oversize = Service::InternationalOversize;
     }
     const QString what = QStringLiteral("%1 from %2 to %3")
-                             .arg(item == Item::Postcard ? QStringLiteral("a postcard")
+                             .arg(item == Item::Postcard   ? QStringLiteral("a postcard")
                                   : item == Item::Oversize ? QStringLiteral("an oversize letter")
                                                            : QStringLiteral("a letter"),
                                   *country, to);
@@ -334,7 +369,8 @@ Postage RateTable::postage(const Letter& letter) const {
         result.price = band->price;
         result.used << *band;
         if (letter.booklet && first == Service::DomesticLetter) {
-            const auto booklet = bandsOf(m_rows, *country, Service::DomesticLetterBooklet, on, false);
+            const auto booklet =
+                bandsOf(m_rows, *country, Service::DomesticLetterBooklet, on, false);
             for (const auto& row : booklet)
                 if (row.upTo == band->upTo) {
                     result.price = row.price;
@@ -342,7 +378,8 @@ Postage RateTable::postage(const Letter& letter) const {
                 }
         }
     } else if (const auto steps = bandsOf(m_rows, *country, Service::AdditionalOunce, on, true);
-               first == Service::DomesticLetter && !steps.isEmpty() && bandFor(steps, letter.weight)) {
+               first == Service::DomesticLetter && !steps.isEmpty() &&
+               bandFor(steps, letter.weight)) {
         const RateRow& step = *bandFor(steps, letter.weight);
         const RateRow& top = bands.last();
         const std::int64_t over = letter.weight.picograms() - top.upTo.picograms();
@@ -366,19 +403,22 @@ Postage RateTable::postage(const Letter& letter) const {
         }
         // Both regulations price a standard-size letter over the heaviest
         // standard band as "other" letter mail.
-        result.note = QStringLiteral("a standard letter over %1 takes the oversize rate").arg(heaviest.toString());
+        result.note = QStringLiteral("a standard letter over %1 takes the oversize rate")
+                          .arg(heaviest.toString());
         result.price = band->price;
         result.used << *band;
     }
     if (letter.nonmachinable) {
-        const auto surcharge = bandsOf(m_rows, *country, Service::NonmachinableSurcharge, on, false);
+        const auto surcharge =
+            bandsOf(m_rows, *country, Service::NonmachinableSurcharge, on, false);
         if (surcharge.isEmpty()) {
             result = Postage();
             result.error = QStringLiteral("no nonmachinable surcharge is known for %1 on %2")
                                .arg(*country, dateText(on));
             return result;
         }
-        result.price = platform::Currency::fromRaw(result.price.raw() + surcharge.first().price.raw());
+        result.price =
+            platform::Currency::fromRaw(result.price.raw() + surcharge.first().price.raw());
         result.used << surcharge.first();
     }
     return result;
@@ -387,12 +427,14 @@ Postage RateTable::postage(const Letter& letter) const {
 RateValue RateTable::stampValue(RateStamp kind, QDate on) const {
     RateValue result;
     const auto& rules = rateStampRules();
-    const auto rule = std::find_if(rules.begin(), rules.end(), [kind](const RateStampRule& r) { return r.kind == kind; });
+    const auto rule = std::find_if(rules.begin(), rules.end(),
+                                   [kind](const RateStampRule& r) { return r.kind == kind; });
     if (rule == rules.end()) {
         result.error = QStringLiteral("unknown rate stamp");
         return result;
     }
-    auto bands = bandsOf(m_rows, rule->country, rule->service, on, rule->service == Service::AdditionalOunce);
+    auto bands = bandsOf(m_rows, rule->country, rule->service, on,
+                         rule->service == Service::AdditionalOunce);
     if (bands.isEmpty()) {
         result.error = QStringLiteral("no rate is known for the %1 stamp of %2 on %3")
                            .arg(rule->name, rule->country, dateText(on));
@@ -501,7 +543,8 @@ CsvResult readCsv(const QString& text) {
         if (const auto service = serviceFromName(f[1]))
             row.service = *service;
         else
-            problems << QStringLiteral("unknown service \"%1\" (one of %2)").arg(f[1], serviceNames().join(u", "));
+            problems << QStringLiteral("unknown service \"%1\" (one of %2)")
+                            .arg(f[1], serviceNames().join(u", "));
         QString why;
         if (const auto weight = Weight::parse(f[2], &why))
             row.upTo = *weight;
@@ -613,7 +656,8 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
         if (!xml.isStartElement())
             continue;
         if (xml.name() == u"Regulation") {
-            consolidated = xml.attributes().value(LimsNamespace, QLatin1StringView("current-date")).toString();
+            consolidated =
+                xml.attributes().value(LimsNamespace, QLatin1StringView("current-date")).toString();
         } else if (xml.name() == u"InstrumentNumber") {
             instrument = xml.readElementText().trimmed();
         } else if (xml.name() == u"Schedule") {
@@ -622,13 +666,17 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
             inSchedule = true;
         } else if (inSchedule && xml.name() == u"row") {
             ++rowNumber;
-            const QString inForce = xml.attributes().value(LimsNamespace, QLatin1StringView("inforce-start-date")).toString();
+            const QString inForce =
+                xml.attributes()
+                    .value(LimsNamespace, QLatin1StringView("inforce-start-date"))
+                    .toString();
             QStringList entries;
             QStringList columns;
             while (xml.readNextStartElement()) {
                 if (xml.name() == u"entry") {
                     columns << xml.attributes().value(QLatin1StringView("colname")).toString();
-                    entries << xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+                    entries
+                        << xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
                 } else {
                     xml.skipCurrentElement();
                 }
@@ -661,7 +709,8 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
             }
             if (rowBand)
                 state.band = rowBand;
-            const auto price = entries.isEmpty() ? QRegularExpressionMatch() : priceAtEnd.match(entries.last());
+            const auto price =
+                entries.isEmpty() ? QRegularExpressionMatch() : priceAtEnd.match(entries.last());
             if (!price.hasMatch())
                 continue;
             RateRow row;
@@ -669,7 +718,8 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
             if (instrument == u"SOR/88-430") {
                 row.country = QStringLiteral("Canada");
                 if (state.item == 1)
-                    row.service = booklet ? Service::DomesticLetterBooklet : Service::DomesticLetter;
+                    row.service =
+                        booklet ? Service::DomesticLetterBooklet : Service::DomesticLetter;
                 else if (state.item == 2)
                     row.service = Service::DomesticOversize;
                 else {
@@ -682,12 +732,15 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
                     result.errors << at + QStringLiteral("a price outside item 1");
                     continue;
                 }
-                row.service = state.usa ? (state.oversize ? Service::OversizeToUsa : Service::LetterToUsa)
-                                        : (state.oversize ? Service::InternationalOversize
-                                                          : Service::InternationalLetter);
+                row.service = state.usa
+                                  ? (state.oversize ? Service::OversizeToUsa : Service::LetterToUsa)
+                                  : (state.oversize ? Service::InternationalOversize
+                                                    : Service::InternationalLetter);
             } else {
-                result.errors << QStringLiteral("\"%1\" is not a schedule this reader knows (SOR/88-430, SOR/83-807)")
-                                     .arg(instrument);
+                result.errors
+                    << QStringLiteral(
+                           "\"%1\" is not a schedule this reader knows (SOR/88-430, SOR/83-807)")
+                           .arg(instrument);
                 break;
             }
             if (!state.band) {
@@ -702,9 +755,12 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
             row.upTo = *state.band;
             row.price = platform::Currency::parse(price.captured(1));
             row.from = *from;
-            row.source = QStringLiteral("%1; %2 schedule item %3%4").arg(source, instrument).arg(state.item)
-                             .arg(consolidated.isEmpty() ? QString()
-                                                         : QStringLiteral(", consolidated to %1").arg(consolidated));
+            row.source = QStringLiteral("%1; %2 schedule item %3%4")
+                             .arg(source, instrument)
+                             .arg(state.item)
+                             .arg(consolidated.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral(", consolidated to %1").arg(consolidated));
             result.rows << row;
         }
     }

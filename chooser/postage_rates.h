@@ -97,15 +97,15 @@ QStringList serviceNames();
 std::optional<QString> postingCountry(QStringView name);
 
 struct RateRow {
-    QString country;            // "Canada" or "USA"
+    QString country; // "Canada" or "USA"
     Service service = Service::DomesticLetter;
     Weight upTo;                // the band: up to and including this weight
     std::optional<Weight> step; // per step (or part of one) above the base band
     platform::Currency price;
-    QDate from;                 // in force from this day
-    QDate until;                // to this day included; null while open
-    QString source;             // document, version and the day it was read
-    int line = 0;               // where the row was read from (0: built in code)
+    QDate from;     // in force from this day
+    QDate until;    // to this day included; null while open
+    QString source; // document, version and the day it was read
+    int line = 0;   // where the row was read from (0: built in code)
 
     bool inForceOn(QDate day) const { return from <= day && (until.isNull() || day <= until); }
 };
@@ -127,21 +127,27 @@ struct Letter {
 
 struct Postage {
     platform::Currency price;
-    QList<RateRow> used;  // the rows that make up the price, base band first
-    QString note;         // how the operator's rule moved the letter, if it did
-    QString error;        // set when refused; then price and used are empty
+    QList<RateRow> used; // the rows that make up the price, base band first
+    QString note;        // how the operator's rule moved the letter, if it did
+    QString error;       // set when refused; then price and used are empty
     bool ok() const { return error.isEmpty(); }
 };
 
 // A stamp with no printed value, worth a rate on the day it is used.
-enum class RateStamp { CanadaPermanent, UsaForever, UsaGlobalForever, UsaPostcard, UsaAdditionalOunce };
+enum class RateStamp {
+    CanadaPermanent,
+    UsaForever,
+    UsaGlobalForever,
+    UsaPostcard,
+    UsaAdditionalOunce
+};
 
 struct RateStampRule {
     RateStamp kind;
-    QString name;       // "P", "Forever", "Global Forever", "Postcard", "Additional Ounce"
-    QString country;    // the class it belongs to
-    Service service;    // its value is this service's lightest band
-    QString rule;       // the operator's own words, and where they were read
+    QString name;    // "P", "Forever", "Global Forever", "Postcard", "Additional Ounce"
+    QString country; // the class it belongs to
+    Service service; // its value is this service's lightest band
+    QString rule;    // the operator's own words, and where they were read
 };
 
 const QList<RateStampRule>& rateStampRules();

@@ -22,8 +22,7 @@ namespace {
 
 class Search {
 public:
-    Search(StampStore& store, SearchHost& host, SearchRecord& record,
-           const SearchOptions& options)
+    Search(StampStore& store, SearchHost& host, SearchRecord& record, const SearchOptions& options)
         : m_store(store), m_host(host), m_record(record), m_options(options) {}
 
     void FindSolutions();

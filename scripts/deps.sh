@@ -5,7 +5,8 @@
 #   deps.sh package   that, and make the Debian package (scripts/package.sh)
 #   deps.sh test      all of that, and what only the tests need: a PostgreSQL
 #                     server, an X server with a window manager, and the tools
-#                     that check the package, its desktop entry and metadata
+#                     that check the package, its desktop entry and metadata,
+#                     and the sources' formatting
 #
 # As root it installs with apt-get; otherwise it prints the one line to run
 # with sudo and stops.
@@ -23,6 +24,7 @@ TEST=(
   postgresql
   xvfb openbox x11-utils
   lintian desktop-file-utils appstream
+  clang-format git
 )
 
 case "${1:-build}" in

@@ -10,9 +10,11 @@
 # Without PostgreSQL on the machine those rows skip and say why; under CI
 # (CI=true) a server that cannot start is a failure.
 #
-# Then it makes the Debian package and checks it as a household gets it
-# (scripts/check-package.sh: under CI it installs the package for real and
-# removes it again; elsewhere it only unpacks it into a temporary folder).
+# Every C++ source must follow the committed .clang-format
+# (scripts/check-format.sh). Then it makes the Debian package and checks it
+# as a household gets it (scripts/check-package.sh: under CI it installs the
+# package for real and removes it again; elsewhere it only unpacks it into a
+# temporary folder).
 #
 # The whole suite then runs a second time, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-sanitize/ (or $OMBRIX_SANITIZE_BUILD_DIR),
@@ -79,6 +81,7 @@ start_throwaway x-test-display.sh X "Xvfb and openbox are not installed here" \
 x_dir="${OMBRIX_TEST_X_DIR:-}"
 
 result=0
+"$root/scripts/check-format.sh" || result=1
 (cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 900) || result=$?
 echo "test.sh: the Debian package, made and checked as a household installs it"
 if deb="$(OMBRIX_BUILD_DIR="$build" "$root/scripts/package.sh")"; then

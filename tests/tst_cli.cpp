@@ -15,9 +15,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -171,8 +171,8 @@ void TestCli::initIfMissing() {
     QCOMPARE(named.exitCode, 0);
     QVERIFY2(named.out.contains(QStringLiteral("now names the existing database")),
              qPrintable(named.out));
-    const Run rows = cli({QStringLiteral("export"), QStringLiteral("--alias"),
-                          QStringLiteral("Cottage")});
+    const Run rows =
+        cli({QStringLiteral("export"), QStringLiteral("--alias"), QStringLiteral("Cottage")});
     QCOMPARE(rows.exitCode, 0);
     QCOMPARE(testing::lines(rows.out).size(), 1 + 18 + 1);
     QVERIFY(QFile::exists(cottage));

@@ -713,7 +713,8 @@ void TestMainWindow::refusedValueKeepsRowInEdit_data() {
                                                    << "on hand cannot be negative";
     // The engine's refusal, in words: the unique index on the class and denomination.
     QTest::newRow("denomination the class holds already")
-        << 0 << "0.85" << "Another row already has the same Country, Deductible and Denomination";
+        << 0 << "0.85"
+        << "Another row already has the same Country, Deductible and Denomination";
 }
 
 void TestMainWindow::refusedValueKeepsRowInEdit() {

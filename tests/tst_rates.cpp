@@ -19,10 +19,13 @@ QList<RateRow> shippedRows() {
     return readCsv(file).rows;
 }
 
-Weight weight(const QString& text) { return Weight::parse(text).value_or(Weight()); }
+Weight weight(const QString& text) {
+    return Weight::parse(text).value_or(Weight());
+}
 
 QString csv(const QStringList& rows) {
-    return QStringLiteral("country,service,up_to,step,price,from,until,source\n") + rows.join(u'\n') + u'\n';
+    return QStringLiteral("country,service,up_to,step,price,from,until,source\n") +
+           rows.join(u'\n') + u'\n';
 }
 
 } // namespace
@@ -97,7 +100,7 @@ void TestRates::postage_data() {
     QTest::addColumn<QString>("weight");
     QTest::addColumn<int>("item");
     QTest::addColumn<QDate>("on");
-    QTest::addColumn<QString>("price");  // empty: refused
+    QTest::addColumn<QString>("price");   // empty: refused
     QTest::addColumn<QString>("message"); // the note, or a part of the refusal
     const int letter = int(Item::Letter);
     const int oversize = int(Item::Oversize);
@@ -105,72 +108,172 @@ void TestRates::postage_data() {
     const QDate y2025(2025, 6, 1);
     const QDate y2021(2021, 6, 1);
     // Band edges in Canada.
-    QTest::newRow("CA exactly 30 g") << "Canada" << "Canada" << "30 g" << letter << y2025 << "1.24" << "";
-    QTest::newRow("CA 30.1 g") << "Canada" << "Canada" << "30.1 g" << letter << y2025 << "1.75" << "";
-    QTest::newRow("CA exactly 50 g") << "Canada" << "Canada" << "50 g" << letter << y2025 << "1.75" << "";
-    QTest::newRow("CA standard over 50 g") << "Canada" << "Canada" << "50.001 g" << letter << y2025 << "2.61"
+    QTest::newRow("CA exactly 30 g") << "Canada"
+                                     << "Canada"
+                                     << "30 g" << letter << y2025 << "1.24"
+                                     << "";
+    QTest::newRow("CA 30.1 g") << "Canada"
+                               << "Canada"
+                               << "30.1 g" << letter << y2025 << "1.75"
+                               << "";
+    QTest::newRow("CA exactly 50 g") << "Canada"
+                                     << "Canada"
+                                     << "50 g" << letter << y2025 << "1.75"
+                                     << "";
+    QTest::newRow("CA standard over 50 g") << "Canada"
+                                           << "Canada"
+                                           << "50.001 g" << letter << y2025 << "2.61"
                                            << "a standard letter over 50 g takes the oversize rate";
-    QTest::newRow("CA 1 oz is under 30 g") << "Canada" << "Canada" << "1 oz" << letter << y2025 << "1.24" << "";
-    QTest::newRow("CA 2 oz") << "Canada" << "Canada" << "2 oz" << letter << y2025 << "2.61"
+    QTest::newRow("CA 1 oz is under 30 g") << "Canada"
+                                           << "Canada"
+                                           << "1 oz" << letter << y2025 << "1.24"
+                                           << "";
+    QTest::newRow("CA 2 oz") << "Canada"
+                             << "Canada"
+                             << "2 oz" << letter << y2025 << "2.61"
                              << "a standard letter over 50 g takes the oversize rate";
-    QTest::newRow("CA oversize light") << "Canada" << "Canada" << "10 g" << oversize << y2025 << "2.61" << "";
-    QTest::newRow("CA heaviest band") << "Canada" << "Canada" << "500 g" << oversize << y2025 << "7.36" << "";
-    QTest::newRow("CA beyond heaviest oversize")
-        << "Canada" << "Canada" << "500.1 g" << oversize << y2025 << ""
-        << "an oversize letter from Canada to Canada may weigh at most 500 g; this one weighs 500.1 g";
-    QTest::newRow("CA standard beyond every band")
-        << "Canada" << "Canada" << "501 g" << letter << y2025 << "" << "may weigh at most 500 g";
-    QTest::newRow("CA postcard is letter mail") << "Canada" << "Canada" << "5 g" << postcard << y2025 << "1.24" << "";
+    QTest::newRow("CA oversize light") << "Canada"
+                                       << "Canada"
+                                       << "10 g" << oversize << y2025 << "2.61"
+                                       << "";
+    QTest::newRow("CA heaviest band") << "Canada"
+                                      << "Canada"
+                                      << "500 g" << oversize << y2025 << "7.36"
+                                      << "";
+    QTest::newRow("CA beyond heaviest oversize") << "Canada"
+                                                 << "Canada"
+                                                 << "500.1 g" << oversize << y2025 << ""
+                                                 << "an oversize letter from Canada to Canada may "
+                                                    "weigh at most 500 g; this one weighs 500.1 g";
+    QTest::newRow("CA standard beyond every band") << "Canada"
+                                                   << "Canada"
+                                                   << "501 g" << letter << y2025 << ""
+                                                   << "may weigh at most 500 g";
+    QTest::newRow("CA postcard is letter mail") << "Canada"
+                                                << "Canada"
+                                                << "5 g" << postcard << y2025 << "1.24"
+                                                << "";
     // Around the changes of rate: the 2020 schedule ends on 2024-05-05, the next
     // one known starts on 2025-01-13; the days between have no known rate.
-    QTest::newRow("CA last day of 2020 rates") << "Canada" << "Canada" << "30 g" << letter << QDate(2024, 5, 5)
-                                               << "0.92" << "";
-    QTest::newRow("CA day after 2020 rates") << "Canada" << "Canada" << "30 g" << letter << QDate(2024, 5, 6)
-                                             << "" << "no rate is known for a letter from Canada to Canada on 2024-05-06";
-    QTest::newRow("CA day before 2025 rates") << "Canada" << "Canada" << "30 g" << letter << QDate(2025, 1, 12)
-                                              << "" << "no rate is known";
-    QTest::newRow("CA first day of 2025 rates") << "Canada" << "Canada" << "30 g" << letter << QDate(2025, 1, 13)
-                                                << "1.24" << "";
-    QTest::newRow("CA day after") << "Canada" << "Canada" << "30 g" << letter << QDate(2025, 1, 14) << "1.24" << "";
-    QTest::newRow("CA before any rate") << "Canada" << "Canada" << "30 g" << letter << QDate(2019, 1, 1) << ""
+    QTest::newRow("CA last day of 2020 rates") << "Canada"
+                                               << "Canada"
+                                               << "30 g" << letter << QDate(2024, 5, 5) << "0.92"
+                                               << "";
+    QTest::newRow("CA day after 2020 rates")
+        << "Canada"
+        << "Canada"
+        << "30 g" << letter << QDate(2024, 5, 6) << ""
+        << "no rate is known for a letter from Canada to Canada on 2024-05-06";
+    QTest::newRow("CA day before 2025 rates") << "Canada"
+                                              << "Canada"
+                                              << "30 g" << letter << QDate(2025, 1, 12) << ""
+                                              << "no rate is known";
+    QTest::newRow("CA first day of 2025 rates") << "Canada"
+                                                << "Canada"
+                                                << "30 g" << letter << QDate(2025, 1, 13) << "1.24"
+                                                << "";
+    QTest::newRow("CA day after") << "Canada"
+                                  << "Canada"
+                                  << "30 g" << letter << QDate(2025, 1, 14) << "1.24"
+                                  << "";
+    QTest::newRow("CA before any rate") << "Canada"
+                                        << "Canada"
+                                        << "30 g" << letter << QDate(2019, 1, 1) << ""
                                         << "no rate is known";
     // Canada to the USA and elsewhere.
-    QTest::newRow("CA to USA 30 g") << "Canada" << "USA" << "30 g" << letter << y2025 << "1.75" << "";
-    QTest::newRow("CA to USA 30.1 g, 2021") << "Canada" << "United States" << "30.1 g" << letter << y2021 << "1.94"
+    QTest::newRow("CA to USA 30 g") << "Canada"
+                                    << "USA"
+                                    << "30 g" << letter << y2025 << "1.75"
+                                    << "";
+    QTest::newRow("CA to USA 30.1 g, 2021") << "Canada"
+                                            << "United States"
+                                            << "30.1 g" << letter << y2021 << "1.94"
                                             << "";
-    QTest::newRow("CA to USA standard 51 g") << "Canada" << "USA" << "51 g" << letter << y2025 << "4.29"
-                                             << "a standard letter over 50 g takes the oversize rate";
-    QTest::newRow("CA to USA oversize 500 g") << "Canada" << "USA" << "500 g" << oversize << y2025 << "14.99" << "";
-    QTest::newRow("CA to France 30 g") << "Canada" << "France" << "30 g" << letter << y2025 << "3.65" << "";
-    QTest::newRow("CA to France oversize 200 g") << "Canada" << "France" << "200 g" << oversize << y2021 << "11.14"
+    QTest::newRow("CA to USA standard 51 g")
+        << "Canada"
+        << "USA"
+        << "51 g" << letter << y2025 << "4.29"
+        << "a standard letter over 50 g takes the oversize rate";
+    QTest::newRow("CA to USA oversize 500 g") << "Canada"
+                                              << "USA"
+                                              << "500 g" << oversize << y2025 << "14.99"
+                                              << "";
+    QTest::newRow("CA to France 30 g") << "Canada"
+                                       << "France"
+                                       << "30 g" << letter << y2025 << "3.65"
+                                       << "";
+    QTest::newRow("CA to France oversize 200 g") << "Canada"
+                                                 << "France"
+                                                 << "200 g" << oversize << y2021 << "11.14"
                                                  << "";
-    QTest::newRow("CA to France beyond") << "Canada" << "France" << "600 g" << oversize << y2025 << ""
+    QTest::newRow("CA to France beyond") << "Canada"
+                                         << "France"
+                                         << "600 g" << oversize << y2025 << ""
                                          << "may weigh at most 500 g";
     // The USA: the first ounce and each further ounce or part of one.
     const QDate july2025(2025, 8, 1);
-    QTest::newRow("US 28 g is under an ounce") << "USA" << "USA" << "28 g" << letter << july2025 << "0.78" << "";
-    QTest::newRow("US exactly 1 oz") << "USA" << "USA" << "1 oz" << letter << july2025 << "0.78" << "";
-    QTest::newRow("US 28.35 g is over an ounce") << "USA" << "USA" << "28.35 g" << letter << july2025 << "1.07" << "";
-    QTest::newRow("US 2 oz") << "USA" << "USA" << "2 oz" << letter << july2025 << "1.07" << "";
-    QTest::newRow("US heaviest letter") << "USA" << "USA" << "3.5 oz" << letter << july2025 << "1.65" << "";
-    QTest::newRow("US beyond a letter") << "USA" << "USA" << "3.6 oz" << letter << july2025 << ""
-                                        << "a letter from USA to USA may weigh at most 3.5 oz; this one weighs 3.6 oz";
-    QTest::newRow("US day before change") << "USA" << "USA" << "1.5 oz" << letter << QDate(2025, 7, 12) << "1.01"
+    QTest::newRow("US 28 g is under an ounce") << "USA"
+                                               << "USA"
+                                               << "28 g" << letter << july2025 << "0.78"
+                                               << "";
+    QTest::newRow("US exactly 1 oz") << "USA"
+                                     << "USA"
+                                     << "1 oz" << letter << july2025 << "0.78"
+                                     << "";
+    QTest::newRow("US 28.35 g is over an ounce") << "USA"
+                                                 << "USA"
+                                                 << "28.35 g" << letter << july2025 << "1.07"
+                                                 << "";
+    QTest::newRow("US 2 oz") << "USA"
+                             << "USA"
+                             << "2 oz" << letter << july2025 << "1.07"
+                             << "";
+    QTest::newRow("US heaviest letter") << "USA"
+                                        << "USA"
+                                        << "3.5 oz" << letter << july2025 << "1.65"
+                                        << "";
+    QTest::newRow("US beyond a letter")
+        << "USA"
+        << "USA"
+        << "3.6 oz" << letter << july2025 << ""
+        << "a letter from USA to USA may weigh at most 3.5 oz; this one weighs 3.6 oz";
+    QTest::newRow("US day before change") << "USA"
+                                          << "USA"
+                                          << "1.5 oz" << letter << QDate(2025, 7, 12) << "1.01"
                                           << "";
-    QTest::newRow("US day of change") << "USA" << "USA" << "1.5 oz" << letter << QDate(2025, 7, 13) << "1.07" << "";
-    QTest::newRow("US to Canada") << "USA" << "Canada" << "1 oz" << letter << july2025 << "1.70" << "";
-    QTest::newRow("US to Canada beyond") << "USA" << "Canada" << "1.5 oz" << letter << july2025 << ""
+    QTest::newRow("US day of change") << "USA"
+                                      << "USA"
+                                      << "1.5 oz" << letter << QDate(2025, 7, 13) << "1.07"
+                                      << "";
+    QTest::newRow("US to Canada") << "USA"
+                                  << "Canada"
+                                  << "1 oz" << letter << july2025 << "1.70"
+                                  << "";
+    QTest::newRow("US to Canada beyond") << "USA"
+                                         << "Canada"
+                                         << "1.5 oz" << letter << july2025 << ""
                                          << "may weigh at most 1 oz";
-    QTest::newRow("US postcard unknown") << "USA" << "USA" << "5 g" << postcard << july2025 << ""
+    QTest::newRow("US postcard unknown") << "USA"
+                                         << "USA"
+                                         << "5 g" << postcard << july2025 << ""
                                          << "no rate is known for a postcard from USA to USA";
-    QTest::newRow("US large envelope unknown") << "USA" << "USA" << "2 oz" << oversize << july2025 << ""
+    QTest::newRow("US large envelope unknown") << "USA"
+                                               << "USA"
+                                               << "2 oz" << oversize << july2025 << ""
                                                << "no rate is known for an oversize letter";
     // Refusals before any look-up.
-    QTest::newRow("no weight") << "Canada" << "Canada" << "0 g" << letter << y2025 << ""
+    QTest::newRow("no weight") << "Canada"
+                               << "Canada"
+                               << "0 g" << letter << y2025 << ""
                                << "the weight must be more than 0 g";
-    QTest::newRow("unknown posting country") << "Mexico" << "Canada" << "5 g" << letter << y2025 << ""
+    QTest::newRow("unknown posting country") << "Mexico"
+                                             << "Canada"
+                                             << "5 g" << letter << y2025 << ""
                                              << "unknown posting country";
-    QTest::newRow("no destination") << "Canada" << " " << "5 g" << letter << y2025 << "" << "needs a destination";
+    QTest::newRow("no destination") << "Canada"
+                                    << " "
+                                    << "5 g" << letter << y2025 << ""
+                                    << "needs a destination";
 }
 
 void TestRates::postage() {
@@ -245,8 +348,10 @@ void TestRates::stampValue_data() {
     QTest::newRow("Forever, day after") << usaForever << QDate(2025, 7, 14) << "0.78";
     QTest::newRow("Global Forever") << global << QDate(2025, 7, 13) << "1.70";
     QTest::newRow("Global Forever before its known rate") << global << QDate(2025, 7, 12) << "";
-    QTest::newRow("Additional Ounce") << int(RateStamp::UsaAdditionalOunce) << QDate(2025, 7, 12) << "0.28";
-    QTest::newRow("Postcard, no rate shipped") << int(RateStamp::UsaPostcard) << QDate(2025, 8, 1) << "";
+    QTest::newRow("Additional Ounce")
+        << int(RateStamp::UsaAdditionalOunce) << QDate(2025, 7, 12) << "0.28";
+    QTest::newRow("Postcard, no rate shipped")
+        << int(RateStamp::UsaPostcard) << QDate(2025, 8, 1) << "";
 }
 
 void TestRates::stampValue() {
@@ -269,36 +374,43 @@ void TestRates::stampValue() {
 void TestRates::refusals_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error"); // empty: accepted
-    const QString a = QStringLiteral("Canada,domestic-letter,30 g,,1.07,2020-01-13,2024-05-05,doc A");
-    QTest::newRow("overlap") << csv({a, "Canada,domestic-letter,30 g,,1.44,2024-05-05,,doc B"})
-                             << "line 3: Canada domestic-letter up to 30 g from 2024-05-05 overlaps line 2 "
-                                "(2020-01-13 to 2024-05-05): both are in force on 2024-05-05";
-    QTest::newRow("overlap by an open row") << csv({"Canada,domestic-letter,30 g,,1.07,2020-01-13,,doc A",
-                                                    "Canada,domestic-letter,30 g,,1.44,2025-01-13,,doc B"})
-                                            << "line 3: Canada domestic-letter up to 30 g from 2025-01-13 overlaps";
+    const QString a =
+        QStringLiteral("Canada,domestic-letter,30 g,,1.07,2020-01-13,2024-05-05,doc A");
+    QTest::newRow("overlap")
+        << csv({a, "Canada,domestic-letter,30 g,,1.44,2024-05-05,,doc B"})
+        << "line 3: Canada domestic-letter up to 30 g from 2024-05-05 overlaps line 2 "
+           "(2020-01-13 to 2024-05-05): both are in force on 2024-05-05";
+    QTest::newRow("overlap by an open row")
+        << csv({"Canada,domestic-letter,30 g,,1.07,2020-01-13,,doc A",
+                "Canada,domestic-letter,30 g,,1.44,2025-01-13,,doc B"})
+        << "line 3: Canada domestic-letter up to 30 g from 2025-01-13 overlaps";
     QTest::newRow("weight of more than three decimals")
         << csv({"USA,domestic-letter,1 oz,,0.73,2024-07-14,,doc A",
                 "USA,domestic-letter,28.349523125 g,,0.78,2025-07-13,,doc B"})
         << "line 3: band:";
-    QTest::newRow("next day is no overlap") << csv({a, "Canada,domestic-letter,30 g,,1.44,2024-05-06,,doc B"}) << "";
-    QTest::newRow("other band is no overlap") << csv({a, "Canada,domestic-letter,50 g,,1.30,2020-01-13,,doc B"})
-                                              << "";
+    QTest::newRow("next day is no overlap")
+        << csv({a, "Canada,domestic-letter,30 g,,1.44,2024-05-06,,doc B"}) << "";
+    QTest::newRow("other band is no overlap")
+        << csv({a, "Canada,domestic-letter,50 g,,1.30,2020-01-13,,doc B"}) << "";
     QTest::newRow("five decimals") << csv({"Canada,domestic-letter,30 g,,1.23456,2020-01-13,,doc"})
                                    << "line 2: the price \"1.23456\" has more than four decimals";
     QTest::newRow("unknown service") << csv({a, "Canada,letter-to-mars,30 g,,1.00,2020-01-13,,doc"})
                                      << "line 3: unknown service \"letter-to-mars\"";
-    QTest::newRow("period inverted") << csv({"Canada,domestic-letter,30 g,,1.07,2020-01-13,2019-01-01,doc"})
-                                     << "line 2: in force until 2019-01-01, before it comes into force on 2020-01-13";
+    QTest::newRow("period inverted")
+        << csv({"Canada,domestic-letter,30 g,,1.07,2020-01-13,2019-01-01,doc"})
+        << "line 2: in force until 2019-01-01, before it comes into force on 2020-01-13";
     QTest::newRow("weight without unit") << csv({"Canada,domestic-letter,30,,1.07,2020-01-13,,doc"})
                                          << "line 2: band: \"30\" is not a weight";
     QTest::newRow("no source") << csv({"Canada,domestic-letter,30 g,,1.07,2020-01-13,,"})
                                << "line 2: the row names no source";
     QTest::newRow("not a date") << csv({"Canada,domestic-letter,30 g,,1.07,13/01/2020,,doc"})
                                 << "line 2: \"13/01/2020\" is not a date";
-    QTest::newRow("fields missing") << csv({"Canada,domestic-letter,30 g,1.07"}) << "line 2: 8 fields expected, found 4";
+    QTest::newRow("fields missing")
+        << csv({"Canada,domestic-letter,30 g,1.07"}) << "line 2: 8 fields expected, found 4";
     QTest::newRow("unclosed quote") << csv({"Canada,domestic-letter,30 g,,1.07,2020-01-13,,\"doc"})
                                     << "line 2: a quoted field is not closed";
-    QTest::newRow("no header") << QStringLiteral("Canada,domestic-letter,30 g,,1.07,2020-01-13,,doc\n")
+    QTest::newRow("no header") << QStringLiteral(
+                                      "Canada,domestic-letter,30 g,,1.07,2020-01-13,,doc\n")
                                << "line 1: the header must be";
     QTest::newRow("empty file") << QString() << "the file has no header line";
 }
@@ -416,42 +528,51 @@ void TestRates::regulationXml() {
 void TestRates::regulationXmlRefuses_data() {
     QTest::addColumn<QString>("xml");
     QTest::addColumn<QString>("error");
-    const QString head = QStringLiteral("<Regulation xmlns:lims=\"http://justice.gc.ca/lims\">"
-                                        "<InstrumentNumber>%1</InstrumentNumber><Schedule><table><tbody>");
+    const QString head =
+        QStringLiteral("<Regulation xmlns:lims=\"http://justice.gc.ca/lims\">"
+                       "<InstrumentNumber>%1</InstrumentNumber><Schedule><table><tbody>");
     const QString tail = QStringLiteral("</tbody></table></Schedule></Regulation>");
-    const QString intl = head.arg(u"SOR/83-807") +
-                         QStringLiteral("<row><entry colname=\"1\">1</entry><entry>Letters</entry></row>"
-                                        "<row><entry>(a) posted to the United States, its territories</entry></row>"
-                                        "<row lims:inforce-start-date=\"2031-01-13\"><entry>(i) small</entry>"
-                                        "<entry colname=\"3\">30 g or less <Leader/> 1.99</entry></row>"
-                                        "<row lims:inforce-start-date=\"2031-01-13\"><entry>(ii) large</entry>"
-                                        "<entry colname=\"3\">100 g or less <Leader/> 3.99</entry></row>"
-                                        "<row><entry>(b) posted to a foreign destination other than the United "
-                                        "States</entry></row>"
-                                        "<row lims:inforce-start-date=\"2031-01-13\"><entry>(i) small</entry>"
-                                        "<entry colname=\"3\">30 g or less <Leader/> 4.99</entry></row>");
+    const QString intl =
+        head.arg(u"SOR/83-807") +
+        QStringLiteral("<row><entry colname=\"1\">1</entry><entry>Letters</entry></row>"
+                       "<row><entry>(a) posted to the United States, its territories</entry></row>"
+                       "<row lims:inforce-start-date=\"2031-01-13\"><entry>(i) small</entry>"
+                       "<entry colname=\"3\">30 g or less <Leader/> 1.99</entry></row>"
+                       "<row lims:inforce-start-date=\"2031-01-13\"><entry>(ii) large</entry>"
+                       "<entry colname=\"3\">100 g or less <Leader/> 3.99</entry></row>"
+                       "<row><entry>(b) posted to a foreign destination other than the United "
+                       "States</entry></row>"
+                       "<row lims:inforce-start-date=\"2031-01-13\"><entry>(i) small</entry>"
+                       "<entry colname=\"3\">30 g or less <Leader/> 4.99</entry></row>");
     QTest::newRow("international schedule read") << intl + tail << "";
-    QTest::newRow("unknown instrument") << head.arg(u"SOR/99-999") +
-                                               "<row lims:inforce-start-date=\"2031-01-13\"><entry colname=\"1\">1"
-                                               "</entry><entry>30 g or less</entry><entry>$1.00</entry></row>" + tail
-                                        << "\"SOR/99-999\" is not a schedule this reader knows";
-    QTest::newRow("price without band") << head.arg(u"SOR/88-430") +
-                                               "<row lims:inforce-start-date=\"2031-01-13\"><entry colname=\"1\">1"
-                                               "</entry><entry>letter mail item</entry><entry>$1.00</entry></row>" +
-                                               tail
-                                        << "schedule row 1: a price without a weight band";
-    QTest::newRow("price without date") << head.arg(u"SOR/88-430") +
-                                               "<row><entry colname=\"1\">1</entry><entry>30 g or less</entry>"
-                                               "<entry>$1.00</entry></row>" + tail
-                                        << "schedule row 1: a price without an in-force date";
-    QTest::newRow("no priced row") << head.arg(u"SOR/88-430") + tail << "no priced row in the schedule";
-    QTest::newRow("a table outside the schedule") << QStringLiteral("<Regulation xmlns:lims=\"http://justice.gc.ca/lims\">"
-                                                                   "<InstrumentNumber>SOR/88-430</InstrumentNumber>"
-                                                                   "<Body><table><tbody><row lims:inforce-start-date="
-                                                                   "\"2031-01-13\"><entry colname=\"1\">1</entry>"
-                                                                   "<entry>30 g or less</entry><entry>$1.00</entry>"
-                                                                   "</row></tbody></table></Body></Regulation>")
-                                                  << "no priced row in the schedule";
+    QTest::newRow("unknown instrument")
+        << head.arg(u"SOR/99-999") +
+               "<row lims:inforce-start-date=\"2031-01-13\"><entry colname=\"1\">1"
+               "</entry><entry>30 g or less</entry><entry>$1.00</entry></row>" +
+               tail
+        << "\"SOR/99-999\" is not a schedule this reader knows";
+    QTest::newRow("price without band")
+        << head.arg(u"SOR/88-430") +
+               "<row lims:inforce-start-date=\"2031-01-13\"><entry colname=\"1\">1"
+               "</entry><entry>letter mail item</entry><entry>$1.00</entry></row>" +
+               tail
+        << "schedule row 1: a price without a weight band";
+    QTest::newRow("price without date")
+        << head.arg(u"SOR/88-430") +
+               "<row><entry colname=\"1\">1</entry><entry>30 g or less</entry>"
+               "<entry>$1.00</entry></row>" +
+               tail
+        << "schedule row 1: a price without an in-force date";
+    QTest::newRow("no priced row")
+        << head.arg(u"SOR/88-430") + tail << "no priced row in the schedule";
+    QTest::newRow("a table outside the schedule")
+        << QStringLiteral("<Regulation xmlns:lims=\"http://justice.gc.ca/lims\">"
+                          "<InstrumentNumber>SOR/88-430</InstrumentNumber>"
+                          "<Body><table><tbody><row lims:inforce-start-date="
+                          "\"2031-01-13\"><entry colname=\"1\">1</entry>"
+                          "<entry>30 g or less</entry><entry>$1.00</entry>"
+                          "</row></tbody></table></Body></Regulation>")
+        << "no priced row in the schedule";
     QTest::newRow("not XML") << QStringLiteral("<Regulation><tbody>") << "line 1:";
 }
 

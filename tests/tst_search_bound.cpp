@@ -77,8 +77,9 @@ struct Oracle {
             const std::int64_t newValue = value + n * levels[level].denomination.raw();
             if (s.EndsLevel(std::int32_t(newStamps), std::int32_t(newCents)))
                 break;
-            if (newCents < s.PostageNeeded ? subtreeReports(level + 1, newStamps, newCents, newValue)
-                                           : completes(newStamps, newValue))
+            if (newCents < s.PostageNeeded
+                    ? subtreeReports(level + 1, newStamps, newCents, newValue)
+                    : completes(newStamps, newValue))
                 return true;
         }
         return false;
@@ -202,9 +203,8 @@ void TestSearchBound::decides_data() {
         << "0.01x4 0.25x4" << 2 << "" << true << "2" << true;
     QTest::newRow("whole cents, the same completion pays")
         << "0.13x1 9.30x1" << 943 << "" << true << "1" << true;
-    QTest::newRow("fractions in the tables")
-        << "0.005x6 0.015x6 0.025x6 0.125x6 0.50x2" << 100 << "fewest 2/100 least 100/2"
-        << true << "0" << false;
+    QTest::newRow("fractions in the tables") << "0.005x6 0.015x6 0.025x6 0.125x6 0.50x2" << 100
+                                             << "fewest 2/100 least 100/2" << true << "0" << false;
 
     // A kind at or above the postage completes with one stamp more.
     QTest::newRow("a big kind completes, nothing found")
@@ -272,8 +272,8 @@ void TestSearchBound::tables_data() {
         << four << 100 << qulonglong(479) << Mode::Reach << 1;
     // Offsets beside the counts where fractions stay in the tables.
     QTest::newRow("fractions in the tables")
-        << "0.005x6 0.015x6 0.025x6 0.125x6 0.50x2" << 100
-        << qulonglong(SearchBound::kMemoryBudget) << Mode::Exact << 1;
+        << "0.005x6 0.015x6 0.025x6 0.125x6 0.50x2" << 100 << qulonglong(SearchBound::kMemoryBudget)
+        << Mode::Exact << 1;
     QTest::newRow("no table: one small kind")
         << "0.25x4 1.00x1" << 100 << qulonglong(SearchBound::kMemoryBudget) << Mode::Exact << 1;
 }
@@ -304,7 +304,7 @@ void TestSearchBound::tables() {
 void TestSearchBound::standsAside_data() {
     QTest::addColumn<QString>("stock");
     QTest::addColumn<int>("postage");
-    QTest::addColumn<QString>("asked");   // the level's kind as the search read it
+    QTest::addColumn<QString>("asked"); // the level's kind as the search read it
     QTest::addColumn<Mode>("mode");
 
     QTest::newRow("no postage") << "0.25x4 0.50x2" << 0 << "0.25x4" << Mode::None;

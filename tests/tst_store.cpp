@@ -588,7 +588,9 @@ void TestStore::olderFileStillWorks() {
     db.addStamp(QStringLiteral("USA"), false, QStringLiteral("2.00"), 5);
     StampStore store;
     store.Connect();
-    QCOMPARE(testing::runSearch(store, {.postage = 9.42, .country = QStringLiteral("USA")}).lines().last(),
+    QCOMPARE(testing::runSearch(store, {.postage = 9.42, .country = QStringLiteral("USA")})
+                 .lines()
+                 .last(),
              QStringLiteral("6 stamps totalling $9.42: 4 x $2.00, 1 x $1.30, 1 x $0.13"));
     platform::DataSet grid(QStringLiteral("qStamps"), &store.cnHousehold, StampStore::stampsText(),
                            QStringLiteral("Stamps"), QStringLiteral("ID"));

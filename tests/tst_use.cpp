@@ -376,7 +376,7 @@ void TestUse::cliUseUndoHistory() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("Used 2 stamps totalling $1.46: 2 x $0.73\n"));
     QCOMPARE(db.onHand(), QStringList({"Canada/0/0.25=2", "Canada/0/0.5=0", "Canada/0/0.85=1",
-                                      "USA/0/0.5=3", "USA/1/0.73=1"}));
+                                       "USA/0/0.5=3", "USA/1/0.73=1"}));
 
     r = cli({QStringLiteral("undo")});
     QCOMPARE(r.exitCode, 0);
@@ -403,7 +403,7 @@ void TestUse::cliUseUndoHistory() {
     QCOMPARE(r.err, QStringLiteral(
                         "ombrix-cli: Nothing to undo: every use of stamps was undone already\n"));
     QCOMPARE(db.onHand(), QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "Canada/0/0.85=1",
-                                      "USA/0/0.5=3", "USA/1/0.73=3"}));
+                                       "USA/0/0.5=3", "USA/1/0.73=3"}));
     QCOMPARE(cli({QStringLiteral("check")}).exitCode, 0);
 }
 

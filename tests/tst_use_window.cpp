@@ -124,9 +124,8 @@ QString editElsewhere(testing::TestDatabase& db, const QString& sql) {
                  QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), db.connInfo(),
                  QStringLiteral("-c"), sql});
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("%1: %2").arg(p.program(),
-                                            p.errorString() + u' ' +
-                                                QString::fromLocal8Bit(p.readAllStandardError()));
+        return QStringLiteral("%1: %2").arg(
+            p.program(), p.errorString() + u' ' + QString::fromLocal8Bit(p.readAllStandardError()));
     return QString();
 }
 
@@ -522,8 +521,8 @@ void TestUseWindow::gridFollowsChangesElsewhere() {
     f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(2, 1));
     QTest::keyClicks(f.fm->dbgridStamps, QStringLiteral("5"));
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
-    const QString edited =
-        editElsewhere(f.db, QStringLiteral("update Stamps set OnHand = 7 where Denomination = 0.25"));
+    const QString edited = editElsewhere(
+        f.db, QStringLiteral("update Stamps set OnHand = 7 where Denomination = 0.25"));
     QVERIFY2(edited.isEmpty(), qPrintable(edited));
     QTest::qWait(1500);
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);

@@ -138,7 +138,8 @@ void TestWindowAccess::toggleActionActsAsClick() {
     QAccessibleActionInterface* go = actionsOf(f.fm->btnGo);
     QVERIFY(go);
     go->doAction(QAccessibleActionInterface::pressAction());
-    const QStringList expected = testing::runSearch({.postage = 1.23, .country = country, .deductible = deductible}).lines();
+    const QStringList expected =
+        testing::runSearch({.postage = 1.23, .country = country, .deductible = deductible}).lines();
     QVERIFY(!expected.isEmpty());
     QTRY_COMPARE(f.lines(), expected);
     QTest::mouseClick(byMouse.fm->btnGo, Qt::LeftButton);

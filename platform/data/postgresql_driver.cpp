@@ -479,7 +479,7 @@ private:
     }
 
     std::unique_ptr<QString> m_notices = std::make_unique<QString>(); // the server's
-    std::unique_ptr<detail::PostgresqlSession> m_session; // on Qt's handle, while open
+    std::unique_ptr<detail::PostgresqlSession> m_session;             // on Qt's handle, while open
 };
 
 } // namespace

@@ -120,7 +120,8 @@ QString PostgresqlSession::resultMessage(const pg_result* result) const {
 }
 
 QString PostgresqlSession::connectionMessage() const {
-    const QString text = postgresMessage(QString::fromUtf8(PQerrorMessage(m_connection)), QString());
+    const QString text =
+        postgresMessage(QString::fromUtf8(PQerrorMessage(m_connection)), QString());
     return text.isEmpty() ? QStringLiteral("The connection to the database server was lost") : text;
 }
 

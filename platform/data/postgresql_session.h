@@ -101,9 +101,9 @@ private:
     Words m_words;
     std::map<QString, QByteArray> m_prepared; // text -> server's name
     bool m_pipelined = false;
-    std::size_t m_awaited = 0;     // writes whose outcome is not read yet
-    int m_sinceSync = 0;           // writes of the open batch
-    bool m_syncSent = false;       // a sync point sent, not read yet
+    std::size_t m_awaited = 0; // writes whose outcome is not read yet
+    int m_sinceSync = 0;       // writes of the open batch
+    bool m_syncSent = false;   // a sync point sent, not read yet
     std::uint64_t m_sent = 0, m_confirmed = 0;
 };
 

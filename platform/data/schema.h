@@ -49,7 +49,7 @@ struct Column {
     bool notNull = false;
     bool positive = false;    // Money above 0
     bool nonNegative = false; // StrictInteger from 0
-    QVariant defaultValue; // a constant of the program's, never a user's text
+    QVariant defaultValue;    // a constant of the program's, never a user's text
 };
 
 // The columns of a table as its set-up made them: what a refused value's

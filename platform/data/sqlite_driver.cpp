@@ -469,9 +469,7 @@ namespace {
 class SqliteEngine final : public Engine {
 public:
     QString name() const override { return QStringLiteral("sqlite"); }
-    std::unique_ptr<Driver> makeDriver() const override {
-        return std::make_unique<SqliteDriver>();
-    }
+    std::unique_ptr<Driver> makeDriver() const override { return std::make_unique<SqliteDriver>(); }
     AliasDefinition alias(const QString& aliasName, const QString& target) const override {
         AliasDefinition alias;
         alias.name = aliasName;
