@@ -694,6 +694,10 @@ void TestCli::badCommandLines_data() {
     QTest::newRow("no command") << QStringList{} << "Usage: ombrix-cli COMMAND";
     QTest::newRow("unknown command")
         << QStringList{"serach", "1"} << "ombrix-cli: unknown command 'serach'";
+    QTest::newRow("help for an unknown command")
+        << QStringList{"help", "serach"} << "ombrix-cli: unknown command 'serach'";
+    QTest::newRow("--help for an unknown command")
+        << QStringList{"--help", "serach"} << "ombrix-cli: unknown command 'serach'";
     QTest::newRow("amount not a number")
         << QStringList{"search", "lots"} << "ombrix-cli: search: 'lots' is not an amount";
     QTest::newRow("amount missing")

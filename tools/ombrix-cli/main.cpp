@@ -634,8 +634,18 @@ int run(int argc, char** argv) {
     }
     const QString command = args[0];
     if (command == u"--help" || command == u"-h" || command == u"help") {
-        const QString one = commandUsage(args.value(1));
-        out(one.isEmpty() ? QString::fromLatin1(kUsage) : one);
+        if (args.size() == 1) {
+            out(QString::fromLatin1(kUsage));
+            return 0;
+        }
+        // A misspelt name is a wrong command line, as it is without help.
+        const QString one = commandUsage(args[1]);
+        if (one.isEmpty()) {
+            err(QStringLiteral("ombrix-cli: unknown command '%1'\nTry 'ombrix-cli --help'.\n")
+                    .arg(args[1]));
+            return 2;
+        }
+        out(one);
         return 0;
     }
     if (command == u"--version") {
