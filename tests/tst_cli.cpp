@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -56,6 +57,8 @@ private slots:
     void search_data();
     void search();
     void searchErrors();
+    void undefinedAliasSaysWhatToDo_data();
+    void undefinedAliasSaysWhatToDo();
     void searchRefusesWhatTheWindowCannotAsk_data();
     void searchRefusesWhatTheWindowCannotAsk();
     void importExportRoundTrip_data() { testing::engineColumn(); }
@@ -376,10 +379,42 @@ void TestCli::searchErrors() {
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QStringLiteral("ombrix-cli: Division by zero\n"));
-    const Run noAlias = cli({QStringLiteral("search"), QStringLiteral("--alias"),
-                             QStringLiteral("Cottage"), QStringLiteral("1")});
-    QCOMPARE(noAlias.exitCode, 1);
-    QCOMPARE(noAlias.err, QStringLiteral("ombrix-cli: TAdsConnection.AliasName is not valid\n"));
+}
+
+void TestCli::undefinedAliasSaysWhatToDo_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("alias");
+    const QStringList commands[] = {{"search", "1"},    {"use", "1"}, {"check"},  {"export"},
+                                    {"import", "FILE"}, {"undo"},     {"history"}};
+    for (const QStringList& command : commands) {
+        QTest::addRow("%s, default alias", qPrintable(command[0])) << command << "Household";
+        QTest::addRow("%s, --alias", qPrintable(command[0]))
+            << (QStringList{command[0], "--alias", "Cottage"} + command.mid(1)) << "Cottage";
+    }
+}
+
+// A command on an alias nobody defined: the components' own line, then which
+// alias is missing and the command that makes it.
+void TestCli::undefinedAliasSaysWhatToDo() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, alias);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    args.replaceInStrings(QStringLiteral("FILE"),
+                          writeFile(home.filePath(QStringLiteral("stamps.csv")),
+                                    "Country,Denomination,OnHand\nCanada,0.25,4\n"));
+    const Run r = Cli(home.path())(args);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    const QStringList said = lines(r.err);
+    QCOMPARE(said.size(), 2);
+    QCOMPARE(said[0], QStringLiteral("ombrix-cli: TAdsConnection.AliasName is not valid"));
+    QVERIFY2(said[1].startsWith(QStringLiteral("ombrix-cli: no alias %1 is defined").arg(alias)),
+             qPrintable(said[1]));
+    const QString init = alias == u"Household"
+                             ? QStringLiteral("'ombrix-cli init'")
+                             : QStringLiteral("'ombrix-cli init --alias %1'").arg(alias);
+    QVERIFY2(said[1].contains(init + QStringLiteral(" creates")), qPrintable(said[1]));
 }
 
 void TestCli::searchRefusesWhatTheWindowCannotAsk_data() {
@@ -659,6 +694,10 @@ void TestCli::badCommandLines_data() {
     QTest::newRow("no command") << QStringList{} << "Usage: ombrix-cli COMMAND";
     QTest::newRow("unknown command")
         << QStringList{"serach", "1"} << "ombrix-cli: unknown command 'serach'";
+    QTest::newRow("help for an unknown command")
+        << QStringList{"help", "serach"} << "ombrix-cli: unknown command 'serach'";
+    QTest::newRow("--help for an unknown command")
+        << QStringList{"--help", "serach"} << "ombrix-cli: unknown command 'serach'";
     QTest::newRow("amount not a number")
         << QStringList{"search", "lots"} << "ombrix-cli: search: 'lots' is not an amount";
     QTest::newRow("amount missing")

@@ -173,10 +173,30 @@ QString defaultDatabaseFile() {
            QStringLiteral("/ombrix/household.sqlite");
 }
 
+// The components' text for an alias that is not defined names neither the
+// alias nor a way out; the tool adds both on a line of its own.
+template <typename Open> void openAlias(const QString& alias, Open open) {
+    try {
+        open();
+    } catch (const platform::Error& e) {
+        if (AliasConfig::find(alias))
+            throw;
+        const QString init = alias == QLatin1String(chooser::StampStore::kAliasName)
+                                 ? QStringLiteral("'ombrix-cli init'")
+                                 : QStringLiteral("'ombrix-cli init --alias %1'").arg(alias);
+        throw platform::Error(
+            QStringLiteral("%1\nombrix-cli: no alias %2 is defined, neither in %3 nor in the "
+                           "system's configuration; %4 creates a database with it, 'ombrix-cli "
+                           "alias %2 --sqlite FILE' names a database that exists")
+                .arg(e.message(), alias, AliasConfig::userFile(), init),
+            e.className());
+    }
+}
+
 void connectAlias(platform::Connection& connection, const QString& alias) {
     chooser::inventory::describeTables(connection);
     connection.AliasName = alias;
-    connection.Open();
+    openAlias(alias, [&] { connection.Open(); });
 }
 
 // An alias name becomes an INI section name.
@@ -478,7 +498,7 @@ int cmdSearch(const QStringList& args) {
     host.verbose = parser.isSet(verbose);
 
     chooser::StampStore store(parser.value(aliasOption));
-    store.Connect();
+    openAlias(parser.value(aliasOption), [&] { store.Connect(); });
     chooser::SearchOptions::Figures figures;
     chooser::SearchOptions options;
     options.figures = &figures;
@@ -549,7 +569,7 @@ int cmdUse(const QStringList& args) {
     host.country = countryName;
     host.deductible = parser.isSet(deductible);
     chooser::StampStore store(parser.value(aliasOption));
-    store.Connect();
+    openAlias(parser.value(aliasOption), [&] { store.Connect(); });
     chooser::SearchRecord searched;
     chooser::FindSolutions(store, host, searched);
     if (searched.Lines.empty())
@@ -614,8 +634,18 @@ int run(int argc, char** argv) {
     }
     const QString command = args[0];
     if (command == u"--help" || command == u"-h" || command == u"help") {
-        const QString one = commandUsage(args.value(1));
-        out(one.isEmpty() ? QString::fromLatin1(kUsage) : one);
+        if (args.size() == 1) {
+            out(QString::fromLatin1(kUsage));
+            return 0;
+        }
+        // A misspelt name is a wrong command line, as it is without help.
+        const QString one = commandUsage(args[1]);
+        if (one.isEmpty()) {
+            err(QStringLiteral("ombrix-cli: unknown command '%1'\nTry 'ombrix-cli --help'.\n")
+                    .arg(args[1]));
+            return 2;
+        }
+        out(one);
         return 0;
     }
     if (command == u"--version") {
