@@ -369,8 +369,13 @@ void tfmOmbrix::Undo() {
     postPendingEdit(*m_qStamps);
     restoreKind(m_store->cnHousehold, *m_deleted);
     const StampKind kind = *std::exchange(m_deleted, std::nullopt);
+    if (kind.Country != FCountry || kind.Deductible != ckbxDeductible->isChecked()) {
+        // A kind of another class: the grid stays on the kind it was on.
+        ShowStoredStock();
+        return;
+    }
     RefreshStamps();
-    // On the row put back, when it is of the class on show.
+    // On the row put back.
     showKind(kind.Denomination);
 }
 

@@ -170,6 +170,7 @@ private slots:
     void undoRightAfterAUseWhereverTheFocusIs();
     void deletedKindComesBack_data() { testing::engineColumn(); }
     void deletedKindComesBack();
+    void deletedKindOfAnotherClassComesBack();
     void gridFollowsChangesElsewhere_data();
     void gridFollowsChangesElsewhere();
 };
@@ -472,6 +473,28 @@ void TestUseWindow::deletedKindComesBack() {
     QCOMPARE(f.errors.messages,
              QStringList{QStringLiteral("Nothing to undo: no stamps have been used yet")});
     QCOMPARE(testing::stored(f.db).size(), before.size());
+}
+
+void TestUseWindow::deletedKindOfAnotherClassComesBack() {
+    Fixture f;
+    f.db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 6);
+    QVERIFY(f.active());
+    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
+    QCOMPARE(f.grid(), QStringList({"0.5:6", "0.73:3"}));
+    f.fm->dbgridStamps->setFocus();
+    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(f.grid(), QStringList({"0.73:3"}));
+    QTest::mouseClick(f.fm->rgCountry->button(0), Qt::LeftButton);
+    f.fm->qStamps()->MoveTo(2);
+    // Put back in its own class; the Canada grid stays on the kind it was on,
+    // not on the one of the same denomination.
+    f.fm->lbxSolutions->setFocus();
+    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY2(f.errors.messages.isEmpty(), qPrintable(f.errors.messages.join(u'\n')));
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
+    QCOMPARE(f.fm->qStamps()->currentIndex(), 2);
+    QCOMPARE(f.fm->dbgridStamps->currentIndex().row(), 2);
+    QVERIFY(testing::stored(f.db).contains(QStringLiteral("USA/0/0.5/6/")));
 }
 
 void TestUseWindow::gridFollowsChangesElsewhere_data() {
