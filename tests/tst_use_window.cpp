@@ -159,6 +159,7 @@ private slots:
     void useButtonFollowsTheSelection();
     void waysToUse_data();
     void waysToUse();
+    void menuKeyIsAboutTheSelectedLine();
     void declinedUseChangesNothing();
     void useTakesTheClassSearched();
     void pendingGridEditGoesInFirst();
@@ -265,6 +266,29 @@ void TestUseWindow::waysToUse() {
     QVERIFY(!fm.btnUse->isEnabled());
     QCOMPARE(chooser::useHistory(f.db.admin()).value(0).Amount, platform::Currency::parse(u"1"));
     QVERIFY(f.errors.messages.isEmpty());
+}
+
+void TestUseWindow::menuKeyIsAboutTheSelectedLine() {
+    Fixture f;
+    QVERIFY(f.active());
+    tfmOmbrix& fm = *f.fm;
+    fm.ckbxVerbose->setChecked(true);
+    f.go(QStringLiteral("2.5"));
+    const int best = f.lines().lastIndexOf(QRegularExpression(QStringLiteral(".* totalling .*")));
+    QVERIFY(best > 0);
+    const QString chosen = f.lines()[best];
+    fm.lbxSolutions->setItemIndex(best);
+    fm.lbxSolutions->setFocus();
+    // The menu key's event, where the window system puts it: at the focus's
+    // text cursor, which for this list has been the middle of it, a trace line.
+    const QPoint at = fm.lbxSolutions->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QVERIFY(fm.lbxSolutions->itemAt(at) >= 0 && fm.lbxSolutions->itemAt(at) != best);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, fm.lbxSolutions->mapToGlobal(at));
+    chooseFromMenu(QStringLiteral("&Use"));
+    QApplication::sendEvent(fm.lbxSolutions, &event);
+    QCOMPARE(f.answers.questions.size(), 1);
+    QVERIFY2(f.answers.questions[0].endsWith(chosen.section(u':', 1) + u'?'),
+             qPrintable(f.answers.questions[0]));
 }
 
 void TestUseWindow::declinedUseChangesNothing() {
