@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -369,8 +370,13 @@ void tfmOmbrix::Undo() {
     postPendingEdit(*m_qStamps);
     restoreKind(m_store->cnHousehold, *m_deleted);
     const StampKind kind = *std::exchange(m_deleted, std::nullopt);
+    if (kind.Country != FCountry || kind.Deductible != ckbxDeductible->isChecked()) {
+        // A kind of another class: the grid stays on the kind it was on.
+        ShowStoredStock();
+        return;
+    }
     RefreshStamps();
-    // On the row put back, when it is of the class on show.
+    // On the row put back.
     showKind(kind.Denomination);
 }
 
@@ -406,9 +412,9 @@ void tfmOmbrix::stockChanged() {
     RefreshStamps();
 }
 
-void tfmOmbrix::showSolutionsMenu(const QPoint& at) {
+void tfmOmbrix::showSolutionsMenu(const QPoint& at, bool pointed) {
     // The line under the pointer is the one the menu is about.
-    if (const int line = lbxSolutions->itemAt(at); line >= 0)
+    if (const int line = pointed ? lbxSolutions->itemAt(at) : -1; line >= 0)
         lbxSolutions->setItemIndex(line);
     QMenu menu(this);
     QAction* use = menu.addAction(QStringLiteral("&Use"));
@@ -450,6 +456,14 @@ bool tfmOmbrix::eventFilter(QObject* watched, QEvent* event) {
                 platform::guarded([&] { btnUseClick(lbxSolutions); });
             return true;
         }
+    } else if (watched == lbxSolutions && event->type() == QEvent::ContextMenu &&
+               static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The menu key's menu is about the selected line and opens on it, not
+        // wherever the window system puts it (the middle of the list).
+        const QRect line = lbxSolutions->itemRect(lbxSolutions->itemIndex())
+                               .intersected(lbxSolutions->viewport()->rect());
+        showSolutionsMenu(line.isEmpty() ? QPoint(0, 0) : line.center(), false);
+        return true;
     } else if (watched == lbxSolutions && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

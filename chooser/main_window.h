@@ -84,7 +84,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void showSolutionsMenu(const QPoint& at);
+    // The list's menu at a point of its viewport; a pointed menu is about the
+    // line under the point, the menu key's about the selected line.
+    void showSolutionsMenu(const QPoint& at, bool pointed = true);
     // What input given during a search does: Esc, Alt+S and the Stop button
     // stop it; the close button stops it and then closes; the rest waits.
     platform::BusyEvents::Verdict judgeSearchInput(QWindow* window, const QInputEvent& event);

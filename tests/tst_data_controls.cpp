@@ -727,26 +727,32 @@ void TestDataControls::refusedValueKeepsRowInEdit_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
+    // Left by a click on the next row in place of a key.
+    QTest::addColumn<bool>("byClick");
     QTest::newRow("denomination the class holds")
         << false << 0 << "1.25"
-        << "Another row already has the same Country, Deductible and Denomination";
+        << "Another row already has the same Country, Deductible and Denomination" << false;
     QTest::newRow("five decimals") << false << 0 << "0.12345"
-                                   << "'0.12345' has more than four decimal places";
+                                   << "'0.12345' has more than four decimal places" << false;
     QTest::newRow("not an amount") << false << 0 << "abc"
-                                   << "'abc' is not a valid amount";
+                                   << "'abc' is not a valid amount" << false;
     QTest::newRow("negative denomination")
         << false << 0 << "-1"
-        << "Denomination must be a positive amount with at most four decimals";
+        << "Denomination must be a positive amount with at most four decimals" << false;
     QTest::newRow("count not a number") << false << 1 << "12x"
-                                        << "'12x' is not a valid integer value";
+                                        << "'12x' is not a valid integer value" << false;
     QTest::newRow("count beyond 32 bits")
         << false << 1 << "2147483648"
-        << "'2147483648' is outside the range -2147483648 to 2147483647";
+        << "'2147483648' is outside the range -2147483648 to 2147483647" << false;
     QTest::newRow("new row, denomination the class holds")
         << true << 0 << "0.5"
-        << "Another row already has the same Country, Deductible and Denomination";
-    QTest::newRow("new row, five decimals") << true << 0 << "1.00001"
-                                            << "'1.00001' has more than four decimal places";
+        << "Another row already has the same Country, Deductible and Denomination" << false;
+    QTest::newRow("new row, five decimals")
+        << true << 0 << "1.00001"
+        << "'1.00001' has more than four decimal places" << false;
+    QTest::newRow("count not a number, clicked away")
+        << false << 1 << "12x"
+        << "'12x' is not a valid integer value" << true;
 }
 
 void TestDataControls::refusedValueKeepsRowInEdit() {
@@ -754,6 +760,7 @@ void TestDataControls::refusedValueKeepsRowInEdit() {
     QFETCH(int, column);
     QFETCH(QString, text);
     QFETCH(QString, message);
+    QFETCH(bool, byClick);
     Window w;
     QVERIFY(w.show());
     w.open();
@@ -767,12 +774,18 @@ void TestDataControls::refusedValueKeepsRowInEdit() {
     w.typeInCell(row, column, text);
     const DataSetState editing = newRow ? DataSetState::Insert : DataSetState::Edit;
     // Leaving the row either refuses the text or fails to post it.
-    w.key(newRow ? Qt::Key_Up : Qt::Key_Down);
+    if (byClick)
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {},
+                          w.grid->visualRect(w.grid->model()->index(row + 1, column)).center());
+    else
+        w.key(newRow ? Qt::Key_Up : Qt::Key_Down);
     QCOMPARE(w.errors.size(), 1);
     QVERIFY2(w.errors[0].contains(message), qPrintable(w.errors[0]));
     QCOMPARE(w.qStamps.State(), editing);
     QCOMPARE(w.qStamps.currentIndex(), row);
     QCOMPARE(w.grid->currentIndex().row(), row);
+    // The highlighted cell is the current one, not the one the move to was refused.
+    QCOMPARE(w.grid->selectionModel()->selectedIndexes(), QModelIndexList{w.grid->currentIndex()});
     QCOMPARE(stored(w.db), before);
     // A refused text stays in its cell; the navigator's post fails the same
     // way, and the row can still be fixed.

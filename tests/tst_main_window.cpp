@@ -1028,7 +1028,7 @@ void TestMainWindow::f1ShowsTheManualAndAbout() {
     // Every control of the window, by the text it shows, and the keys.
     for (const char* said : {"Canada", "USA", "deductible", "grid", "navigator", "comment",
                              "postage needed", "Go", "verbose", "Stop", "Use", "Close", "F1", "F5",
-                             "Esc", "Ctrl+Z", "aliases.ini", "household.sqlite"})
+                             "Esc", "Ctrl+Z", "Ctrl+Tab", "aliases.ini", "household.sqlite"})
         QVERIFY2(text.contains(QLatin1String(said)), said);
     manual->close();
     // The About box: the version, a word on the license, and this database's file.

@@ -159,6 +159,7 @@ private slots:
     void useButtonFollowsTheSelection();
     void waysToUse_data();
     void waysToUse();
+    void menuKeyIsAboutTheSelectedLine();
     void declinedUseChangesNothing();
     void useTakesTheClassSearched();
     void pendingGridEditGoesInFirst();
@@ -170,6 +171,7 @@ private slots:
     void undoRightAfterAUseWhereverTheFocusIs();
     void deletedKindComesBack_data() { testing::engineColumn(); }
     void deletedKindComesBack();
+    void deletedKindOfAnotherClassComesBack();
     void gridFollowsChangesElsewhere_data();
     void gridFollowsChangesElsewhere();
 };
@@ -264,6 +266,29 @@ void TestUseWindow::waysToUse() {
     QVERIFY(!fm.btnUse->isEnabled());
     QCOMPARE(chooser::useHistory(f.db.admin()).value(0).Amount, platform::Currency::parse(u"1"));
     QVERIFY(f.errors.messages.isEmpty());
+}
+
+void TestUseWindow::menuKeyIsAboutTheSelectedLine() {
+    Fixture f;
+    QVERIFY(f.active());
+    tfmOmbrix& fm = *f.fm;
+    fm.ckbxVerbose->setChecked(true);
+    f.go(QStringLiteral("2.5"));
+    const int best = f.lines().lastIndexOf(QRegularExpression(QStringLiteral(".* totalling .*")));
+    QVERIFY(best > 0);
+    const QString chosen = f.lines()[best];
+    fm.lbxSolutions->setItemIndex(best);
+    fm.lbxSolutions->setFocus();
+    // The menu key's event, where the window system puts it: at the focus's
+    // text cursor, which for this list has been the middle of it, a trace line.
+    const QPoint at = fm.lbxSolutions->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QVERIFY(fm.lbxSolutions->itemAt(at) >= 0 && fm.lbxSolutions->itemAt(at) != best);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, fm.lbxSolutions->mapToGlobal(at));
+    chooseFromMenu(QStringLiteral("&Use"));
+    QApplication::sendEvent(fm.lbxSolutions, &event);
+    QCOMPARE(f.answers.questions.size(), 1);
+    QVERIFY2(f.answers.questions[0].endsWith(chosen.section(u':', 1) + u'?'),
+             qPrintable(f.answers.questions[0]));
 }
 
 void TestUseWindow::declinedUseChangesNothing() {
@@ -472,6 +497,28 @@ void TestUseWindow::deletedKindComesBack() {
     QCOMPARE(f.errors.messages,
              QStringList{QStringLiteral("Nothing to undo: no stamps have been used yet")});
     QCOMPARE(testing::stored(f.db).size(), before.size());
+}
+
+void TestUseWindow::deletedKindOfAnotherClassComesBack() {
+    Fixture f;
+    f.db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 6);
+    QVERIFY(f.active());
+    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
+    QCOMPARE(f.grid(), QStringList({"0.5:6", "0.73:3"}));
+    f.fm->dbgridStamps->setFocus();
+    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(f.grid(), QStringList({"0.73:3"}));
+    QTest::mouseClick(f.fm->rgCountry->button(0), Qt::LeftButton);
+    f.fm->qStamps()->MoveTo(2);
+    // Put back in its own class; the Canada grid stays on the kind it was on,
+    // not on the one of the same denomination.
+    f.fm->lbxSolutions->setFocus();
+    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY2(f.errors.messages.isEmpty(), qPrintable(f.errors.messages.join(u'\n')));
+    QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
+    QCOMPARE(f.fm->qStamps()->currentIndex(), 2);
+    QCOMPARE(f.fm->dbgridStamps->currentIndex().row(), 2);
+    QVERIFY(testing::stored(f.db).contains(QStringLiteral("USA/0/0.5/6/")));
 }
 
 void TestUseWindow::gridFollowsChangesElsewhere_data() {

@@ -23,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -432,6 +433,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     m_model->commitFailed = false;
     if (m_syncing)
         return;
+    m_wentBack = false;
     DataSet* s = set();
     if (!s || !s->Active() || !current.isValid() || current.row() == s->currentIndex())
         return;
@@ -440,7 +442,16 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         guarded([&] { s->MoveTo(current.row()); });
     }
     // A refused value or a failed post keeps the row; the view goes back to it.
+    m_wentBack = s->currentIndex() != current.row();
     followDataSet();
+}
+
+void DBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    QTableView::setSelection(rect, command);
+    // A key or a click selects the cell it moved to only after the move;
+    // when the move was refused, the highlight stays on the row kept.
+    if (std::exchange(m_wentBack, false) && currentIndex().isValid())
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
 }
 
 void DBGrid::handOverTypedText() {

@@ -41,6 +41,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
 private:
     void fitRowHeight();
@@ -59,6 +60,8 @@ private:
     Model* m_model;
     Delegate* m_delegate;
     bool m_syncing = false;
+    // A move to another row was refused and the view went back to the row.
+    bool m_wentBack = false;
 };
 
 } // namespace platform
