@@ -145,7 +145,7 @@ rates::RateTable readRates(Connection& connection) {
     int line = 0;
     while (!q.Eof()) {
         RateRow row;
-        row.line = ++line;
+        ++line;
         row.country = q.FieldByName(QStringLiteral("Country")).AsString();
         const QString service = q.FieldByName(QStringLiteral("Service")).AsString();
         const QString unitText = q.FieldByName(QStringLiteral("Unit")).AsString();
@@ -160,16 +160,17 @@ rates::RateTable readRates(Connection& connection) {
                     .arg(line)
                     .arg(service, stepped && !stepUnit ? stepUnitText : unitText));
         row.service = *known;
-        row.upTo = Weight::fromThousandths(q.FieldByName(QStringLiteral("UpTo")).AsInteger(), *unit);
+        row.upTo =
+            Weight::fromThousandths(q.FieldByName(QStringLiteral("UpTo")).AsInteger(), *unit);
         if (stepped)
             row.step = Weight::fromThousandths(q.FieldByName(QStringLiteral("Step")).AsInteger(),
                                                *stepUnit);
         row.price = q.FieldByName(QStringLiteral("Price")).AsCurrency();
-        row.from = QDate::fromString(q.FieldByName(QStringLiteral("InForceFrom")).AsString(),
-                                     Qt::ISODate);
+        row.from =
+            QDate::fromString(q.FieldByName(QStringLiteral("InForceFrom")).AsString(), Qt::ISODate);
         if (!q.FieldByName(QStringLiteral("InForceUntil")).IsNull())
-            row.until = QDate::fromString(
-                q.FieldByName(QStringLiteral("InForceUntil")).AsString(), Qt::ISODate);
+            row.until = QDate::fromString(q.FieldByName(QStringLiteral("InForceUntil")).AsString(),
+                                          Qt::ISODate);
         row.source = q.FieldByName(QStringLiteral("Source")).AsString();
         rows << row;
         q.Next();

@@ -23,6 +23,21 @@ QList<RateRow> shippedRows() {
     return readCsv(chooser::shippedRatesCsv()).rows;
 }
 
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    return path;
+}
+
+QString readFile(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+const QByteArray kHeader = "country,service,up_to,step,price,from,until,source\n";
+
 } // namespace
 
 class TestRatesCli : public QObject {
@@ -35,6 +50,16 @@ private slots:
     void olderDatabaseGetsTheRatesOnFirstUse();
     void writeKeepsEveryFieldOrNothing_data() { testing::engineColumn(); }
     void writeKeepsEveryFieldOrNothing();
+    void initFillsTheRates_data() { testing::engineColumn(); }
+    void initFillsTheRates();
+    void listAroundAChange_data();
+    void listAroundAChange();
+    void importRefusesByLine_data();
+    void importRefusesByLine();
+    void importClosesTheOpenRow_data() { testing::engineColumn(); }
+    void importClosesTheOpenRow();
+    void exportRoundTrip_data() { testing::engineColumn(); }
+    void exportRoundTrip();
 };
 
 void TestRatesCli::initTestCase() {
@@ -67,7 +92,10 @@ void TestRatesCli::olderDatabaseGetsTheRatesOnFirstUse() {
     QCOMPARE(chooser::readRates(db.admin()).rows().size(), 0);
     QVERIFY(!chooser::hasPostageRates(db.admin()));
 
-    QVERIFY(chooser::ensureRates(db.admin()));
+    Cli cli(db.folder());
+    const Run list = cli({QStringLiteral("rates"), QStringLiteral("list")});
+    QVERIFY2(list.exitCode == 0, qPrintable(list.err));
+    QVERIFY(!list.out.isEmpty());
     QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(shippedRows()));
     QCOMPARE(testing::stored(db), before);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
@@ -95,6 +123,140 @@ void TestRatesCli::writeKeepsEveryFieldOrNothing() {
     const QStringList refused = chooser::writeRates(db.admin(), overlapping);
     QVERIFY(!refused.isEmpty());
     QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(mine.rows));
+}
+
+void TestRatesCli::initFillsTheRates() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine, false);
+    Cli cli(db.folder());
+    const Run init =
+        engine == u"sqlite"
+            ? cli({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--database"),
+                   db.folder() + QStringLiteral("/made.sqlite")})
+            : cli({QStringLiteral("init"), QStringLiteral("--force"),
+                   QStringLiteral("--postgresql"), db.connInfo()});
+    QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    const Run exported = cli({QStringLiteral("rates"), QStringLiteral("export")});
+    QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+    QCOMPARE(exported.out, writeCsv(shippedRows()));
+}
+
+void TestRatesCli::listAroundAChange_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QStringList>("expected");
+    const QString older = QStringLiteral("USA domestic-letter up to 1 oz: 0.73, from 2024-07-14 "
+                                         "until 2025-07-12; source: 73 cents");
+    const QString newer = QStringLiteral("USA domestic-letter up to 1 oz: 0.78, from 2025-07-13 "
+                                         "until further notice; source: 78 cents");
+    for (const QString& engine : testing::engines()) {
+        const QByteArray e = engine.toUtf8();
+        QTest::newRow(e + " the day before") << engine << "2025-07-12" << QStringList{older};
+        QTest::newRow(e + " the day it changes") << engine << "2025-07-13" << QStringList{newer};
+        QTest::newRow(e + " after") << engine << "2026-12-24" << QStringList{newer};
+        QTest::newRow(e + " before any row") << engine << "2019-01-01" << QStringList{};
+    }
+}
+
+void TestRatesCli::listAroundAChange() {
+    QFETCH(QString, engine);
+    QFETCH(QString, day);
+    QFETCH(QStringList, expected);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    const Run list = cli({QStringLiteral("rates"), QStringLiteral("list"), QStringLiteral("--on"),
+                          day, QStringLiteral("--country"), QStringLiteral("usa")});
+    QVERIFY2(list.exitCode == 0, qPrintable(list.err));
+    const QStringList got = lines(list.out).filter(QStringLiteral("USA domestic-letter"));
+    QCOMPARE(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        QVERIFY2(got[i].startsWith(expected[i]), qPrintable(got[i]));
+    if (expected.isEmpty())
+        QCOMPARE(list.out, QStringLiteral("No postage rates are in force on %1.\n").arg(day));
+    // Only the country asked for.
+    QVERIFY(lines(list.out).filter(QStringLiteral("Canada ")).isEmpty());
+}
+
+void TestRatesCli::importRefusesByLine_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("error");
+    const QByteArray good = "Canada,domestic-letter,30 g,,1.50,2031-01-13,,a notice\n";
+    for (const QString& engine : testing::engines()) {
+        const QByteArray e = engine.toUtf8();
+        QTest::newRow(e + " overlap")
+            << engine << kHeader + good + "Canada,domestic-letter,30 g,,1.60,2031-06-01,,another\n"
+            << "line 3: Canada domestic-letter up to 30 g from 2031-06-01 overlaps line 2";
+        QTest::newRow(e + " five decimals")
+            << engine << kHeader + good + "Canada,domestic-letter,50 g,,1.23456,2031-01-13,,x\n"
+            << "line 3: the price \"1.23456\" has more than four decimals";
+        QTest::newRow(e + " unknown service")
+            << engine << kHeader + "Canada,parcel,30 g,,1.50,2031-01-13,,x\n" + good
+            << "line 2: unknown service \"parcel\"";
+    }
+}
+
+void TestRatesCli::importRefusesByLine() {
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, error);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    const QString file = writeFile(db.folder() + QStringLiteral("/new.csv"), csv);
+    const Run import = cli({QStringLiteral("rates"), QStringLiteral("import"), file});
+    QCOMPARE(import.exitCode, 1);
+    QVERIFY2(import.err.contains(QStringLiteral("nothing was imported")) &&
+                 import.err.contains(error),
+             qPrintable(import.err));
+    QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(shippedRows()));
+}
+
+void TestRatesCli::importClosesTheOpenRow() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    // The regulation's XML: its rows supersede the shipped open ones.
+    const Run xml = cli({QStringLiteral("rates"), QStringLiteral("import"),
+                         QStringLiteral(OMBRIX_RATES_FIXTURES "/letter_rates_schedule.xml")});
+    QVERIFY2(xml.exitCode == 0, qPrintable(xml.err));
+    QCOMPARE(xml.out, QStringLiteral("Imported 5 rate rows.\n"));
+    auto first = [&](const char* day) {
+        const Run list =
+            cli({QStringLiteral("rates"), QStringLiteral("list"), QStringLiteral("--country"),
+                 QStringLiteral("Canada"), QStringLiteral("--on"), QString::fromLatin1(day)});
+        return lines(list.out).value(0);
+    };
+    QVERIFY2(first("2031-01-12")
+                 .startsWith(QStringLiteral(
+                     "Canada domestic-letter up to 30 g: 1.44, from 2025-01-13 until 2031-01-12")),
+             qPrintable(first("2031-01-12")));
+    QVERIFY2(first("2031-01-13")
+                 .startsWith(QStringLiteral(
+                     "Canada domestic-letter up to 30 g: 2.11, from 2031-01-13 until further "
+                     "notice; source: letter_rates_schedule.xml; SOR/88-430 schedule item ")),
+             qPrintable(first("2031-01-13")));
+}
+
+void TestRatesCli::exportRoundTrip() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    const QString file = db.folder() + QStringLiteral("/rates.csv");
+    const Run exported = cli({QStringLiteral("rates"), QStringLiteral("export"), file});
+    QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+    QCOMPARE(readFile(file), writeCsv(shippedRows()));
+    // An existing file stays unless --force.
+    QCOMPARE(cli({QStringLiteral("rates"), QStringLiteral("export"), file}).exitCode, 1);
+    // Into an empty table, the file gives the same rows back.
+    QVERIFY(chooser::writeRates(db.admin(), {}).isEmpty());
+    const Run imported = cli({QStringLiteral("rates"), QStringLiteral("import"), file});
+    QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+    QCOMPARE(cli({QStringLiteral("rates"), QStringLiteral("export")}).out, readFile(file));
 }
 
 QTEST_GUILESS_MAIN(TestRatesCli)

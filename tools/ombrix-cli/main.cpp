@@ -10,17 +10,20 @@
 #include "pluralize.h"
 #include "postage_search.h"
 #include "query.h"
+#include "rate_store.h"
 #include "search_output.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -100,6 +103,16 @@ const char* kUsage =
     "  history [--alias NAME]\n"
     "      One line per use, newest first: local date and time, class, amount,\n"
     "      the line, and \"undone\" where it was undone.\n"
+    "  rates list [--alias NAME] [--country TEXT] [--on YYYY-MM-DD]\n"
+    "      The postage rates in force on the day (default today), of one posting\n"
+    "      country (Canada or USA) or of both, each with its dates and source.\n"
+    "  rates import FILE [--alias NAME]\n"
+    "      Add dated rate rows from a CSV file as rates export writes it, or\n"
+    "      from the Canadian regulation's official consolidated XML; an open\n"
+    "      row of the same band is closed on the day before the new one. A row\n"
+    "      refused (by its line) leaves the rates as they were.\n"
+    "  rates export [--alias NAME] [FILE.csv [--force]]\n"
+    "      Write every rate row as CSV, to the file or to standard output.\n"
     "\n"
     "Exit codes: 0 success, 1 the work failed, 2 a wrong command line.\n";
 
@@ -617,6 +630,142 @@ int cmdHistory(const QStringList& args) {
     return 0;
 }
 
+// The rates commands: the table is made with the shipped rows on first use
+// by a database from before rates were kept.
+void connectRates(platform::Connection& connection, const QString& alias) {
+    connectAlias(connection, alias);
+    chooser::ensureRates(connection);
+}
+
+QDate optionDay(const QString& command, const QCommandLineParser& parser,
+                const QCommandLineOption& option) {
+    if (!parser.isSet(option))
+        return QDate::currentDate();
+    const QDate day = QDate::fromString(parser.value(option), Qt::ISODate);
+    if (!day.isValid())
+        throw UsageError{QStringLiteral("%1: --on takes a day as YYYY-MM-DD, not '%2'")
+                             .arg(command, parser.value(option))};
+    return day;
+}
+
+QString rateLine(const chooser::rates::RateRow& row) {
+    using chooser::rates::serviceName;
+    QString band = QStringLiteral("up to %1").arg(row.upTo.toString());
+    if (row.step)
+        band += QStringLiteral(", per %1").arg(row.step->toString());
+    return QStringLiteral("%1 %2 %3: %4, from %5 %6; source: %7")
+        .arg(row.country, serviceName(row.service), band, row.price.toString(2),
+             row.from.toString(Qt::ISODate),
+             row.until.isNull() ? QStringLiteral("until further notice")
+                                : QStringLiteral("until %1").arg(row.until.toString(Qt::ISODate)),
+             row.source);
+}
+
+int ratesList(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption on(QStringLiteral("on"), QString(), QStringLiteral("YYYY-MM-DD"));
+    parser.addOptions({aliasOption, country, on});
+    parse(parser, args, 1, 1);
+    const QDate day = optionDay(QStringLiteral("rates list"), parser, on);
+    QStringList countries = {QStringLiteral("Canada"), QStringLiteral("USA")};
+    if (parser.isSet(country)) {
+        const auto named = chooser::rates::postingCountry(parser.value(country));
+        if (!named)
+            throw UsageError{QStringLiteral("rates list: --country takes Canada or USA, not '%1'")
+                                 .arg(parser.value(country))};
+        countries = {*named};
+    }
+    platform::Connection connection(QStringLiteral("rates"));
+    connectRates(connection, parser.value(aliasOption));
+    const chooser::rates::RateTable table = chooser::readRates(connection);
+    int listed = 0;
+    for (const QString& name : countries) {
+        // By service and band, wherever an import put a row in the table.
+        QList<chooser::rates::RateRow> rows = table.inForce(name, day);
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return a.service != b.service ? a.service < b.service : a.upTo < b.upTo;
+        });
+        for (const chooser::rates::RateRow& row : rows) {
+            out(rateLine(row) + u'\n');
+            ++listed;
+        }
+    }
+    if (listed == 0)
+        out(QStringLiteral("No postage rates are in force on %1.\n")
+                .arg(day.toString(Qt::ISODate)));
+    return 0;
+}
+
+int ratesImport(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({aliasOption});
+    const QStringList positional = parse(parser, args, 2, 2);
+    const QString path = positional[1];
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    // The regulation's XML begins with its declaration or its root element;
+    // anything else is read as CSV.
+    const bool xml = file.peek(256).trimmed().startsWith('<');
+    const chooser::rates::CsvResult read =
+        xml ? chooser::rates::readRegulationXml(file, QFileInfo(path).fileName())
+            : chooser::rates::readCsv(file);
+    if (!read.errors.isEmpty())
+        throw platform::Error(QStringLiteral("%1 is refused, nothing was imported:\n%2")
+                                  .arg(path, read.errors.join(u'\n')));
+    if (read.rows.isEmpty())
+        throw platform::Error(QStringLiteral("%1 holds no rate rows").arg(path));
+    platform::Connection connection(QStringLiteral("rates"));
+    connectRates(connection, parser.value(aliasOption));
+    chooser::rates::RateTable table = chooser::readRates(connection);
+    QStringList refusals = table.supersede(read.rows);
+    if (refusals.isEmpty())
+        refusals = chooser::writeRates(connection, table.rows());
+    if (!refusals.isEmpty())
+        throw platform::Error(QStringLiteral("%1 is refused, nothing was imported:\n%2")
+                                  .arg(path, refusals.join(u'\n')));
+    out(QStringLiteral("Imported %1.\n")
+            .arg(myutils::Pluralize(int(read.rows.size()), QStringLiteral("rate row"))));
+    return 0;
+}
+
+int ratesExport(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption force(QStringLiteral("force"));
+    parser.addOptions({aliasOption, force});
+    const QStringList positional = parse(parser, args, 1, 2);
+    const QString path = positional.value(1);
+    if (!path.isEmpty() && QFileInfo::exists(path) && !parser.isSet(force))
+        throw platform::Error(
+            QStringLiteral("%1 already exists; give --force to replace it").arg(path));
+    platform::Connection connection(QStringLiteral("rates"));
+    connectRates(connection, parser.value(aliasOption));
+    const QByteArray csv = chooser::rates::writeCsv(chooser::readRates(connection).rows()).toUtf8();
+    if (path.isEmpty()) {
+        out(QString::fromUtf8(csv));
+        return 0;
+    }
+    // Written whole or not at all: a file half written is never left as the rates.
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly) || save.write(csv) != csv.size() || !save.commit())
+        throw platform::Error(QStringLiteral("cannot write %1: %2").arg(path, save.errorString()));
+    return 0;
+}
+
+int cmdRates(const QStringList& args) {
+    const QString what = args.value(1);
+    if (what == u"list")
+        return ratesList(args);
+    if (what == u"import")
+        return ratesImport(args);
+    if (what == u"export")
+        return ratesExport(args);
+    if (what.isEmpty() || what.startsWith(u'-'))
+        throw UsageError{QStringLiteral("rates: give list, import or export")};
+    throw UsageError{QStringLiteral("rates: unknown '%1'; give list, import or export").arg(what)};
+}
+
 // Nothing may be allocated for this message: memory has run out.
 int outOfMemory() {
     std::fflush(stdout);
@@ -678,6 +827,8 @@ int run(int argc, char** argv) {
             return cmdUndo(args);
         if (command == u"history")
             return cmdHistory(args);
+        if (command == u"rates")
+            return cmdRates(args);
         throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
     } catch (const UsageError& e) {
         err(QStringLiteral("ombrix-cli: %1\nTry 'ombrix-cli --help'.\n").arg(e.message));
