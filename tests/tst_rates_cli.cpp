@@ -60,6 +60,8 @@ private slots:
     void importClosesTheOpenRow();
     void exportRoundTrip_data() { testing::engineColumn(); }
     void exportRoundTrip();
+    void postage_data();
+    void postage();
 };
 
 void TestRatesCli::initTestCase() {
@@ -257,6 +259,101 @@ void TestRatesCli::exportRoundTrip() {
     const Run imported = cli({QStringLiteral("rates"), QStringLiteral("import"), file});
     QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
     QCOMPARE(cli({QStringLiteral("rates"), QStringLiteral("export")}).out, readFile(file));
+}
+
+void TestRatesCli::postage_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    // Each line of the output begins with one of these, in order.
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QString>("err");
+    const QString on = QStringLiteral("2026-12-24");
+    auto letter = [&](const char* to, const char* weight) {
+        return QStringList{QStringLiteral("--to"),     QString::fromLatin1(to),
+                           QStringLiteral("--weight"), QString::fromLatin1(weight),
+                           QStringLiteral("--on"),     on};
+    };
+    for (const QString& engine : testing::engines()) {
+        const QByteArray e = engine.toUtf8();
+        QTest::newRow(e + " domestic at the band's edge")
+            << engine << letter("Canada", "30 g") << 0
+            << QStringList{"Postage 1.24 for a letter of 30 g from Canada to Canada on 2026-12-24",
+                           "Rate used: Canada domestic-letter-booklet up to 30 g: 1.24, from "
+                           "2025-01-13 until further notice; source: Letter Mail Regulations"}
+            << QString();
+        QTest::newRow(e + " just over it")
+            << engine << letter("canada", "30.1g") << 0
+            << QStringList{"Postage 1.75 for a letter of 30.1 g from Canada to Canada",
+                           "Rate used: Canada domestic-letter up to 50 g: 1.75, from 2025-01-13"}
+            << QString();
+        QTest::newRow(e + " a standard letter over its heaviest band")
+            << engine << letter("Canada", "50.001 g") << 0
+            << QStringList{"Postage 2.61 for a letter of 50.001 g",
+                           "Note: a standard letter over 50 g takes the oversize rate",
+                           "Rate used: Canada domestic-oversize up to 100 g: 2.61"}
+            << QString();
+        QTest::newRow(e + " to the USA")
+            << engine << letter("USA", "45g") << 0
+            << QStringList{"Postage 2.61 for a letter of 45 g from Canada to USA",
+                           "Rate used: Canada letter-to-usa up to 50 g: 2.61, from 2025-01-13"}
+            << QString();
+        QTest::newRow(e + " to another country")
+            << engine << letter("France", "1 oz") << 0
+            << QStringList{"Postage 3.65 for a letter of 1 oz from Canada to France",
+                           "Rate used: Canada international-letter up to 30 g: 3.65"}
+            << QString();
+        QTest::newRow(e + " oversize")
+            << engine << letter("France", "30 g") + QStringList{QStringLiteral("--oversize")} << 0
+            << QStringList{"Postage 8.60 for an oversize letter of 30 g from Canada to France",
+                           "Rate used: Canada international-oversize up to 100 g: 8.60"}
+            << QString();
+        QTest::newRow(e + " beyond the heaviest band")
+            << engine << letter("France", "500.001 g") << 1 << QStringList{}
+            << "ombrix-cli: a letter from Canada to France may weigh at most 500 g; this one "
+               "weighs 500.001 g\n";
+        QTest::newRow(e + " from the USA, by the ounce")
+            << engine << letter("USA", "2.5 oz") + QStringList{QStringLiteral("--from"), "USA"} << 0
+            << QStringList{"Postage 1.36 for a letter of 2.5 oz from USA to USA",
+                           "Rate used: USA domestic-letter up to 1 oz: 0.78, from 2025-07-13",
+                           "Rate used: USA additional-ounce up to 3.5 oz, per 1 oz: 0.29"}
+            << QString();
+        QTest::newRow(e + " --country says where it is posted")
+            << engine << QStringList{"--country", "USA", "--to", "Canada",
+                                     "--weight",  "1oz", "--on", "2025-07-12"}
+            << 1 << QStringList{}
+            << "ombrix-cli: no rate is known for a letter from USA to Canada on 2025-07-12\n";
+        QTest::newRow(e + " the day before a change")
+            << engine
+            << QStringList{"--from", "USA", "--to", "USA", "--weight", "1 oz", "--on", "2025-07-12"}
+            << 0
+            << QStringList{"Postage 0.73 for a letter of 1 oz from USA to USA on 2025-07-12",
+                           "Rate used: USA domestic-letter up to 1 oz: 0.73, from 2024-07-14 "
+                           "until 2025-07-12"}
+            << QString();
+        QTest::newRow(e + " a weight without its unit")
+            << engine << letter("Canada", "30") << 2 << QStringList{}
+            << "ombrix-cli: postage: --weight 30: \"30\" is not a weight such as 30 g or 1.5 oz\n"
+               "Try 'ombrix-cli --help'.\n";
+    }
+}
+
+void TestRatesCli::postage() {
+    QFETCH(QString, engine);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QString, err);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    const Run run = cli(QStringList{QStringLiteral("postage")} + args);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.exitCode, exitCode);
+    const QStringList got = lines(run.out);
+    QCOMPARE(got.size(), out.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        QVERIFY2(got[i].startsWith(out[i]), qPrintable(got[i]));
 }
 
 QTEST_GUILESS_MAIN(TestRatesCli)

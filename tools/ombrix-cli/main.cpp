@@ -113,6 +113,12 @@ const char* kUsage =
     "      refused (by its line) leaves the rates as they were.\n"
     "  rates export [--alias NAME] [FILE.csv [--force]]\n"
     "      Write every rate row as CSV, to the file or to standard output.\n"
+    "  postage --to COUNTRY --weight WEIGHT [--from Canada|USA] [--oversize]\n"
+    "          [--on YYYY-MM-DD] [--alias NAME]\n"
+    "      The postage of a letter (an oversize one with --oversize) posted in\n"
+    "      Canada (or the country of --from or --country) on the day (default\n"
+    "      today) to Canada, USA or any other country, and the rates it takes\n"
+    "      with their dates. WEIGHT has its unit: 45g, 30.1 g, 1.5oz.\n"
     "\n"
     "Exit codes: 0 success, 1 the work failed, 2 a wrong command line.\n";
 
@@ -766,6 +772,87 @@ int cmdRates(const QStringList& args) {
     throw UsageError{QStringLiteral("rates: unknown '%1'; give list, import or export").arg(what)};
 }
 
+// A letter as the command line gives it; `command` names the command in a refusal.
+chooser::rates::Letter optionLetter(const QString& command, const QCommandLineParser& parser) {
+    chooser::rates::Letter letter;
+    const QString from = parser.value(QStringLiteral("from"));
+    const QString country = parser.value(QStringLiteral("country"));
+    if (!from.isEmpty() && !country.isEmpty() &&
+        chooser::rates::postingCountry(from) != chooser::rates::postingCountry(country))
+        throw UsageError{
+            QStringLiteral("%1: --from %2 and --country %3 differ").arg(command, from, country)};
+    const QString posting = !from.isEmpty()      ? from
+                            : !country.isEmpty() ? country
+                                                 : QStringLiteral("Canada");
+    const auto postingName = chooser::rates::postingCountry(posting);
+    if (!postingName)
+        throw UsageError{QStringLiteral("%1: letters are posted in Canada or USA, not '%2'")
+                             .arg(command, posting)};
+    letter.from = *postingName;
+    letter.to = parser.value(QStringLiteral("to")).trimmed();
+    if (letter.to.isEmpty())
+        throw UsageError{
+            QStringLiteral("%1: --to names the country the letter goes to").arg(command)};
+    if (const auto known = chooser::rates::postingCountry(letter.to))
+        letter.to = *known;
+    if (!parser.isSet(QStringLiteral("weight")))
+        throw UsageError{QStringLiteral("%1: --weight gives the letter's weight with its unit, "
+                                        "as 45g or 1.5oz")
+                             .arg(command)};
+    QString why;
+    const auto weight = chooser::rates::Weight::parse(parser.value(QStringLiteral("weight")), &why);
+    if (!weight)
+        throw UsageError{QStringLiteral("%1: --weight %2: %3")
+                             .arg(command, parser.value(QStringLiteral("weight")), why)};
+    letter.weight = *weight;
+    letter.item = parser.isSet(QStringLiteral("oversize")) ? chooser::rates::Item::Oversize
+                                                           : chooser::rates::Item::Letter;
+    letter.on = optionDay(command, parser, QCommandLineOption(QStringLiteral("on")));
+    return letter;
+}
+
+QList<QCommandLineOption> letterOptions() {
+    return {QCommandLineOption(QStringLiteral("from"), QString(), QStringLiteral("COUNTRY")),
+            QCommandLineOption(QStringLiteral("to"), QString(), QStringLiteral("COUNTRY")),
+            QCommandLineOption(QStringLiteral("weight"), QString(), QStringLiteral("WEIGHT")),
+            QCommandLineOption(QStringLiteral("oversize")),
+            QCommandLineOption(QStringLiteral("on"), QString(), QStringLiteral("YYYY-MM-DD"))};
+}
+
+// The letter's postage from the household's rates; a letter the rates do not
+// price is work that failed, with the operator's limit in its message.
+chooser::rates::Postage letterPostage(platform::Connection& connection,
+                                      const chooser::rates::Letter& letter) {
+    chooser::ensureRates(connection);
+    chooser::rates::Postage postage = chooser::readRates(connection).postage(letter);
+    if (!postage.ok())
+        throw platform::Error(postage.error);
+    return postage;
+}
+
+int cmdPostage(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"));
+    parser.addOptions(letterOptions());
+    parser.addOptions({aliasOption, country});
+    parse(parser, args, 0, 0);
+    const chooser::rates::Letter letter = optionLetter(QStringLiteral("postage"), parser);
+    platform::Connection connection(QStringLiteral("postage"));
+    connectAlias(connection, parser.value(aliasOption));
+    const chooser::rates::Postage postage = letterPostage(connection, letter);
+    out(QStringLiteral("Postage %1 for %2 of %3 from %4 to %5 on %6\n")
+            .arg(
+                postage.price.toString(2),
+                letter.item == chooser::rates::Item::Oversize ? QStringLiteral("an oversize letter")
+                                                              : QStringLiteral("a letter"),
+                letter.weight.toString(), letter.from, letter.to, letter.on.toString(Qt::ISODate)));
+    if (!postage.note.isEmpty())
+        out(QStringLiteral("Note: %1\n").arg(postage.note));
+    for (const chooser::rates::RateRow& row : postage.used)
+        out(QStringLiteral("Rate used: %1\n").arg(rateLine(row)));
+    return 0;
+}
+
 // Nothing may be allocated for this message: memory has run out.
 int outOfMemory() {
     std::fflush(stdout);
@@ -829,6 +916,8 @@ int run(int argc, char** argv) {
             return cmdHistory(args);
         if (command == u"rates")
             return cmdRates(args);
+        if (command == u"postage")
+            return cmdPostage(args);
         throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
     } catch (const UsageError& e) {
         err(QStringLiteral("ombrix-cli: %1\nTry 'ombrix-cli --help'.\n").arg(e.message));
