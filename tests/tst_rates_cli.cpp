@@ -62,6 +62,8 @@ private slots:
     void exportRoundTrip();
     void postage_data();
     void postage();
+    void searchAndUseByLetter_data() { testing::engineColumn(); }
+    void searchAndUseByLetter();
 };
 
 void TestRatesCli::initTestCase() {
@@ -354,6 +356,44 @@ void TestRatesCli::postage() {
     QCOMPARE(got.size(), out.size());
     for (qsizetype i = 0; i < got.size(); ++i)
         QVERIFY2(got[i].startsWith(out[i]), qPrintable(got[i]));
+}
+
+void TestRatesCli::searchAndUseByLetter() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    for (const char* denomination : {"0.01", "0.05", "0.25", "0.92", "1.30"})
+        db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(denomination), 10);
+    Cli cli(db.folder());
+    const QStringList letter = {QStringLiteral("--to"),     QStringLiteral("USA"),
+                                QStringLiteral("--weight"), QStringLiteral("45g"),
+                                QStringLiteral("--on"),     QStringLiteral("2026-12-24")};
+    const QString rateLine = QStringLiteral(
+        "Postage 2.61 for a letter of 45 g from Canada to USA on 2026-12-24, by Canada "
+        "letter-to-usa up to 50 g: 2.61, from 2025-01-13 until further notice\n");
+    // The letter's line, then exactly the lines of a search by its amount.
+    const Run byAmount = cli({QStringLiteral("search"), QStringLiteral("2.61")});
+    QCOMPARE(byAmount.exitCode, 0);
+    QVERIFY(!byAmount.out.startsWith(QStringLiteral("Postage")));
+    const Run byLetter = cli(QStringList{QStringLiteral("search")} + letter);
+    QVERIFY2(byLetter.exitCode == 0, qPrintable(byLetter.err));
+    QCOMPARE(byLetter.out, rateLine + byAmount.out);
+
+    const Run both = cli(QStringList{QStringLiteral("search"), QStringLiteral("2.61")} + letter);
+    QCOMPARE(both.exitCode, 2);
+    QVERIFY2(both.err.startsWith(QStringLiteral(
+                 "ombrix-cli: search: give AMOUNT or the letter's --to and --weight, not both")),
+             qPrintable(both.err));
+    QCOMPARE(
+        cli({QStringLiteral("search"), QStringLiteral("--to"), QStringLiteral("USA")}).exitCode, 2);
+
+    const Run use = cli(QStringList{QStringLiteral("use")} + letter);
+    QVERIFY2(use.exitCode == 0, qPrintable(use.err));
+    QCOMPARE(lines(use.out).size(), 2);
+    QVERIFY2(use.out.startsWith(rateLine + QStringLiteral("Used ")), qPrintable(use.out));
+    const QList<chooser::StampUse> history = chooser::useHistory(db.admin());
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history[0].Amount.toString(2), QStringLiteral("2.61"));
 }
 
 QTEST_GUILESS_MAIN(TestRatesCli)

@@ -91,6 +91,10 @@ const char* kUsage =
     "      Run the postage search for AMOUNT dollars (0.01 to 100) on the\n"
     "      class given (default Canada, not deductible) and print its lines.\n"
     "      --stats adds to standard error how many times each statement ran.\n"
+    "  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]\n"
+    "         --to COUNTRY --weight WEIGHT [--oversize] [--on YYYY-MM-DD]\n"
+    "      The same for the postage of a letter posted in the class's country,\n"
+    "      as postage gives it; its first line names the rates it used.\n"
     "  check [--alias NAME]\n"
     "      List what breaks the inventory's rules; exit code 1 when anything is found.\n"
     "  use [--alias NAME] [--country TEXT] [--deductible] [--line N] AMOUNT\n"
@@ -98,6 +102,9 @@ const char* kUsage =
     "      its selected line (the last), or of the N-th line listed (from 1), off\n"
     "      the stock in one transaction; exit code 1 when there is nothing to use\n"
     "      or a kind no longer has enough on hand (then nothing changes).\n"
+    "  use [--alias NAME] [--country TEXT] [--deductible] [--line N]\n"
+    "      --to COUNTRY --weight WEIGHT [--oversize] [--on YYYY-MM-DD]\n"
+    "      The same for the postage of a letter, as search takes it.\n"
     "  undo [--alias NAME]\n"
     "      Put back the stamps of the latest use not yet undone.\n"
     "  history [--alias NAME]\n"
@@ -500,6 +507,128 @@ int cmdCheck(const QStringList& args) {
     return 1;
 }
 
+QDate optionDay(const QString& command, const QCommandLineParser& parser,
+                const QCommandLineOption& option) {
+    if (!parser.isSet(option))
+        return QDate::currentDate();
+    const QDate day = QDate::fromString(parser.value(option), Qt::ISODate);
+    if (!day.isValid())
+        throw UsageError{QStringLiteral("%1: --on takes a day as YYYY-MM-DD, not '%2'")
+                             .arg(command, parser.value(option))};
+    return day;
+}
+
+QString rateLine(const chooser::rates::RateRow& row, bool withSource = true) {
+    using chooser::rates::serviceName;
+    QString band = QStringLiteral("up to %1").arg(row.upTo.toString());
+    if (row.step)
+        band += QStringLiteral(", per %1").arg(row.step->toString());
+    const QString line =
+        QStringLiteral("%1 %2 %3: %4, from %5 %6")
+            .arg(row.country, serviceName(row.service), band, row.price.toString(2),
+                 row.from.toString(Qt::ISODate),
+                 row.until.isNull()
+                     ? QStringLiteral("until further notice")
+                     : QStringLiteral("until %1").arg(row.until.toString(Qt::ISODate)));
+    return withSource ? line + QStringLiteral("; source: ") + row.source : line;
+}
+
+// Where a letter is posted: --from, or the class's --country, or Canada.
+QString postingOf(const QString& command, const QString& from, const QString& country) {
+    if (!from.isEmpty() && !country.isEmpty() &&
+        chooser::rates::postingCountry(from) != chooser::rates::postingCountry(country))
+        throw UsageError{
+            QStringLiteral("%1: --from %2 and --country %3 differ").arg(command, from, country)};
+    const QString posting = !from.isEmpty()      ? from
+                            : !country.isEmpty() ? country
+                                                 : QStringLiteral("Canada");
+    const auto postingName = chooser::rates::postingCountry(posting);
+    if (!postingName)
+        throw UsageError{QStringLiteral("%1: letters are posted in Canada or USA, not '%2'")
+                             .arg(command, posting)};
+    return *postingName;
+}
+
+// A letter as the command line gives it; `command` names the command in a refusal.
+chooser::rates::Letter optionLetter(const QString& command, const QCommandLineParser& parser,
+                                    const QString& posting) {
+    chooser::rates::Letter letter;
+    letter.from = posting;
+    letter.to = parser.value(QStringLiteral("to")).trimmed();
+    if (letter.to.isEmpty())
+        throw UsageError{
+            QStringLiteral("%1: --to names the country the letter goes to").arg(command)};
+    if (const auto known = chooser::rates::postingCountry(letter.to))
+        letter.to = *known;
+    if (!parser.isSet(QStringLiteral("weight")))
+        throw UsageError{QStringLiteral("%1: --weight gives the letter's weight with its unit, "
+                                        "as 45g or 1.5oz")
+                             .arg(command)};
+    QString why;
+    const auto weight = chooser::rates::Weight::parse(parser.value(QStringLiteral("weight")), &why);
+    if (!weight)
+        throw UsageError{QStringLiteral("%1: --weight %2: %3")
+                             .arg(command, parser.value(QStringLiteral("weight")), why)};
+    letter.weight = *weight;
+    letter.item = parser.isSet(QStringLiteral("oversize")) ? chooser::rates::Item::Oversize
+                                                           : chooser::rates::Item::Letter;
+    letter.on = optionDay(command, parser, QCommandLineOption(QStringLiteral("on")));
+    return letter;
+}
+
+// What search and use take in place of AMOUNT; postage takes --from too.
+QList<QCommandLineOption> letterOptions() {
+    return {QCommandLineOption(QStringLiteral("to"), QString(), QStringLiteral("COUNTRY")),
+            QCommandLineOption(QStringLiteral("weight"), QString(), QStringLiteral("WEIGHT")),
+            QCommandLineOption(QStringLiteral("oversize")),
+            QCommandLineOption(QStringLiteral("on"), QString(), QStringLiteral("YYYY-MM-DD"))};
+}
+
+// The letter's postage from the household's rates; a letter the rates do not
+// price is work that failed, with the operator's limit in its message.
+chooser::rates::Postage letterPostage(platform::Connection& connection,
+                                      const chooser::rates::Letter& letter) {
+    chooser::ensureRates(connection);
+    chooser::rates::Postage postage = chooser::readRates(connection).postage(letter);
+    if (!postage.ok())
+        throw platform::Error(postage.error);
+    return postage;
+}
+
+// The letter and the rates its postage took, on one line.
+QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::Postage& postage) {
+    QStringList rows;
+    for (const chooser::rates::RateRow& row : postage.used)
+        rows << rateLine(row, false);
+    return QStringLiteral("Postage %1 for %2 of %3 from %4 to %5 on %6, by %7\n")
+        .arg(postage.price.toString(2),
+             letter.item == chooser::rates::Item::Oversize ? QStringLiteral("an oversize letter")
+                                                           : QStringLiteral("a letter"),
+             letter.weight.toString(), letter.from, letter.to, letter.on.toString(Qt::ISODate),
+             rows.join(QStringLiteral(" and ")));
+}
+
+// The letter options in place of AMOUNT: true when they are given.
+bool letterGiven(const QCommandLineParser& parser) {
+    for (const QCommandLineOption& option : letterOptions())
+        if (parser.isSet(option.names().first()))
+            return true;
+    return false;
+}
+
+// AMOUNT, or the letter options in its place, never both.
+QStringList parseAmountOrLetter(QCommandLineParser& parser, const QStringList& args) {
+    const QStringList positional = parse(parser, args, 0, 1);
+    const bool byLetter = letterGiven(parser);
+    if (byLetter && !positional.isEmpty())
+        throw UsageError{
+            QStringLiteral("%1: give AMOUNT or the letter's --to and --weight, not both")
+                .arg(args.value(0))};
+    if (!byLetter && positional.isEmpty())
+        throw UsageError{QStringLiteral("%1: missing argument").arg(args.value(0))};
+    return positional;
+}
+
 int cmdSearch(const QStringList& args) {
     QCommandLineParser parser;
     const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"),
@@ -508,16 +637,30 @@ int cmdSearch(const QStringList& args) {
     const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption stats(QStringLiteral("stats"));
     parser.addOptions({aliasOption, country, deductible, verbose, stats});
-    const QStringList positional = parse(parser, args, 1, 1);
+    parser.addOptions(letterOptions());
+    const QStringList positional = parseAmountOrLetter(parser, args);
     cli::LineWriter output(STDOUT_FILENO);
     cli::StreamingHost host(output);
-    host.postage = searchAmount(QStringLiteral("search"), positional[0]);
+    if (!positional.isEmpty())
+        host.postage = searchAmount(QStringLiteral("search"), positional[0]);
     host.country = searchCountry(QStringLiteral("search"), parser.value(country));
     host.deductible = parser.isSet(deductible);
     host.verbose = parser.isSet(verbose);
+    const std::optional<chooser::rates::Letter> letter =
+        positional.isEmpty()
+            ? std::optional(optionLetter(QStringLiteral("search"), parser,
+                                         postingOf(QStringLiteral("search"), {}, host.country)))
+            : std::nullopt;
 
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    if (letter) {
+        const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter);
+        host.postage = postage.price.toDouble();
+        // Before the search's own lines, which go straight to the descriptor.
+        out(letterLine(*letter, postage));
+        std::fflush(stdout);
+    }
     chooser::SearchOptions::Figures figures;
     chooser::SearchOptions options;
     options.figures = &figures;
@@ -570,9 +713,15 @@ int cmdUse(const QStringList& args) {
     const QCommandLineOption deductible(QStringLiteral("deductible"));
     const QCommandLineOption lineOption(QStringLiteral("line"), QString(), QStringLiteral("N"));
     parser.addOptions({aliasOption, country, deductible, lineOption});
-    const QStringList positional = parse(parser, args, 1, 1);
-    const double amount = searchAmount(QStringLiteral("use"), positional[0]);
+    parser.addOptions(letterOptions());
+    const QStringList positional = parseAmountOrLetter(parser, args);
+    double amount = positional.isEmpty() ? 0 : searchAmount(QStringLiteral("use"), positional[0]);
     const QString countryName = searchCountry(QStringLiteral("use"), parser.value(country));
+    const std::optional<chooser::rates::Letter> letter =
+        positional.isEmpty()
+            ? std::optional(optionLetter(QStringLiteral("use"), parser,
+                                         postingOf(QStringLiteral("use"), {}, countryName)))
+            : std::nullopt;
     std::optional<int> lineNumber;
     if (parser.isSet(lineOption)) {
         bool ok = false;
@@ -589,12 +738,19 @@ int cmdUse(const QStringList& args) {
     host.deductible = parser.isSet(deductible);
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    QString amountText = positional.value(0);
+    if (letter) {
+        const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter);
+        host.postage = amount = postage.price.toDouble();
+        amountText = postage.price.toString(2);
+        out(letterLine(*letter, postage));
+    }
     chooser::SearchRecord searched;
     chooser::FindSolutions(store, host, searched);
     if (searched.Lines.empty())
         throw platform::Error(
             QStringLiteral("Nothing to use: the search for %1 lists \"(need more stamps)\"")
-                .arg(positional[0]));
+                .arg(amountText));
     if (lineNumber && *lineNumber > host.lines.size())
         throw UsageError{
             QStringLiteral("use: --line %1 is beyond the %2 listed")
@@ -641,30 +797,6 @@ int cmdHistory(const QStringList& args) {
 void connectRates(platform::Connection& connection, const QString& alias) {
     connectAlias(connection, alias);
     chooser::ensureRates(connection);
-}
-
-QDate optionDay(const QString& command, const QCommandLineParser& parser,
-                const QCommandLineOption& option) {
-    if (!parser.isSet(option))
-        return QDate::currentDate();
-    const QDate day = QDate::fromString(parser.value(option), Qt::ISODate);
-    if (!day.isValid())
-        throw UsageError{QStringLiteral("%1: --on takes a day as YYYY-MM-DD, not '%2'")
-                             .arg(command, parser.value(option))};
-    return day;
-}
-
-QString rateLine(const chooser::rates::RateRow& row) {
-    using chooser::rates::serviceName;
-    QString band = QStringLiteral("up to %1").arg(row.upTo.toString());
-    if (row.step)
-        band += QStringLiteral(", per %1").arg(row.step->toString());
-    return QStringLiteral("%1 %2 %3: %4, from %5 %6; source: %7")
-        .arg(row.country, serviceName(row.service), band, row.price.toString(2),
-             row.from.toString(Qt::ISODate),
-             row.until.isNull() ? QStringLiteral("until further notice")
-                                : QStringLiteral("until %1").arg(row.until.toString(Qt::ISODate)),
-             row.source);
 }
 
 int ratesList(const QStringList& args) {
@@ -772,71 +904,16 @@ int cmdRates(const QStringList& args) {
     throw UsageError{QStringLiteral("rates: unknown '%1'; give list, import or export").arg(what)};
 }
 
-// A letter as the command line gives it; `command` names the command in a refusal.
-chooser::rates::Letter optionLetter(const QString& command, const QCommandLineParser& parser) {
-    chooser::rates::Letter letter;
-    const QString from = parser.value(QStringLiteral("from"));
-    const QString country = parser.value(QStringLiteral("country"));
-    if (!from.isEmpty() && !country.isEmpty() &&
-        chooser::rates::postingCountry(from) != chooser::rates::postingCountry(country))
-        throw UsageError{
-            QStringLiteral("%1: --from %2 and --country %3 differ").arg(command, from, country)};
-    const QString posting = !from.isEmpty()      ? from
-                            : !country.isEmpty() ? country
-                                                 : QStringLiteral("Canada");
-    const auto postingName = chooser::rates::postingCountry(posting);
-    if (!postingName)
-        throw UsageError{QStringLiteral("%1: letters are posted in Canada or USA, not '%2'")
-                             .arg(command, posting)};
-    letter.from = *postingName;
-    letter.to = parser.value(QStringLiteral("to")).trimmed();
-    if (letter.to.isEmpty())
-        throw UsageError{
-            QStringLiteral("%1: --to names the country the letter goes to").arg(command)};
-    if (const auto known = chooser::rates::postingCountry(letter.to))
-        letter.to = *known;
-    if (!parser.isSet(QStringLiteral("weight")))
-        throw UsageError{QStringLiteral("%1: --weight gives the letter's weight with its unit, "
-                                        "as 45g or 1.5oz")
-                             .arg(command)};
-    QString why;
-    const auto weight = chooser::rates::Weight::parse(parser.value(QStringLiteral("weight")), &why);
-    if (!weight)
-        throw UsageError{QStringLiteral("%1: --weight %2: %3")
-                             .arg(command, parser.value(QStringLiteral("weight")), why)};
-    letter.weight = *weight;
-    letter.item = parser.isSet(QStringLiteral("oversize")) ? chooser::rates::Item::Oversize
-                                                           : chooser::rates::Item::Letter;
-    letter.on = optionDay(command, parser, QCommandLineOption(QStringLiteral("on")));
-    return letter;
-}
-
-QList<QCommandLineOption> letterOptions() {
-    return {QCommandLineOption(QStringLiteral("from"), QString(), QStringLiteral("COUNTRY")),
-            QCommandLineOption(QStringLiteral("to"), QString(), QStringLiteral("COUNTRY")),
-            QCommandLineOption(QStringLiteral("weight"), QString(), QStringLiteral("WEIGHT")),
-            QCommandLineOption(QStringLiteral("oversize")),
-            QCommandLineOption(QStringLiteral("on"), QString(), QStringLiteral("YYYY-MM-DD"))};
-}
-
-// The letter's postage from the household's rates; a letter the rates do not
-// price is work that failed, with the operator's limit in its message.
-chooser::rates::Postage letterPostage(platform::Connection& connection,
-                                      const chooser::rates::Letter& letter) {
-    chooser::ensureRates(connection);
-    chooser::rates::Postage postage = chooser::readRates(connection).postage(letter);
-    if (!postage.ok())
-        throw platform::Error(postage.error);
-    return postage;
-}
-
 int cmdPostage(const QStringList& args) {
     QCommandLineParser parser;
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("COUNTRY"));
     const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"));
     parser.addOptions(letterOptions());
-    parser.addOptions({aliasOption, country});
+    parser.addOptions({aliasOption, from, country});
     parse(parser, args, 0, 0);
-    const chooser::rates::Letter letter = optionLetter(QStringLiteral("postage"), parser);
+    const chooser::rates::Letter letter = optionLetter(
+        QStringLiteral("postage"), parser,
+        postingOf(QStringLiteral("postage"), parser.value(from), parser.value(country)));
     platform::Connection connection(QStringLiteral("postage"));
     connectAlias(connection, parser.value(aliasOption));
     const chooser::rates::Postage postage = letterPostage(connection, letter);
