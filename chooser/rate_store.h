@@ -31,7 +31,8 @@ void fillShippedRates(platform::Connection& connection);
 // Makes and fills the table where it is missing; true when it did.
 bool ensureRates(platform::Connection& connection);
 
-// Every row of the table, in force date order within country, service and band.
+// Every row of the table, in the order they were written; none before the
+// table is made.
 rates::RateTable readRates(platform::Connection& connection);
 
 // Replaces the table's rows by `rows` in one transaction, after validating
