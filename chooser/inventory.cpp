@@ -5,6 +5,7 @@
 #include "currency.h"
 #include "error.h"
 #include "query.h"
+#include "rate_store.h"
 #include "schema.h"
 #include "stamp_use.h"
 #include "transaction.h"
@@ -69,7 +70,8 @@ QList<Column> stampColumns() {
 
 void describeTables(Connection& connection) {
     connection.describeTables({{QStringLiteral("Stamps"), stampColumns()},
-                               {QStringLiteral("StampUses"), chooser::stampUseColumns()}});
+                               {QStringLiteral("StampUses"), chooser::stampUseColumns()},
+                               {QStringLiteral("PostageRates"), chooser::rateColumns()}});
 }
 
 void createSchema(Connection& connection) {
@@ -88,11 +90,14 @@ void createSchema(Connection& connection) {
                                  "  where NUsed <> 0 or NUsed is null");
     // The record of stamps used, for undo and the history.
     statements << chooser::stampUsesSchema(connection);
+    // The household's postage rates, filled below with the shipped rows.
+    statements << chooser::postageRatesSchema(connection);
     // Where the engine needs it, what tells windows of changes to the stock.
     statements << connection.changeNoticeSchema(QStringLiteral("Stamps"));
     platform::Transaction t(connection);
     for (const QString& sql : statements)
         connection.execDirect(sql);
+    chooser::fillShippedRates(connection);
     t.commit();
 }
 

@@ -22,7 +22,8 @@ void describeTables(platform::Connection& connection);
 
 // Creates the table Stamps with its row key, defaults, checks and the unique
 // index on the stamp class and denomination, and the table StampUses that
-// records uses of stamps. Throws DatabaseError.
+// records uses of stamps, and the table PostageRates with the shipped rows.
+// Throws DatabaseError.
 void createSchema(platform::Connection& connection);
 
 // A small, realistic Canadian and US stock, as CSV.

@@ -10,17 +10,20 @@
 #include "pluralize.h"
 #include "postage_search.h"
 #include "query.h"
+#include "rate_store.h"
 #include "search_output.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,6 +91,10 @@ const char* kUsage =
     "      Run the postage search for AMOUNT dollars (0.01 to 100) on the\n"
     "      class given (default Canada, not deductible) and print its lines.\n"
     "      --stats adds to standard error how many times each statement ran.\n"
+    "  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]\n"
+    "         --to COUNTRY --weight WEIGHT [--oversize] [--on YYYY-MM-DD]\n"
+    "      The same for the postage of a letter posted in the class's country,\n"
+    "      as postage gives it; its first line names the rates it used.\n"
     "  check [--alias NAME]\n"
     "      List what breaks the inventory's rules; exit code 1 when anything is found.\n"
     "  use [--alias NAME] [--country TEXT] [--deductible] [--line N] AMOUNT\n"
@@ -95,11 +102,30 @@ const char* kUsage =
     "      its selected line (the last), or of the N-th line listed (from 1), off\n"
     "      the stock in one transaction; exit code 1 when there is nothing to use\n"
     "      or a kind no longer has enough on hand (then nothing changes).\n"
+    "  use [--alias NAME] [--country TEXT] [--deductible] [--line N]\n"
+    "      --to COUNTRY --weight WEIGHT [--oversize] [--on YYYY-MM-DD]\n"
+    "      The same for the postage of a letter, as search takes it.\n"
     "  undo [--alias NAME]\n"
     "      Put back the stamps of the latest use not yet undone.\n"
     "  history [--alias NAME]\n"
     "      One line per use, newest first: local date and time, class, amount,\n"
     "      the line, and \"undone\" where it was undone.\n"
+    "  rates list [--alias NAME] [--country TEXT] [--on YYYY-MM-DD]\n"
+    "      The postage rates in force on the day (default today), of one posting\n"
+    "      country (Canada or USA) or of both, each with its dates and source.\n"
+    "  rates import FILE [--alias NAME]\n"
+    "      Add dated rate rows from a CSV file as rates export writes it, or\n"
+    "      from the Canadian regulation's official consolidated XML; an open\n"
+    "      row of the same band is closed on the day before the new one. A row\n"
+    "      refused (by its line) leaves the rates as they were.\n"
+    "  rates export [--alias NAME] [FILE.csv [--force]]\n"
+    "      Write every rate row as CSV, to the file or to standard output.\n"
+    "  postage --to COUNTRY --weight WEIGHT [--from Canada|USA] [--oversize]\n"
+    "          [--on YYYY-MM-DD] [--alias NAME]\n"
+    "      The postage of a letter (an oversize one with --oversize) posted in\n"
+    "      Canada (or the country of --from or --country) on the day (default\n"
+    "      today) to Canada, USA or any other country, and the rates it takes\n"
+    "      with their dates. WEIGHT has its unit: 45g, 30.1 g, 1.5oz.\n"
     "\n"
     "Exit codes: 0 success, 1 the work failed, 2 a wrong command line.\n";
 
@@ -481,6 +507,128 @@ int cmdCheck(const QStringList& args) {
     return 1;
 }
 
+QDate optionDay(const QString& command, const QCommandLineParser& parser,
+                const QCommandLineOption& option) {
+    if (!parser.isSet(option))
+        return QDate::currentDate();
+    const QDate day = QDate::fromString(parser.value(option), Qt::ISODate);
+    if (!day.isValid())
+        throw UsageError{QStringLiteral("%1: --on takes a day as YYYY-MM-DD, not '%2'")
+                             .arg(command, parser.value(option))};
+    return day;
+}
+
+QString rateLine(const chooser::rates::RateRow& row, bool withSource = true) {
+    using chooser::rates::serviceName;
+    QString band = QStringLiteral("up to %1").arg(row.upTo.toString());
+    if (row.step)
+        band += QStringLiteral(", per %1").arg(row.step->toString());
+    const QString line =
+        QStringLiteral("%1 %2 %3: %4, from %5 %6")
+            .arg(row.country, serviceName(row.service), band, row.price.toString(2),
+                 row.from.toString(Qt::ISODate),
+                 row.until.isNull()
+                     ? QStringLiteral("until further notice")
+                     : QStringLiteral("until %1").arg(row.until.toString(Qt::ISODate)));
+    return withSource ? line + QStringLiteral("; source: ") + row.source : line;
+}
+
+// Where a letter is posted: --from, or the class's --country, or Canada.
+QString postingOf(const QString& command, const QString& from, const QString& country) {
+    if (!from.isEmpty() && !country.isEmpty() &&
+        chooser::rates::postingCountry(from) != chooser::rates::postingCountry(country))
+        throw UsageError{
+            QStringLiteral("%1: --from %2 and --country %3 differ").arg(command, from, country)};
+    const QString posting = !from.isEmpty()      ? from
+                            : !country.isEmpty() ? country
+                                                 : QStringLiteral("Canada");
+    const auto postingName = chooser::rates::postingCountry(posting);
+    if (!postingName)
+        throw UsageError{QStringLiteral("%1: letters are posted in Canada or USA, not '%2'")
+                             .arg(command, posting)};
+    return *postingName;
+}
+
+// A letter as the command line gives it; `command` names the command in a refusal.
+chooser::rates::Letter optionLetter(const QString& command, const QCommandLineParser& parser,
+                                    const QString& posting) {
+    chooser::rates::Letter letter;
+    letter.from = posting;
+    letter.to = parser.value(QStringLiteral("to")).trimmed();
+    if (letter.to.isEmpty())
+        throw UsageError{
+            QStringLiteral("%1: --to names the country the letter goes to").arg(command)};
+    if (const auto known = chooser::rates::postingCountry(letter.to))
+        letter.to = *known;
+    if (!parser.isSet(QStringLiteral("weight")))
+        throw UsageError{QStringLiteral("%1: --weight gives the letter's weight with its unit, "
+                                        "as 45g or 1.5oz")
+                             .arg(command)};
+    QString why;
+    const auto weight = chooser::rates::Weight::parse(parser.value(QStringLiteral("weight")), &why);
+    if (!weight)
+        throw UsageError{QStringLiteral("%1: --weight %2: %3")
+                             .arg(command, parser.value(QStringLiteral("weight")), why)};
+    letter.weight = *weight;
+    letter.item = parser.isSet(QStringLiteral("oversize")) ? chooser::rates::Item::Oversize
+                                                           : chooser::rates::Item::Letter;
+    letter.on = optionDay(command, parser, QCommandLineOption(QStringLiteral("on")));
+    return letter;
+}
+
+// What search and use take in place of AMOUNT; postage takes --from too.
+QList<QCommandLineOption> letterOptions() {
+    return {QCommandLineOption(QStringLiteral("to"), QString(), QStringLiteral("COUNTRY")),
+            QCommandLineOption(QStringLiteral("weight"), QString(), QStringLiteral("WEIGHT")),
+            QCommandLineOption(QStringLiteral("oversize")),
+            QCommandLineOption(QStringLiteral("on"), QString(), QStringLiteral("YYYY-MM-DD"))};
+}
+
+// The letter's postage from the household's rates; a letter the rates do not
+// price is work that failed, with the operator's limit in its message.
+chooser::rates::Postage letterPostage(platform::Connection& connection,
+                                      const chooser::rates::Letter& letter) {
+    chooser::ensureRates(connection);
+    chooser::rates::Postage postage = chooser::readRates(connection).postage(letter);
+    if (!postage.ok())
+        throw platform::Error(postage.error);
+    return postage;
+}
+
+// The letter and the rates its postage took, on one line.
+QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::Postage& postage) {
+    QStringList rows;
+    for (const chooser::rates::RateRow& row : postage.used)
+        rows << rateLine(row, false);
+    return QStringLiteral("Postage %1 for %2 of %3 from %4 to %5 on %6, by %7\n")
+        .arg(postage.price.toString(2),
+             letter.item == chooser::rates::Item::Oversize ? QStringLiteral("an oversize letter")
+                                                           : QStringLiteral("a letter"),
+             letter.weight.toString(), letter.from, letter.to, letter.on.toString(Qt::ISODate),
+             rows.join(QStringLiteral(" and ")));
+}
+
+// The letter options in place of AMOUNT: true when they are given.
+bool letterGiven(const QCommandLineParser& parser) {
+    for (const QCommandLineOption& option : letterOptions())
+        if (parser.isSet(option.names().first()))
+            return true;
+    return false;
+}
+
+// AMOUNT, or the letter options in its place, never both.
+QStringList parseAmountOrLetter(QCommandLineParser& parser, const QStringList& args) {
+    const QStringList positional = parse(parser, args, 0, 1);
+    const bool byLetter = letterGiven(parser);
+    if (byLetter && !positional.isEmpty())
+        throw UsageError{
+            QStringLiteral("%1: give AMOUNT or the letter's --to and --weight, not both")
+                .arg(args.value(0))};
+    if (!byLetter && positional.isEmpty())
+        throw UsageError{QStringLiteral("%1: missing argument").arg(args.value(0))};
+    return positional;
+}
+
 int cmdSearch(const QStringList& args) {
     QCommandLineParser parser;
     const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"),
@@ -489,16 +637,30 @@ int cmdSearch(const QStringList& args) {
     const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption stats(QStringLiteral("stats"));
     parser.addOptions({aliasOption, country, deductible, verbose, stats});
-    const QStringList positional = parse(parser, args, 1, 1);
+    parser.addOptions(letterOptions());
+    const QStringList positional = parseAmountOrLetter(parser, args);
     cli::LineWriter output(STDOUT_FILENO);
     cli::StreamingHost host(output);
-    host.postage = searchAmount(QStringLiteral("search"), positional[0]);
+    if (!positional.isEmpty())
+        host.postage = searchAmount(QStringLiteral("search"), positional[0]);
     host.country = searchCountry(QStringLiteral("search"), parser.value(country));
     host.deductible = parser.isSet(deductible);
     host.verbose = parser.isSet(verbose);
+    const std::optional<chooser::rates::Letter> letter =
+        positional.isEmpty()
+            ? std::optional(optionLetter(QStringLiteral("search"), parser,
+                                         postingOf(QStringLiteral("search"), {}, host.country)))
+            : std::nullopt;
 
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    if (letter) {
+        const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter);
+        host.postage = postage.price.toDouble();
+        // Before the search's own lines, which go straight to the descriptor.
+        out(letterLine(*letter, postage));
+        std::fflush(stdout);
+    }
     chooser::SearchOptions::Figures figures;
     chooser::SearchOptions options;
     options.figures = &figures;
@@ -551,9 +713,15 @@ int cmdUse(const QStringList& args) {
     const QCommandLineOption deductible(QStringLiteral("deductible"));
     const QCommandLineOption lineOption(QStringLiteral("line"), QString(), QStringLiteral("N"));
     parser.addOptions({aliasOption, country, deductible, lineOption});
-    const QStringList positional = parse(parser, args, 1, 1);
-    const double amount = searchAmount(QStringLiteral("use"), positional[0]);
+    parser.addOptions(letterOptions());
+    const QStringList positional = parseAmountOrLetter(parser, args);
+    double amount = positional.isEmpty() ? 0 : searchAmount(QStringLiteral("use"), positional[0]);
     const QString countryName = searchCountry(QStringLiteral("use"), parser.value(country));
+    const std::optional<chooser::rates::Letter> letter =
+        positional.isEmpty()
+            ? std::optional(optionLetter(QStringLiteral("use"), parser,
+                                         postingOf(QStringLiteral("use"), {}, countryName)))
+            : std::nullopt;
     std::optional<int> lineNumber;
     if (parser.isSet(lineOption)) {
         bool ok = false;
@@ -570,12 +738,19 @@ int cmdUse(const QStringList& args) {
     host.deductible = parser.isSet(deductible);
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    QString amountText = positional.value(0);
+    if (letter) {
+        const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter);
+        host.postage = amount = postage.price.toDouble();
+        amountText = postage.price.toString(2);
+        out(letterLine(*letter, postage));
+    }
     chooser::SearchRecord searched;
     chooser::FindSolutions(store, host, searched);
     if (searched.Lines.empty())
         throw platform::Error(
             QStringLiteral("Nothing to use: the search for %1 lists \"(need more stamps)\"")
-                .arg(positional[0]));
+                .arg(amountText));
     if (lineNumber && *lineNumber > host.lines.size())
         throw UsageError{
             QStringLiteral("use: --line %1 is beyond the %2 listed")
@@ -614,6 +789,144 @@ int cmdHistory(const QStringList& args) {
         out(chooser::historyLine(use) + u'\n');
     if (uses.isEmpty())
         out(QStringLiteral("No stamps have been used yet.\n"));
+    return 0;
+}
+
+// The rates commands: the table is made with the shipped rows on first use
+// by a database from before rates were kept.
+void connectRates(platform::Connection& connection, const QString& alias) {
+    connectAlias(connection, alias);
+    chooser::ensureRates(connection);
+}
+
+int ratesList(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption on(QStringLiteral("on"), QString(), QStringLiteral("YYYY-MM-DD"));
+    parser.addOptions({aliasOption, country, on});
+    parse(parser, args, 1, 1);
+    const QDate day = optionDay(QStringLiteral("rates list"), parser, on);
+    QStringList countries = {QStringLiteral("Canada"), QStringLiteral("USA")};
+    if (parser.isSet(country)) {
+        const auto named = chooser::rates::postingCountry(parser.value(country));
+        if (!named)
+            throw UsageError{QStringLiteral("rates list: --country takes Canada or USA, not '%1'")
+                                 .arg(parser.value(country))};
+        countries = {*named};
+    }
+    platform::Connection connection(QStringLiteral("rates"));
+    connectRates(connection, parser.value(aliasOption));
+    const chooser::rates::RateTable table = chooser::readRates(connection);
+    int listed = 0;
+    for (const QString& name : countries) {
+        // By service and band, wherever an import put a row in the table.
+        QList<chooser::rates::RateRow> rows = table.inForce(name, day);
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return a.service != b.service ? a.service < b.service : a.upTo < b.upTo;
+        });
+        for (const chooser::rates::RateRow& row : rows) {
+            out(rateLine(row) + u'\n');
+            ++listed;
+        }
+    }
+    if (listed == 0)
+        out(QStringLiteral("No postage rates are in force on %1.\n")
+                .arg(day.toString(Qt::ISODate)));
+    return 0;
+}
+
+int ratesImport(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOptions({aliasOption});
+    const QStringList positional = parse(parser, args, 2, 2);
+    const QString path = positional[1];
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    // The regulation's XML begins with its declaration or its root element;
+    // anything else is read as CSV.
+    const bool xml = file.peek(256).trimmed().startsWith('<');
+    const chooser::rates::CsvResult read =
+        xml ? chooser::rates::readRegulationXml(file, QFileInfo(path).fileName())
+            : chooser::rates::readCsv(file);
+    if (!read.errors.isEmpty())
+        throw platform::Error(QStringLiteral("%1 is refused, nothing was imported:\n%2")
+                                  .arg(path, read.errors.join(u'\n')));
+    if (read.rows.isEmpty())
+        throw platform::Error(QStringLiteral("%1 holds no rate rows").arg(path));
+    platform::Connection connection(QStringLiteral("rates"));
+    connectRates(connection, parser.value(aliasOption));
+    chooser::rates::RateTable table = chooser::readRates(connection);
+    QStringList refusals = table.supersede(read.rows);
+    if (refusals.isEmpty())
+        refusals = chooser::writeRates(connection, table.rows());
+    if (!refusals.isEmpty())
+        throw platform::Error(QStringLiteral("%1 is refused, nothing was imported:\n%2")
+                                  .arg(path, refusals.join(u'\n')));
+    out(QStringLiteral("Imported %1.\n")
+            .arg(myutils::Pluralize(int(read.rows.size()), QStringLiteral("rate row"))));
+    return 0;
+}
+
+int ratesExport(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption force(QStringLiteral("force"));
+    parser.addOptions({aliasOption, force});
+    const QStringList positional = parse(parser, args, 1, 2);
+    const QString path = positional.value(1);
+    if (!path.isEmpty() && QFileInfo::exists(path) && !parser.isSet(force))
+        throw platform::Error(
+            QStringLiteral("%1 already exists; give --force to replace it").arg(path));
+    platform::Connection connection(QStringLiteral("rates"));
+    connectRates(connection, parser.value(aliasOption));
+    const QByteArray csv = chooser::rates::writeCsv(chooser::readRates(connection).rows()).toUtf8();
+    if (path.isEmpty()) {
+        out(QString::fromUtf8(csv));
+        return 0;
+    }
+    // Written whole or not at all: a file half written is never left as the rates.
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly) || save.write(csv) != csv.size() || !save.commit())
+        throw platform::Error(QStringLiteral("cannot write %1: %2").arg(path, save.errorString()));
+    return 0;
+}
+
+int cmdRates(const QStringList& args) {
+    const QString what = args.value(1);
+    if (what == u"list")
+        return ratesList(args);
+    if (what == u"import")
+        return ratesImport(args);
+    if (what == u"export")
+        return ratesExport(args);
+    if (what.isEmpty() || what.startsWith(u'-'))
+        throw UsageError{QStringLiteral("rates: give list, import or export")};
+    throw UsageError{QStringLiteral("rates: unknown '%1'; give list, import or export").arg(what)};
+}
+
+int cmdPostage(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("COUNTRY"));
+    const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"));
+    parser.addOptions(letterOptions());
+    parser.addOptions({aliasOption, from, country});
+    parse(parser, args, 0, 0);
+    const chooser::rates::Letter letter = optionLetter(
+        QStringLiteral("postage"), parser,
+        postingOf(QStringLiteral("postage"), parser.value(from), parser.value(country)));
+    platform::Connection connection(QStringLiteral("postage"));
+    connectAlias(connection, parser.value(aliasOption));
+    const chooser::rates::Postage postage = letterPostage(connection, letter);
+    out(QStringLiteral("Postage %1 for %2 of %3 from %4 to %5 on %6\n")
+            .arg(
+                postage.price.toString(2),
+                letter.item == chooser::rates::Item::Oversize ? QStringLiteral("an oversize letter")
+                                                              : QStringLiteral("a letter"),
+                letter.weight.toString(), letter.from, letter.to, letter.on.toString(Qt::ISODate)));
+    if (!postage.note.isEmpty())
+        out(QStringLiteral("Note: %1\n").arg(postage.note));
+    for (const chooser::rates::RateRow& row : postage.used)
+        out(QStringLiteral("Rate used: %1\n").arg(rateLine(row)));
     return 0;
 }
 
@@ -678,6 +991,10 @@ int run(int argc, char** argv) {
             return cmdUndo(args);
         if (command == u"history")
             return cmdHistory(args);
+        if (command == u"rates")
+            return cmdRates(args);
+        if (command == u"postage")
+            return cmdPostage(args);
         throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
     } catch (const UsageError& e) {
         err(QStringLiteral("ombrix-cli: %1\nTry 'ombrix-cli --help'.\n").arg(e.message));

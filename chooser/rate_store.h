@@ -1,0 +1,42 @@
+// The household's postage rates, kept in the table PostageRates beside Stamps
+// so that a household sharing a server shares its rates.
+//
+// `init` makes the table and fills it with the shipped rows; a database made
+// before rates were kept gets both on its first use by a rates command
+// (ensureRates), and nothing else of it changes.
+//
+// Error contract: every function throws platform::Error with the message the
+// user reads; a write that throws has changed nothing.
+#pragma once
+
+#include "connection.h"
+#include "postage_rates.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace chooser {
+
+QList<platform::Column> rateColumns();
+QString postageRatesSchema(const platform::Connection& connection);
+bool hasPostageRates(platform::Connection& connection);
+
+// The rows the program ships, each naming its source.
+QString shippedRatesCsv();
+
+// Adds the shipped rows to the empty table, inside the caller's transaction.
+void fillShippedRates(platform::Connection& connection);
+
+// Makes and fills the table where it is missing; true when it did.
+bool ensureRates(platform::Connection& connection);
+
+// Every row of the table, in the order they were written; none before the
+// table is made.
+rates::RateTable readRates(platform::Connection& connection);
+
+// Replaces the table's rows by `rows` in one transaction, after validating
+// them: refused rows leave the table as it was and the refusals are returned.
+QStringList writeRates(platform::Connection& connection, const QList<rates::RateRow>& rows);
+
+} // namespace chooser

@@ -1,0 +1,400 @@
+// The household's postage rates in its database: made and filled by the
+// set-up, made on first use in a database from before, read and written whole.
+#include "cli_runner.h"
+#include "connection.h"
+#include "postage_rates.h"
+#include "query.h"
+#include "rate_store.h"
+#include "stamp_use.h"
+#include "test_database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using namespace chooser::rates;
+using Run = testing::CliRun;
+using testing::Cli;
+using testing::lines;
+
+QList<RateRow> shippedRows() {
+    return readCsv(chooser::shippedRatesCsv()).rows;
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    return path;
+}
+
+QString readFile(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+const QByteArray kHeader = "country,service,up_to,step,price,from,until,source\n";
+
+} // namespace
+
+class TestRatesCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void setUpMakesAndFillsTheRates_data() { testing::engineColumn(); }
+    void setUpMakesAndFillsTheRates();
+    void olderDatabaseGetsTheRatesOnFirstUse_data() { testing::engineColumn(); }
+    void olderDatabaseGetsTheRatesOnFirstUse();
+    void writeKeepsEveryFieldOrNothing_data() { testing::engineColumn(); }
+    void writeKeepsEveryFieldOrNothing();
+    void initFillsTheRates_data() { testing::engineColumn(); }
+    void initFillsTheRates();
+    void listAroundAChange_data();
+    void listAroundAChange();
+    void importRefusesByLine_data();
+    void importRefusesByLine();
+    void importClosesTheOpenRow_data() { testing::engineColumn(); }
+    void importClosesTheOpenRow();
+    void exportRoundTrip_data() { testing::engineColumn(); }
+    void exportRoundTrip();
+    void postage_data();
+    void postage();
+    void searchAndUseByLetter_data() { testing::engineColumn(); }
+    void searchAndUseByLetter();
+};
+
+void TestRatesCli::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const CsvResult shipped = readCsv(chooser::shippedRatesCsv());
+    QVERIFY2(shipped.errors.isEmpty(), qPrintable(shipped.errors.join(u'\n')));
+    QVERIFY(!shipped.rows.isEmpty());
+}
+
+void TestRatesCli::setUpMakesAndFillsTheRates() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    QVERIFY(chooser::hasPostageRates(db.admin()));
+    QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(shippedRows()));
+    // Made already: a first use changes nothing.
+    QVERIFY(!chooser::ensureRates(db.admin()));
+    QCOMPARE(db.admin().tableExists(QStringLiteral("postagerates")), true);
+}
+
+void TestRatesCli::olderDatabaseGetsTheRatesOnFirstUse() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.exec(QStringLiteral("drop table PostageRates"));
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.92"), 3, QStringLiteral("P"));
+    db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.73"), 5);
+    const QStringList before = testing::stored(db);
+    // A database that reads as having no rates yet, and is not changed by reading.
+    QCOMPARE(chooser::readRates(db.admin()).rows().size(), 0);
+    QVERIFY(!chooser::hasPostageRates(db.admin()));
+
+    Cli cli(db.folder());
+    const Run list = cli({QStringLiteral("rates"), QStringLiteral("list")});
+    QVERIFY2(list.exitCode == 0, qPrintable(list.err));
+    QVERIFY(!list.out.isEmpty());
+    QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(shippedRows()));
+    QCOMPARE(testing::stored(db), before);
+    QVERIFY(chooser::useHistory(db.admin()).isEmpty());
+    QVERIFY(!chooser::ensureRates(db.admin()));
+    QCOMPARE(chooser::readRates(db.admin()).rows().size(), shippedRows().size());
+}
+
+void TestRatesCli::writeKeepsEveryFieldOrNothing() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    // Ounces and grams, a step, four decimals, an open row and a closed one.
+    const CsvResult mine = readCsv(QStringLiteral(
+        "country,service,up_to,step,price,from,until,source\n"
+        "USA,additional-ounce,3.5 oz,1 oz,0.2875,2024-07-14,2025-07-12,\"press, \"\"quoted\"\"\"\n"
+        "USA,additional-ounce,3.5 oz,1 oz,0.29,2025-07-13,,a price list\n"
+        "Canada,domestic-oversize,500 g,,7.3600,2025-01-13,,the regulation\n"));
+    QVERIFY2(mine.errors.isEmpty(), qPrintable(mine.errors.join(u'\n')));
+    QVERIFY(chooser::writeRates(db.admin(), mine.rows).isEmpty());
+    QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(mine.rows));
+
+    // Two rows of one band in force on a common day: refused, the table as it was.
+    QList<RateRow> overlapping = mine.rows;
+    overlapping[1].from = QDate(2025, 7, 1);
+    const QStringList refused = chooser::writeRates(db.admin(), overlapping);
+    QVERIFY(!refused.isEmpty());
+    QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(mine.rows));
+}
+
+void TestRatesCli::initFillsTheRates() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine, false);
+    Cli cli(db.folder());
+    const Run init =
+        engine == u"sqlite"
+            ? cli({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--database"),
+                   db.folder() + QStringLiteral("/made.sqlite")})
+            : cli({QStringLiteral("init"), QStringLiteral("--force"),
+                   QStringLiteral("--postgresql"), db.connInfo()});
+    QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    const Run exported = cli({QStringLiteral("rates"), QStringLiteral("export")});
+    QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+    QCOMPARE(exported.out, writeCsv(shippedRows()));
+}
+
+void TestRatesCli::listAroundAChange_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QStringList>("expected");
+    const QString older = QStringLiteral("USA domestic-letter up to 1 oz: 0.73, from 2024-07-14 "
+                                         "until 2025-07-12; source: 73 cents");
+    const QString newer = QStringLiteral("USA domestic-letter up to 1 oz: 0.78, from 2025-07-13 "
+                                         "until further notice; source: 78 cents");
+    for (const QString& engine : testing::engines()) {
+        const QByteArray e = engine.toUtf8();
+        QTest::newRow(e + " the day before") << engine << "2025-07-12" << QStringList{older};
+        QTest::newRow(e + " the day it changes") << engine << "2025-07-13" << QStringList{newer};
+        QTest::newRow(e + " after") << engine << "2026-12-24" << QStringList{newer};
+        QTest::newRow(e + " before any row") << engine << "2019-01-01" << QStringList{};
+    }
+}
+
+void TestRatesCli::listAroundAChange() {
+    QFETCH(QString, engine);
+    QFETCH(QString, day);
+    QFETCH(QStringList, expected);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    const Run list = cli({QStringLiteral("rates"), QStringLiteral("list"), QStringLiteral("--on"),
+                          day, QStringLiteral("--country"), QStringLiteral("usa")});
+    QVERIFY2(list.exitCode == 0, qPrintable(list.err));
+    const QStringList got = lines(list.out).filter(QStringLiteral("USA domestic-letter"));
+    QCOMPARE(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        QVERIFY2(got[i].startsWith(expected[i]), qPrintable(got[i]));
+    if (expected.isEmpty())
+        QCOMPARE(list.out, QStringLiteral("No postage rates are in force on %1.\n").arg(day));
+    // Only the country asked for.
+    QVERIFY(lines(list.out).filter(QStringLiteral("Canada ")).isEmpty());
+}
+
+void TestRatesCli::importRefusesByLine_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("error");
+    const QByteArray good = "Canada,domestic-letter,30 g,,1.50,2031-01-13,,a notice\n";
+    for (const QString& engine : testing::engines()) {
+        const QByteArray e = engine.toUtf8();
+        QTest::newRow(e + " overlap")
+            << engine << kHeader + good + "Canada,domestic-letter,30 g,,1.60,2031-06-01,,another\n"
+            << "line 3: Canada domestic-letter up to 30 g from 2031-06-01 overlaps line 2";
+        QTest::newRow(e + " five decimals")
+            << engine << kHeader + good + "Canada,domestic-letter,50 g,,1.23456,2031-01-13,,x\n"
+            << "line 3: the price \"1.23456\" has more than four decimals";
+        QTest::newRow(e + " unknown service")
+            << engine << kHeader + "Canada,parcel,30 g,,1.50,2031-01-13,,x\n" + good
+            << "line 2: unknown service \"parcel\"";
+    }
+}
+
+void TestRatesCli::importRefusesByLine() {
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, error);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    const QString file = writeFile(db.folder() + QStringLiteral("/new.csv"), csv);
+    const Run import = cli({QStringLiteral("rates"), QStringLiteral("import"), file});
+    QCOMPARE(import.exitCode, 1);
+    QVERIFY2(import.err.contains(QStringLiteral("nothing was imported")) &&
+                 import.err.contains(error),
+             qPrintable(import.err));
+    QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(shippedRows()));
+}
+
+void TestRatesCli::importClosesTheOpenRow() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    // The regulation's XML: its rows supersede the shipped open ones.
+    const Run xml = cli({QStringLiteral("rates"), QStringLiteral("import"),
+                         QStringLiteral(OMBRIX_RATES_FIXTURES "/letter_rates_schedule.xml")});
+    QVERIFY2(xml.exitCode == 0, qPrintable(xml.err));
+    QCOMPARE(xml.out, QStringLiteral("Imported 5 rate rows.\n"));
+    auto first = [&](const char* day) {
+        const Run list =
+            cli({QStringLiteral("rates"), QStringLiteral("list"), QStringLiteral("--country"),
+                 QStringLiteral("Canada"), QStringLiteral("--on"), QString::fromLatin1(day)});
+        return lines(list.out).value(0);
+    };
+    QVERIFY2(first("2031-01-12")
+                 .startsWith(QStringLiteral(
+                     "Canada domestic-letter up to 30 g: 1.44, from 2025-01-13 until 2031-01-12")),
+             qPrintable(first("2031-01-12")));
+    QVERIFY2(first("2031-01-13")
+                 .startsWith(QStringLiteral(
+                     "Canada domestic-letter up to 30 g: 2.11, from 2031-01-13 until further "
+                     "notice; source: letter_rates_schedule.xml; SOR/88-430 schedule item ")),
+             qPrintable(first("2031-01-13")));
+}
+
+void TestRatesCli::exportRoundTrip() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    const QString file = db.folder() + QStringLiteral("/rates.csv");
+    const Run exported = cli({QStringLiteral("rates"), QStringLiteral("export"), file});
+    QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+    QCOMPARE(readFile(file), writeCsv(shippedRows()));
+    // An existing file stays unless --force.
+    QCOMPARE(cli({QStringLiteral("rates"), QStringLiteral("export"), file}).exitCode, 1);
+    // Into an empty table, the file gives the same rows back.
+    QVERIFY(chooser::writeRates(db.admin(), {}).isEmpty());
+    const Run imported = cli({QStringLiteral("rates"), QStringLiteral("import"), file});
+    QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+    QCOMPARE(cli({QStringLiteral("rates"), QStringLiteral("export")}).out, readFile(file));
+}
+
+void TestRatesCli::postage_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    // Each line of the output begins with one of these, in order.
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QString>("err");
+    const QString on = QStringLiteral("2026-12-24");
+    auto letter = [&](const char* to, const char* weight) {
+        return QStringList{QStringLiteral("--to"),     QString::fromLatin1(to),
+                           QStringLiteral("--weight"), QString::fromLatin1(weight),
+                           QStringLiteral("--on"),     on};
+    };
+    for (const QString& engine : testing::engines()) {
+        const QByteArray e = engine.toUtf8();
+        QTest::newRow(e + " domestic at the band's edge")
+            << engine << letter("Canada", "30 g") << 0
+            << QStringList{"Postage 1.24 for a letter of 30 g from Canada to Canada on 2026-12-24",
+                           "Rate used: Canada domestic-letter-booklet up to 30 g: 1.24, from "
+                           "2025-01-13 until further notice; source: Letter Mail Regulations"}
+            << QString();
+        QTest::newRow(e + " just over it")
+            << engine << letter("canada", "30.1g") << 0
+            << QStringList{"Postage 1.75 for a letter of 30.1 g from Canada to Canada",
+                           "Rate used: Canada domestic-letter up to 50 g: 1.75, from 2025-01-13"}
+            << QString();
+        QTest::newRow(e + " a standard letter over its heaviest band")
+            << engine << letter("Canada", "50.001 g") << 0
+            << QStringList{"Postage 2.61 for a letter of 50.001 g",
+                           "Note: a standard letter over 50 g takes the oversize rate",
+                           "Rate used: Canada domestic-oversize up to 100 g: 2.61"}
+            << QString();
+        QTest::newRow(e + " to the USA")
+            << engine << letter("USA", "45g") << 0
+            << QStringList{"Postage 2.61 for a letter of 45 g from Canada to USA",
+                           "Rate used: Canada letter-to-usa up to 50 g: 2.61, from 2025-01-13"}
+            << QString();
+        QTest::newRow(e + " to another country")
+            << engine << letter("France", "1 oz") << 0
+            << QStringList{"Postage 3.65 for a letter of 1 oz from Canada to France",
+                           "Rate used: Canada international-letter up to 30 g: 3.65"}
+            << QString();
+        QTest::newRow(e + " oversize")
+            << engine << letter("France", "30 g") + QStringList{QStringLiteral("--oversize")} << 0
+            << QStringList{"Postage 8.60 for an oversize letter of 30 g from Canada to France",
+                           "Rate used: Canada international-oversize up to 100 g: 8.60"}
+            << QString();
+        QTest::newRow(e + " beyond the heaviest band")
+            << engine << letter("France", "500.001 g") << 1 << QStringList{}
+            << "ombrix-cli: a letter from Canada to France may weigh at most 500 g; this one "
+               "weighs 500.001 g\n";
+        QTest::newRow(e + " from the USA, by the ounce")
+            << engine << letter("USA", "2.5 oz") + QStringList{QStringLiteral("--from"), "USA"} << 0
+            << QStringList{"Postage 1.36 for a letter of 2.5 oz from USA to USA",
+                           "Rate used: USA domestic-letter up to 1 oz: 0.78, from 2025-07-13",
+                           "Rate used: USA additional-ounce up to 3.5 oz, per 1 oz: 0.29"}
+            << QString();
+        QTest::newRow(e + " --country says where it is posted")
+            << engine << QStringList{"--country", "USA", "--to", "Canada",
+                                     "--weight",  "1oz", "--on", "2025-07-12"}
+            << 1 << QStringList{}
+            << "ombrix-cli: no rate is known for a letter from USA to Canada on 2025-07-12\n";
+        QTest::newRow(e + " the day before a change")
+            << engine
+            << QStringList{"--from", "USA", "--to", "USA", "--weight", "1 oz", "--on", "2025-07-12"}
+            << 0
+            << QStringList{"Postage 0.73 for a letter of 1 oz from USA to USA on 2025-07-12",
+                           "Rate used: USA domestic-letter up to 1 oz: 0.73, from 2024-07-14 "
+                           "until 2025-07-12"}
+            << QString();
+        QTest::newRow(e + " a weight without its unit")
+            << engine << letter("Canada", "30") << 2 << QStringList{}
+            << "ombrix-cli: postage: --weight 30: \"30\" is not a weight such as 30 g or 1.5 oz\n"
+               "Try 'ombrix-cli --help'.\n";
+    }
+}
+
+void TestRatesCli::postage() {
+    QFETCH(QString, engine);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QString, err);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    const Run run = cli(QStringList{QStringLiteral("postage")} + args);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.exitCode, exitCode);
+    const QStringList got = lines(run.out);
+    QCOMPARE(got.size(), out.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        QVERIFY2(got[i].startsWith(out[i]), qPrintable(got[i]));
+}
+
+void TestRatesCli::searchAndUseByLetter() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    for (const char* denomination : {"0.01", "0.05", "0.25", "0.92", "1.30"})
+        db.addStamp(QStringLiteral("Canada"), false, QString::fromLatin1(denomination), 10);
+    Cli cli(db.folder());
+    const QStringList letter = {QStringLiteral("--to"),     QStringLiteral("USA"),
+                                QStringLiteral("--weight"), QStringLiteral("45g"),
+                                QStringLiteral("--on"),     QStringLiteral("2026-12-24")};
+    const QString rateLine = QStringLiteral(
+        "Postage 2.61 for a letter of 45 g from Canada to USA on 2026-12-24, by Canada "
+        "letter-to-usa up to 50 g: 2.61, from 2025-01-13 until further notice\n");
+    // The letter's line, then exactly the lines of a search by its amount.
+    const Run byAmount = cli({QStringLiteral("search"), QStringLiteral("2.61")});
+    QCOMPARE(byAmount.exitCode, 0);
+    QVERIFY(!byAmount.out.startsWith(QStringLiteral("Postage")));
+    const Run byLetter = cli(QStringList{QStringLiteral("search")} + letter);
+    QVERIFY2(byLetter.exitCode == 0, qPrintable(byLetter.err));
+    QCOMPARE(byLetter.out, rateLine + byAmount.out);
+
+    const Run both = cli(QStringList{QStringLiteral("search"), QStringLiteral("2.61")} + letter);
+    QCOMPARE(both.exitCode, 2);
+    QVERIFY2(both.err.startsWith(QStringLiteral(
+                 "ombrix-cli: search: give AMOUNT or the letter's --to and --weight, not both")),
+             qPrintable(both.err));
+    QCOMPARE(
+        cli({QStringLiteral("search"), QStringLiteral("--to"), QStringLiteral("USA")}).exitCode, 2);
+
+    const Run use = cli(QStringList{QStringLiteral("use")} + letter);
+    QVERIFY2(use.exitCode == 0, qPrintable(use.err));
+    QCOMPARE(lines(use.out).size(), 2);
+    QVERIFY2(use.out.startsWith(rateLine + QStringLiteral("Used ")), qPrintable(use.out));
+    const QList<chooser::StampUse> history = chooser::useHistory(db.admin());
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history[0].Amount.toString(2), QStringLiteral("2.61"));
+}
+
+QTEST_GUILESS_MAIN(TestRatesCli)
+#include "tst_rates_cli.moc"
