@@ -442,6 +442,13 @@ int cmdImport(const QStringList& args) {
     return 0;
 }
 
+// An export keeps a file that is there already unless --force says otherwise.
+void refuseToReplace(const QString& path, bool force) {
+    if (!force && QFileInfo::exists(path))
+        throw platform::Error(
+            QStringLiteral("%1 already exists; give --force to replace it").arg(path));
+}
+
 int cmdExport(const QStringList& args) {
     QCommandLineParser parser;
     const QCommandLineOption force(QStringLiteral("force"));
@@ -452,9 +459,7 @@ int cmdExport(const QStringList& args) {
     std::unique_ptr<QFileDevice> file;
     if (!positional.isEmpty()) {
         const QString path = positional[0];
-        if (QFileInfo::exists(path) && !parser.isSet(force))
-            throw platform::Error(
-                QStringLiteral("%1 already exists; give --force to replace it").arg(path));
+        refuseToReplace(path, parser.isSet(force));
         if (parser.isSet(force))
             file = std::make_unique<QSaveFile>(path);
         else
@@ -874,9 +879,8 @@ int ratesExport(const QStringList& args) {
     parser.addOptions({aliasOption, force});
     const QStringList positional = parse(parser, args, 1, 2);
     const QString path = positional.value(1);
-    if (!path.isEmpty() && QFileInfo::exists(path) && !parser.isSet(force))
-        throw platform::Error(
-            QStringLiteral("%1 already exists; give --force to replace it").arg(path));
+    if (!path.isEmpty())
+        refuseToReplace(path, parser.isSet(force));
     platform::Connection connection(QStringLiteral("rates"));
     connectRates(connection, parser.value(aliasOption));
     const QByteArray csv = chooser::rates::writeCsv(chooser::readRates(connection).rows()).toUtf8();
