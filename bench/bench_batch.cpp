@@ -152,6 +152,13 @@ QString money(Currency c) {
     return c.toString(2);
 }
 
+std::size_t postageCount(const std::vector<BatchLetter>& letters) {
+    std::set<Currency> postages;
+    for (const BatchLetter& l : letters)
+        postages.insert(l.postage);
+    return postages.size();
+}
+
 int letterCount(const std::vector<BatchLetter>& letters) {
     int n = 0;
     for (const BatchLetter& l : letters)
@@ -183,8 +190,8 @@ int main(int argc, char** argv) {
                 "runs\n\n",
                 qPrintable(day.toString(Qt::ISODate)), seconds, runs);
     std::printf("| stock | letters | cap | time to plan | proven | stamps: batch / one by one "
-                "| overpayment: batch / one by one | unpaid: batch / one by one | patterns "
-                "model |\n|---|---|---|---|---|---|---|---|---|\n");
+                "| overpayment: batch / one by one | unpaid: batch / one by one | postages "
+                "|\n|---|---|---|---|---|---|---|---|---|\n");
     for (const bool half : {false, true})
         for (const int kindCount : {10, 30, 60})
             for (const int count : {10, 40, 100})
@@ -200,14 +207,14 @@ int main(int argc, char** argv) {
                     const Measure m = timedPlan(kinds, letters, options, runs);
                     const BatchPlan one = oneByOne(kinds, letters, options);
                     std::printf("| %d kinds%s | %d | %s | %.3f s | %s | %lld / %lld | %s / %s | "
-                                "%lld / %lld | %zu lines |\n",
+                                "%lld / %lld | %zu |\n",
                                 kindCount, half ? ", half cents" : "", letterCount(letters),
                                 cap ? qPrintable(QString::number(cap)) : "none", m.seconds,
                                 m.plan.proven ? "yes" : "no", (long long)m.plan.stamps,
                                 (long long)one.stamps, qPrintable(money(m.plan.overpayment)),
                                 qPrintable(money(one.overpayment)),
                                 (long long)m.plan.lettersUnpaid(), (long long)one.lettersUnpaid(),
-                                letters.size());
+                                postageCount(letters));
                     std::fflush(stdout);
                 }
 

@@ -407,8 +407,8 @@ public:
                 mip.presolve = GLP_OFF; // the incumbent is given in the program's own columns
                 mip.cb_func = offerIncumbent;
                 mip.cb_info = &incumbent;
-                // Gomory's cuts close the spend-first hoard's last step in
-                // under a second, where it runs past a minute without them.
+                // Gomory's cuts prove the benchmark hoard's spend-first plan
+                // in under a second, where ten seconds did not without them.
                 mip.mir_cuts = GLP_ON;
                 mip.gmi_cuts = GLP_ON;
                 // Every sum is whole: a gap below one unit proves the optimum,
