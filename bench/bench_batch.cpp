@@ -172,14 +172,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int runs = 3;
     double seconds = 20;
+    QString only;
     QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == QStringLiteral("--seconds") && i + 1 < args.size())
             seconds = args[++i].toDouble();
+        else if (args[i] == QStringLiteral("--only") && i + 1 < args.size())
+            only = args[++i];
         else {
-            std::fprintf(stderr, "usage: ombrix-bench-batch [--runs N] [--seconds S]\n");
+            std::fprintf(stderr,
+                         "usage: ombrix-bench-batch [--runs N] [--seconds S] [--only TEXT]\n");
             return 2;
         }
     }
@@ -196,6 +200,14 @@ int main(int argc, char** argv) {
         for (const int kindCount : {10, 30, 60})
             for (const int count : {10, 40, 100})
                 for (const int cap : {6, 0}) {
+                    const QString row =
+                        QStringLiteral("%1 kinds%2 | %3 letters | cap %4")
+                            .arg(kindCount)
+                            .arg(half ? QStringLiteral(", half cents") : QString())
+                            .arg(count)
+                            .arg(cap ? QString::number(cap) : QStringLiteral("none"));
+                    if (!only.isEmpty() && !row.contains(only))
+                        continue;
                     bench::SeededRandom random(bench::kFixtureSeed +
                                                std::uint64_t(kindCount) * 1000 +
                                                std::uint64_t(count) * 10 + (half ? 1 : 0));

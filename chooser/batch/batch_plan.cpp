@@ -589,9 +589,8 @@ void check(bool ok, const char* what) {
 
 BatchPlan planBatch(const std::vector<BatchKind>& kinds, const std::vector<BatchLetter>& letters,
                     const BatchOptions& options) {
-    const auto deadline =
-        Clock::now() +
-        std::chrono::microseconds(std::llround(std::max(0.0, options.secondsLimit) * 1e6));
+    const auto deadline = Clock::now() + std::chrono::microseconds(std::llround(
+                                             std::clamp(options.secondsLimit, 0.0, 86400.0) * 1e6));
     check(options.atMost >= 0, "planBatch: a negative cap");
     for (const BatchKind& k : kinds) {
         check(k.value.raw() > 0, "planBatch: a kind's value is not above zero");
