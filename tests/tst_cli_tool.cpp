@@ -753,7 +753,8 @@ void TestCliTool::manualAgreesWithHelp() {
         QCOMPARE(optionsIn(manualText[command]), optionsIn(help));
         // Every synopsis and every line of text, as the help has them.
         for (const QString& line : lines(manualText[command]))
-            QVERIFY2(collapsed(help).contains(collapsed(line)), qPrintable(command + QStringLiteral(": ") + line));
+            QVERIFY2(collapsed(help).contains(collapsed(line)),
+                     qPrintable(command + QStringLiteral(": ") + line));
     }
     for (const ManualForm& f : forms)
         QVERIFY2(collapsed(usage).contains(collapsed(f.words + u' ' + f.synopsis)),
