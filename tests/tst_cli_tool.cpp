@@ -245,6 +245,8 @@ private slots:
     void manualAgreesWithHelp_data();
     void manualAgreesWithHelp();
     void manualOptionsAreTaken();
+    void olderNamesAreTaken_data();
+    void olderNamesAreTaken();
 };
 
 void TestCliTool::initTestCase() {
@@ -776,6 +778,51 @@ void TestCliTool::manualOptionsAreTaken() {
                      qPrintable(f.words + u' ' + option + QStringLiteral(": ") + r.err));
         }
     }
+}
+
+void TestCliTool::olderNamesAreTaken_data() {
+    QTest::addColumn<QStringList>("setUp");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("older");
+    const QStringList none, sample{"init", "--sample"};
+    QTest::newRow("init --sqlite, once --database")
+        << none << QStringList{"init", "--sqlite", "%HOME%/stock.sqlite", "--sample"}
+        << QStringList{"init", "--database", "%HOME%/stock.sqlite", "--sample"};
+    QTest::newRow("postage --country, once --from")
+        << sample << QStringList{"postage", "--country", "USA", "--to", "Canada", "--weight", "1oz"}
+        << QStringList{"postage", "--from", "USA", "--to", "Canada", "--weight", "1oz"};
+    QTest::newRow("postage --country with --from of another case")
+        << sample << QStringList{"postage", "--country", "USA",      "--from", "usa",
+                                 "--to",    "France",    "--weight", "20g"}
+        << QStringList{"postage", "--from", "USA", "--to", "France", "--weight", "20g"};
+    QTest::newRow("init --sqlite with --postgresql")
+        << none << QStringList{"init", "--sqlite", "x.sqlite", "--postgresql", "dbname=x"}
+        << QStringList{"init", "--database", "x.sqlite", "--postgresql", "dbname=x"};
+}
+
+// A script written with an option's older name does what the one of the
+// current name does, refusals included.
+void TestCliTool::olderNamesAreTaken() {
+    QFETCH(QStringList, setUp);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, older);
+    auto run = [&](QStringList command) {
+        QTemporaryDir home;
+        const Cli cli(home.path());
+        if (!setUp.isEmpty() && cli(setUp).exitCode != 0)
+            return Run{};
+        command.replaceInStrings(QStringLiteral("%HOME%"), home.path());
+        Run r = cli(command);
+        r.out.replace(home.path(), QStringLiteral("%HOME%"));
+        r.err.replace(home.path(), QStringLiteral("%HOME%"));
+        return r;
+    };
+    const Run current = run(args), old = run(older);
+    QVERIFY2(current.exitCode >= 0, qPrintable(current.err));
+    QCOMPARE(current.exitCode, old.exitCode);
+    QCOMPARE(current.out, old.out);
+    QCOMPARE(current.err, old.err);
+    QVERIFY(!(current.out + current.err).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliTool)
