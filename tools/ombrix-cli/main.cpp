@@ -18,8 +18,10 @@ namespace {
 
 using namespace cli;
 
-// Every command, group by group in the order the usage lists them. A new
-// group is its own file and one line here.
+// The table of commands: group by group, in the order the usage and the
+// manual list them. A new group is its own file (in CMakeLists.txt, its
+// function declared in command.h) and its name here; a new command of a
+// group is one more entry in that group's list.
 CommandList commands() {
     CommandList all;
     for (const auto group :
