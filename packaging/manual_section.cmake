@@ -4,9 +4,11 @@
 #   cmake -DTOOL=ombrix-cli -DLOCALE=C.UTF-8 -DPAGE=in.1 -DOUTPUT=out.1 -P manual_section.cmake
 # The page marks the place with the comment line of the marker below.
 set(marker ".\\\" ombrix-cli --manual-section\n")
+# In a sanitizer build the leak check is the suites' (with their suppressions
+# of Qt's own), not the page's.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE --unset=LC_MESSAGES LC_ALL=${LOCALE}
-          LANG=${LOCALE} ${TOOL} --manual-section
+          LANG=${LOCALE} ASAN_OPTIONS=detect_leaks=0 ${TOOL} --manual-section
   OUTPUT_VARIABLE section
   RESULT_VARIABLE code)
 if(NOT code EQUAL 0 OR section STREQUAL "")
