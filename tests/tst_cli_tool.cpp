@@ -707,7 +707,10 @@ void TestCliTool::helpNamesTheNewOptions() {
     QFile readme(QStringLiteral(OMBRIX_README));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
-    const qsizetype list = text.indexOf(QStringLiteral("ombrix-cli ") + command + u' ');
+    // The tool's summary of every command, in its own section of the manual.
+    const qsizetype summary = text.indexOf(QStringLiteral("## The command-line tool"));
+    QVERIFY(summary >= 0);
+    const qsizetype list = text.indexOf(QStringLiteral("ombrix-cli ") + command + u' ', summary);
     QVERIFY(list >= 0);
     for (const QString& option : options) {
         QVERIFY2(help.out.contains(option), qPrintable(help.out));
