@@ -185,6 +185,7 @@ private slots:
     void matchesExhaustiveSearch_data();
     void matchesExhaustiveSearch();
     void linesOfOnePostageShareThePlan();
+    void smallValuesPayWhatLargeOnesCannot();
     void notProvenWhenCutShort_data();
     void notProvenWhenCutShort();
     void refusesInputOutsideItsRange_data();
@@ -366,6 +367,21 @@ void TestBatchPlan::linesOfOnePostageShareThePlan() {
     for (const BatchPlan::Paid& p : plan.paid)
         paidOfLine[p.letter] += p.copies;
     QCOMPARE(paidOfLine, (std::map<int, std::int32_t>{{0, 2}, {2, 2}}));
+}
+
+// Thirty small values, three of each: more ways to pay 1.24 than the planner
+// offers, and the large values run out after a few letters; the rest are
+// paid with many small stamps.
+void TestBatchPlan::smallValuesPayWhatLargeOnesCannot() {
+    QString small;
+    for (int cents = 1; cents <= 30; ++cents)
+        small += QStringLiteral(" 0.%1x3").arg(cents, 2, 10, QLatin1Char('0'));
+    const auto kinds = kindsOf(small);
+    const auto letters = lettersOf(QStringLiteral("1.24x7"));
+    const BatchPlan plan = chooser::planBatch(kinds, letters);
+    checkPlan(kinds, letters, {}, plan);
+    QCOMPARE(plan.lettersPaid, 7);
+    QCOMPARE(plan.overpayment, Currency());
 }
 
 void TestBatchPlan::notProvenWhenCutShort_data() {

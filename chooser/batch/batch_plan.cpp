@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 
 namespace chooser {
@@ -126,6 +127,45 @@ public:
         return std::move(m_result);
     }
 
+    // Where the budget cut the patterns short, the ones it left out are the
+    // large ones of small values, which a stock short of its large values
+    // needs most. A pattern filled greedily from each kind down, as many of
+    // each as stay below the postage and then the smallest stamp that
+    // reaches it, stands in for them: a plan from these is valid, only not
+    // proven.
+    std::vector<Pattern> fillers(std::int64_t postage, std::int32_t cap, std::int64_t maxOver) {
+        m_result = {};
+        m_budget = std::numeric_limits<std::size_t>::max();
+        for (std::size_t top = 0; top < m_order.size(); ++top) {
+            std::fill(m_counts.begin(), m_counts.end(), 0);
+            std::int64_t remaining = postage;
+            std::int64_t size = 0;
+            for (std::size_t j = top; j < m_order.size() && remaining > 0; ++j) {
+                const std::size_t kind = std::size_t(m_order[j]);
+                const std::int64_t c =
+                    std::min<std::int64_t>(m_kinds[kind].onHand, (remaining - 1) / m_units[kind]);
+                m_counts[j] = std::int32_t(c);
+                remaining -= c * m_units[kind];
+                size += c;
+            }
+            // The smallest stamp left that reaches the postage.
+            std::size_t last = m_order.size();
+            for (std::size_t j = top; j < m_order.size(); ++j)
+                if (m_units[std::size_t(m_order[j])] >= remaining &&
+                    m_counts[j] < m_kinds[std::size_t(m_order[j])].onHand)
+                    last = j;
+            if (last == m_order.size() || (cap > 0 && size + 1 > cap))
+                continue;
+            const std::int64_t over = m_units[std::size_t(m_order[last])] - remaining;
+            if (over > maxOver)
+                continue;
+            ++m_counts[last];
+            record();
+        }
+        std::fill(m_counts.begin(), m_counts.end(), 0);
+        return std::move(m_result.patterns);
+    }
+
 private:
     void dfs(std::size_t j, std::int64_t remaining, std::int32_t size) {
         if (m_result.overBudget || j == m_order.size() || m_suffix[j] < remaining)
@@ -234,6 +274,14 @@ void enumerateGroup(Enumerator& enumerator, Group& group, std::int32_t cap, std:
                 break;
             }
         }
+    }
+    if (!group.complete) {
+        std::set<std::vector<std::pair<int, std::int32_t>>> known;
+        for (const Pattern& p : group.patterns)
+            known.insert(p.stamps.stamps);
+        for (Pattern& p : enumerator.fillers(group.postage, cap, maxOver))
+            if (known.insert(p.stamps.stamps).second)
+                group.patterns.push_back(std::move(p));
     }
     for (Pattern& p : group.patterns)
         p.over -= group.postage;
