@@ -176,18 +176,15 @@ private:
         }
         const std::size_t kind = std::size_t(m_order[j]);
         const std::int64_t v = m_units[kind];
+        const std::int64_t reach = (remaining + v - 1) / v;
+        const std::int64_t room = std::int64_t(m_limit) - size;
         // The kinds from here on are worth at most v each.
-        if ((std::int64_t(m_limit) - size) * v < remaining) {
+        if (room < reach) {
             if (!m_limitIsCap)
                 m_result.cut = true;
             return;
         }
-        const std::int64_t reach = (remaining + v - 1) / v;
-        const std::int64_t byStock = std::min<std::int64_t>(m_kinds[kind].onHand, reach);
-        const std::int64_t room = std::int64_t(m_limit) - size;
-        if (room < byStock && !m_limitIsCap)
-            m_result.cut = true;
-        const std::int64_t most = std::min(byStock, room);
+        const std::int64_t most = std::min<std::int64_t>(m_kinds[kind].onHand, reach);
         if (most == reach && reach * v - remaining <= m_maxOver) {
             m_counts[j] = std::int32_t(reach);
             record();
