@@ -662,10 +662,10 @@ private:
                             }
                         ++c;
                     }
-                for (const auto& [k, m] : m_added)
-                    if (k.count(kind)) {
-                        rind.push_back(m);
-                        rval.push_back(k.at(kind));
+                for (const auto& [pattern, priced] : m_added)
+                    if (const auto at = pattern.find(kind); at != pattern.end()) {
+                        rind.push_back(priced);
+                        rval.push_back(at->second);
                     }
                 glp_set_mat_row(m_lp, row, int(rind.size()) - 1, rind.data(), rval.data());
             }
