@@ -6,7 +6,6 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_store.h"
-#include "schema.h"
 #include "stamp_use.h"
 
 #include <QCoreApplication>
@@ -28,18 +27,6 @@ const QString kTable = QStringLiteral("ratestampkinds");
 void bindClass(Query& q, const QString& country, bool deductible) {
     q.ParamByName(QStringLiteral("Country")).setAsString(country);
     q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(deductible);
-}
-
-void ensureTable(Connection& connection) {
-    if (hasRateKinds(connection))
-        return;
-    QStringList definitions;
-    for (const platform::Column& column : rateKindColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    connection.execDirect(QStringLiteral("create table RateStampKinds (\n%1\n)")
-                              .arg(definitions.join(QStringLiteral(",\n"))));
-    connection.execDirect(
-        QStringLiteral("create unique index RateStampKindsStamp on RateStampKinds (StampID)"));
 }
 
 // The first ten-thousandth above `value` that no row of the class holds.
@@ -67,15 +54,6 @@ std::int32_t positive(const std::optional<std::int32_t>& count) {
 }
 
 } // namespace
-
-QList<platform::Column> rateKindColumns() {
-    using platform::Column;
-    // The row's Denomination as stored with it: a row of Stamps that later
-    // takes a deleted kind's number is not taken for a rate kind.
-    return {Column(QStringLiteral("StampID"), Column::Type::Integer).required(),
-            Column(QStringLiteral("Name"), Column::Type::VarChar, 40).required(),
-            Column(QStringLiteral("Denomination"), Column::Type::Money).required()};
-}
 
 bool hasRateKinds(Connection& connection) {
     return connection.tableExists(kTable);
@@ -196,7 +174,6 @@ std::int64_t addRateKind(Connection& connection, const QString& country, bool de
     }
     if (const auto kept = classRateKind(connection, country, deductible, name))
         throw Error(secondRateKindRefusal(*kept));
-    ensureTable(connection);
     // A row of Stamps deleted since leaves its rate row behind: a new row that
     // takes its number must not become a rate kind.
     connection.execDirect(

@@ -9,8 +9,6 @@
 // use of today's stamps moves it): the unique index of the class then holds, a
 // fixed stamp of the printed value can still be added, and a program that
 // knows no rate kinds reads nearly the right value.
-// RateStampKinds is made with the first rate kind stored; until then a database
-// changes in nothing.
 //
 // Error contract: every function throws platform::Error with the message the
 // user reads; a write that throws has changed nothing.
@@ -30,7 +28,8 @@
 
 namespace chooser {
 
-QList<platform::Column> rateKindColumns();
+// Whether the database keeps rate kinds (one made before, opened only to
+// read, has none).
 bool hasRateKinds(platform::Connection& connection);
 
 struct RateKind {

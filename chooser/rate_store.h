@@ -1,9 +1,8 @@
 // The household's postage rates, kept in the table PostageRates beside Stamps
 // so that a household sharing a server shares its rates.
 //
-// `init` makes the table and fills it with the shipped rows; a database made
-// before rates were kept gets both on its first use by a rates command
-// (ensureRates), and nothing else of it changes.
+// The layout makes the table and fills it with the shipped rows (init, or
+// the opening of a database made before rates were kept).
 //
 // Error contract: every function throws platform::Error with the message the
 // user reads; a write that throws has changed nothing.
@@ -18,8 +17,8 @@
 
 namespace chooser {
 
-QList<platform::Column> rateColumns();
-QString postageRatesSchema(const platform::Connection& connection);
+// Whether the database keeps rates (one made before, opened only to read,
+// has none: the shipped rows stand in).
 bool hasPostageRates(platform::Connection& connection);
 
 // The rows the program ships, each naming its source.
@@ -27,9 +26,6 @@ QString shippedRatesCsv();
 
 // Adds the shipped rows to the empty table, inside the caller's transaction.
 void fillShippedRates(platform::Connection& connection);
-
-// Makes and fills the table where it is missing; true when it did.
-bool ensureRates(platform::Connection& connection);
 
 // How the rows this program ships are marked: "shipped with Ombrix 1.0".
 QString shippedOrigin();

@@ -138,12 +138,29 @@ StampStore::StampStore(QString aliasName)
     qSetNUsed.setDeferred(true);
 }
 
+namespace {
+
+// A database the program cannot bring to its layout (a newer one) is not
+// worked on: the connection closes again.
+void bringUpToDate(platform::Connection& connection) {
+    try {
+        inventory::bringUpToDate(connection);
+    } catch (...) {
+        connection.Close();
+        throw;
+    }
+}
+
+} // namespace
+
 void StampStore::Connect() {
     cnHousehold.Open();
+    bringUpToDate(cnHousehold);
 }
 
 void StampStore::ConnectTo(const platform::AliasDefinition& alias) {
     cnHousehold.OpenDefinition(alias);
+    bringUpToDate(cnHousehold);
 }
 
 QString undefinedAliasText(const QString& alias, bool fromWindow) {

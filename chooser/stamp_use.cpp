@@ -7,7 +7,6 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_kinds.h"
-#include "schema.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
@@ -103,13 +102,6 @@ QStringList selectUses(const QString& where, bool latestOnly) {
 
 const QString kRecounts = QStringLiteral("stamprecounts");
 
-QList<platform::Column> recountColumns() {
-    using platform::Column;
-    return {Column(QStringLiteral("ID"), Column::Type::RowKey),
-            Column(QStringLiteral("ReplacedAt"), Column::Type::VarChar, 30).required(),
-            Column(QStringLiteral("LastUse"), Column::Type::Integer).required()};
-}
-
 // The newest use made before the stock was last replaced (0 when it never was).
 std::int64_t lastUseBeforeRecount(Connection& connection) {
     if (!connection.tableExists(kRecounts))
@@ -139,16 +131,6 @@ std::optional<StampUse> findUse(Connection& connection, std::optional<std::int64
 }
 
 const QString kUseKinds = QStringLiteral("stampusekinds");
-
-QList<platform::Column> useKindColumns() {
-    using platform::Column;
-    return {Column(QStringLiteral("UseID"), Column::Type::Integer).required(),
-            Column(QStringLiteral("StampID"), Column::Type::Integer).required(),
-            Column(QStringLiteral("Denomination"), Column::Type::Money).required(),
-            Column(QStringLiteral("Taken"), Column::Type::Integer).required(),
-            // The rate stamp's name; null for a fixed kind.
-            Column(QStringLiteral("Name"), Column::Type::VarChar, 40)};
-}
 
 std::int32_t available(const platform::Field& onHand) {
     return onHand.IsNull() ? 0 : std::max(onHand.AsInteger(), 0);
@@ -237,13 +219,6 @@ std::vector<KindTaken> takeWithRateKinds(Connection& connection, const StampUse&
 
 void recordKindsTaken(Connection& connection, std::int64_t useID,
                       const std::vector<KindTaken>& taken) {
-    if (!connection.tableExists(kUseKinds)) {
-        QStringList definitions;
-        for (const platform::Column& column : useKindColumns())
-            definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-        connection.execDirect(QStringLiteral("create table StampUseKinds (\n%1\n)")
-                                  .arg(definitions.join(QStringLiteral(",\n"))));
-    }
     Query record(QStringLiteral("qRecordKindTaken"), &connection,
                  {QStringLiteral("insert into StampUseKinds (UseID, StampID, Denomination, Taken, "
                                  "Name)"),
@@ -314,40 +289,8 @@ std::vector<KindTaken> rateStampsToTake(Connection& connection, const StampUse& 
     return taken;
 }
 
-QList<platform::Column> stampUseColumns() {
-    using platform::Column;
-    using Type = Column::Type;
-    return {
-        Column(QStringLiteral("ID"), Type::RowKey),
-        Column(QStringLiteral("UsedAt"), Type::VarChar, 30).required(),
-        Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
-        Column(QStringLiteral("Deductible"), Type::Boolean).required(),
-        Column(QStringLiteral("Amount"), Type::Money).required(),
-        Column(QStringLiteral("Line"), Type::Text).required(),
-        Column(QStringLiteral("Kinds"), Type::Text).required(),
-        Column(QStringLiteral("Undone"), Type::Boolean).required().byDefault(false),
-    };
-}
-
-QString stampUsesSchema(const Connection& connection) {
-    QStringList definitions;
-    for (const platform::Column& column : stampUseColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    return QStringLiteral("create table StampUses (\n%1\n)")
-        .arg(definitions.join(QStringLiteral(",\n")));
-}
-
 bool hasStampUses(Connection& connection) {
     return connection.tableExists(kTable);
-}
-
-QString useTimeIndexSchema() {
-    return QStringLiteral("create index StampUsesUsedAt on StampUses (UsedAt)");
-}
-
-void addUseTimeIndex(Connection& connection) {
-    if (!connection.indexExists(QStringLiteral("StampUsesUsedAt")))
-        connection.execDirect(useTimeIndexSchema());
 }
 
 StampUse readUse(const Query& q) {
@@ -433,11 +376,6 @@ StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
     // Under the lock of uses, so that the counts read are the counts
     // changed; a search copies the class in one statement, never half changed.
     platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
-    // A database made before uses were recorded gets the table now, and nothing else.
-    if (!hasStampUses(connection))
-        connection.execDirect(stampUsesSchema(connection));
-    addUseTimeIndex(connection);
-
     const QList<RateKind> rated = rateKinds(connection, request.Country, request.Deductible);
     const std::vector<KindTaken> taken = rated.isEmpty()
                                              ? std::vector<KindTaken>{}
@@ -520,13 +458,6 @@ void endUndoAtReplace(Connection& connection) {
     newest.Close();
     if (last == 0)
         return;
-    if (!connection.tableExists(kRecounts)) {
-        QStringList definitions;
-        for (const platform::Column& column : recountColumns())
-            definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-        connection.execDirect(QStringLiteral("create table StampRecounts (\n%1\n)")
-                                  .arg(definitions.join(QStringLiteral(",\n"))));
-    }
     Query record(QStringLiteral("qRecordRecount"), &connection,
                  {QStringLiteral("insert into StampRecounts (ReplacedAt, LastUse)"),
                   QStringLiteral("values (:ReplacedAt, :LastUse)")});

@@ -54,17 +54,9 @@ struct StampUse {
     std::vector<KindTaken> RateStamps;
 };
 
-// The columns of StampUses, and the statement that creates it in the
-// connection's dialect.
-QList<platform::Column> stampUseColumns();
-QString stampUsesSchema(const platform::Connection& connection);
+// Whether the database records uses: one made before they were, opened
+// only to read, is read as it is (see database_layout.h).
 bool hasStampUses(platform::Connection& connection);
-// The index on the time of a use, through which a year, or the days a
-// shopping list counts, are read without the rest. Made with the table, and
-// by the next use on a database made before it; a database without it is
-// read all the same, only slower.
-QString useTimeIndexSchema();
-void addUseTimeIndex(platform::Connection& connection);
 
 // The use on the current row of a query that selects StampUses' columns by
 // their names (its note is not among them).

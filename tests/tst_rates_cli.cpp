@@ -4,6 +4,7 @@
 #include "connection.h"
 #include "postage_rates.h"
 #include "query.h"
+#include "inventory.h"
 #include "rate_store.h"
 #include "stamp_use.h"
 #include "test_database.h"
@@ -92,8 +93,8 @@ void TestRatesCli::setUpMakesAndFillsTheRates() {
     testing::TestDatabase db(engine);
     QVERIFY(chooser::hasPostageRates(db.admin()));
     QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(shippedRows()));
-    // Made already: a first use changes nothing.
-    QVERIFY(!chooser::ensureRates(db.admin()));
+    // Made already: an opening changes nothing.
+    QVERIFY(!chooser::inventory::bringUpToDate(db.admin()).changed());
     QCOMPARE(db.admin().tableExists(QStringLiteral("postagerates")), true);
 }
 
@@ -102,6 +103,7 @@ void TestRatesCli::olderDatabaseGetsTheRatesOnFirstUse() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     db.exec(QStringLiteral("drop table PostageRates"));
+    db.forgetLayoutVersion();
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.92"), 3, QStringLiteral("P"));
     db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.73"), 5);
     const QStringList before = testing::stored(db);
@@ -116,7 +118,7 @@ void TestRatesCli::olderDatabaseGetsTheRatesOnFirstUse() {
     QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(shippedRows()));
     QCOMPARE(testing::stored(db), before);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
-    QVERIFY(!chooser::ensureRates(db.admin()));
+    QVERIFY(!chooser::inventory::bringUpToDate(db.admin()).changed());
     QCOMPARE(chooser::readRates(db.admin()).rows().size(), shippedRows().size());
 }
 

@@ -338,10 +338,16 @@ template <typename Open> void openAlias(const QString& alias, Open open) {
     }
 }
 
+// Every command opens its database here: one opened to write is brought to
+// this program's layout, and one of a newer layout is refused either way.
 void connectAlias(platform::Connection& connection, const QString& alias) {
     chooser::inventory::describeTables(connection);
     connection.AliasName = alias;
     openAlias(alias, [&] { connection.Open(); });
+    if (connection.readOnly)
+        chooser::schema::refuseNewer(connection);
+    else
+        chooser::inventory::bringUpToDate(connection);
 }
 
 // An alias name becomes an INI section name.
@@ -786,7 +792,6 @@ QList<QCommandLineOption> letterOptions() {
 chooser::rates::Postage letterPostage(platform::Connection& connection,
                                       const chooser::rates::Letter& letter,
                                       bool upgradeToStderr = false) {
-    chooser::ensureRates(connection);
     if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
         (upgradeToStderr ? err : out)(added + u'\n');
     chooser::rates::Postage postage = chooser::readRates(connection).postage(letter);
@@ -1354,11 +1359,10 @@ int cmdShoppingList(const QStringList& args) {
     return 0;
 }
 
-// The rates commands: the table is made with the shipped rows on first use
-// by a database from before rates were kept.
+// The rates commands: a database made with older shipped rows gets this
+// program's.
 void connectRates(platform::Connection& connection, const QString& alias) {
     connectAlias(connection, alias);
-    chooser::ensureRates(connection);
     if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
         out(added + u'\n');
 }
