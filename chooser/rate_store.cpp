@@ -1,9 +1,9 @@
 // Reading and writing the household's postage rates.
 #include "rate_store.h"
 
+#include "database_layout.h"
 #include "error.h"
 #include "query.h"
-#include "database_layout.h"
 #include "transaction.h"
 
 #include <QCoreApplication>

@@ -572,6 +572,7 @@ void TestLetter::windowSaysWhatTheUpgradeAdded() {
             older << row;
     QVERIFY(chooser::writeRates(f.db.admin(), older).isEmpty());
     f.db.exec(QStringLiteral("alter table PostageRates drop column Origin"));
+    f.db.forgetLayoutVersion();
     QVERIFY(f.open());
     const QString added =
         QStringLiteral("Added 18 postage rates shipped with Ombrix %1: Canada from 2024-05-06")

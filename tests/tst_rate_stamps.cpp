@@ -27,6 +27,14 @@ using testing::money;
 
 namespace {
 
+// The rows of a table of the test's own choosing.
+int rowCount(testing::TestDatabase& db, const QString& table) {
+    platform::Query q(QStringLiteral("qRowCount"), &db.admin(),
+                      {QStringLiteral("select count(*) as N from ") + table});
+    q.Open();
+    return q.FieldByName(QStringLiteral("N")).AsInteger();
+}
+
 // The P stamp is worth $1.00 up to this day and $1.25 from the next.
 const QDate kBefore(2025, 6, 30);
 const QDate kAfter(2025, 7, 1);
@@ -362,8 +370,9 @@ void TestRateStamps::stockWithoutRateKindsIsLeftAsItWas() {
     chooser::useStamps(db.admin(), run.use(0));
     chooser::undoUse(db.admin());
     QCOMPARE(db.onHand(), QStringList({"Canada/0/0.5=3"}));
-    QVERIFY(!chooser::hasRateKinds(db.admin()));
-    QVERIFY(!db.admin().tableExists(QStringLiteral("StampUseKinds")));
+    QVERIFY(chooser::rateKinds(db.admin()).isEmpty());
+    QCOMPARE(rowCount(db, QStringLiteral("RateStampKinds")), 0);
+    QCOMPARE(rowCount(db, QStringLiteral("StampUseKinds")), 0);
     QCOMPARE(chooser::rateChangeNotices(db.admin(), kBefore), QStringList());
 }
 

@@ -2,9 +2,9 @@
 // set-up, made on first use in a database from before, read and written whole.
 #include "cli_runner.h"
 #include "connection.h"
+#include "inventory.h"
 #include "postage_rates.h"
 #include "query.h"
-#include "inventory.h"
 #include "rate_store.h"
 #include "stamp_use.h"
 #include "test_database.h"
@@ -444,6 +444,7 @@ void makeOlderRates(testing::TestDatabase& db) {
     QVERIFY(table.supersede(own.rows).isEmpty());
     QVERIFY(chooser::writeRates(db.admin(), table.rows()).isEmpty());
     db.exec(QStringLiteral("alter table PostageRates drop column Origin"));
+    db.forgetLayoutVersion();
 }
 
 void TestRatesCli::upgradeBringsTheNewShippedRows() {

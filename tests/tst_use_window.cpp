@@ -8,6 +8,7 @@
 #include "error_reporting.h"
 #include "form_layout.h"
 #include "handlers.h"
+#include "inventory.h"
 #include "main_window.h"
 #include "query.h"
 #include "stamp_use.h"
@@ -393,6 +394,7 @@ void TestUseWindow::undoWithNothingToUndo() {
     Fixture f;
     // A database made before uses were recorded: undo reads it, changes nothing.
     f.db.exec(QStringLiteral("drop table StampUses"));
+    f.db.forgetLayoutVersion();
     QVERIFY(f.active());
     f.fm->lbxSolutions->setFocus();
     QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
@@ -405,7 +407,8 @@ void TestUseWindow::undoWithNothingToUndo() {
     QTest::keyClicks(f.fm->dbeditComment, QStringLiteral("ab"));
     QTest::keyClick(f.fm->dbeditComment, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.errors.messages.size(), 1);
-    // The first use makes the table.
+    // Opened again, it gets the table for the first use.
+    QVERIFY(chooser::inventory::bringUpToDate(f.db.admin()).changed());
     f.go();
     QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
     QCOMPARE(chooser::useHistory(f.db.admin()).size(), 1);

@@ -198,9 +198,8 @@ void makeMissing(Connection& connection, const Part& part, const TableMade& made
         break;
     case Part::Kind::Column: {
         const TableLayout& layout = tableLayout(part.table);
-        const auto column =
-            std::find_if(layout.columns.begin(), layout.columns.end(),
-                         [&](const Column& c) { return c.name == part.name; });
+        const auto column = std::find_if(layout.columns.begin(), layout.columns.end(),
+                                         [&](const Column& c) { return c.name == part.name; });
         Q_ASSERT(column != layout.columns.end());
         connection.execDirect(QStringLiteral("alter table %1 add column %2")
                                   .arg(part.table, connection.columnDefinition(*column)));
