@@ -1,6 +1,7 @@
 // Setting up and maintaining the inventory: the tables, sample stock, CSV
 // import and export, and the rule check. Used by the command-line tool and
-// the tests; the program takes from here only the description of its tables.
+// the tests; the program takes from here only the description of its tables
+// and the bringing of a database up to date.
 #pragma once
 
 #include "connection.h"

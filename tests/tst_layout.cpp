@@ -11,9 +11,11 @@
 #include "query.h"
 #include "rate_store.h"
 #include "stamp_store.h"
+#include "stamp_use.h"
 #include "test_database.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -109,6 +111,12 @@ private slots:
     void earlierLayoutIsBroughtUpToDate();
     void newerLayoutIsRefused_data();
     void newerLayoutIsRefused();
+    void twoOpeningsAtOnceTakeEachStepOnce_data() { testing::engineColumn(); }
+    void twoOpeningsAtOnceTakeEachStepOnce();
+    void readerWorksOnTheDatabaseAsItIs_data() { testing::engineColumn(); }
+    void readerWorksOnTheDatabaseAsItIs();
+    void failedUpgradeChangesNothing_data() { testing::engineColumn(); }
+    void failedUpgradeChangesNothing();
     void newDatabaseIsAtTheCurrentLayout_data() { testing::engineColumn(); }
     void newDatabaseIsAtTheCurrentLayout();
 };
@@ -238,6 +246,93 @@ void TestLayout::newerLayoutIsRefused() {
     QVERIFY(!store.cnHousehold.IsConnected());
     QCOMPARE(fixtureRows(db.admin()), before);
     QCOMPARE(chooser::schema::storedVersion(db.admin()), newer);
+}
+
+void TestLayout::twoOpeningsAtOnceTakeEachStepOnce() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase current(engine);
+    const QStringList currentLayout = layoutOf(current.admin());
+    testing::TestDatabase db(engine, false);
+    const QStringList layout1 = fixtureSections(engine).value(QStringLiteral("1"));
+    for (const QString& sql : layout1)
+        db.exec(sql);
+    const QMap<QString, QStringList> rows = fixtureRows(db.admin());
+
+    // Two machines sharing the database, each starting a command that writes.
+    testing::Cli cli(db.folder());
+    const QStringList list = {QStringLiteral("rates"), QStringLiteral("list")};
+    QProcess* first = cli.start(list);
+    QProcess* second = cli.start(list);
+    const testing::CliRun a = testing::Cli::finish(first);
+    const testing::CliRun b = testing::Cli::finish(second);
+    QVERIFY2(a.exitCode == 0, qPrintable(a.err));
+    QVERIFY2(b.exitCode == 0, qPrintable(b.err));
+    QCOMPARE(layoutOf(db.admin()), currentLayout);
+    QCOMPARE(fixtureRows(db.admin())[QStringLiteral("Stamps")], rows[QStringLiteral("Stamps")]);
+    // The shipped rates went in once.
+    QCOMPARE(chooser::readRates(db.admin()).rows().size(),
+             chooser::rates::readCsv(chooser::shippedRatesCsv()).rows.size());
+    QCOMPARE(rowsOf(db.admin(), QStringLiteral("select Version from LayoutVersion")),
+             QStringList{QString::number(chooser::schema::currentVersion())});
+}
+
+void TestLayout::readerWorksOnTheDatabaseAsItIs() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine, false);
+    const QMap<QString, QStringList> fixture = fixtureSections(engine);
+    for (const QString& section : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+        for (const QString& sql : fixture[section])
+            db.exec(sql);
+    const QStringList layout = layoutOf(db.admin());
+
+    // A user the database lets read but not change: a read-only session of
+    // the file, or a role of the server's that may only select.
+    chooser::StampStore store(QStringLiteral("Household"));
+    platform::AliasDefinition alias = db.alias();
+    if (engine == u"postgresql") {
+        db.exec(QStringLiteral("drop role if exists ombrix_reader"));
+        db.exec(QStringLiteral("create role ombrix_reader login"));
+        db.exec(QStringLiteral("grant select on all tables in schema public to ombrix_reader"));
+        alias.settings[QStringLiteral("user")] = QStringLiteral("ombrix_reader");
+    } else {
+        store.cnHousehold.readOnly = true;
+    }
+    store.ConnectTo(alias);
+    QVERIFY(store.cnHousehold.IsConnected());
+    QCOMPARE(chooser::useHistory(store.cnHousehold).size(), 1);
+    store.cnHousehold.Close();
+    QCOMPARE(layoutOf(db.admin()), layout);
+    QCOMPARE(chooser::schema::storedVersion(db.admin()), engine == u"sqlite" ? 4 : 3);
+    if (engine == u"postgresql") {
+        db.exec(QStringLiteral("revoke all on all tables in schema public from ombrix_reader"));
+        db.exec(QStringLiteral("drop role ombrix_reader"));
+    }
+}
+
+void TestLayout::failedUpgradeChangesNothing() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine, false);
+    const QMap<QString, QStringList> fixture = fixtureSections(engine);
+    for (const QString& section : {QStringLiteral("1"), QStringLiteral("2")})
+        for (const QString& sql : fixture[section])
+            db.exec(sql);
+    // A version table that refuses the version the last step records: every
+    // step before it has run by then.
+    db.exec(QStringLiteral("create table LayoutVersion (Version integer not null check "
+                           "(Version < 5))"));
+    const QStringList layout = layoutOf(db.admin());
+    const QMap<QString, QStringList> rows = fixtureRows(db.admin());
+
+    testing::Cli cli(db.folder());
+    const testing::CliRun run = cli({QStringLiteral("rates"), QStringLiteral("list")});
+    QVERIFY(run.exitCode != 0);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(layoutOf(db.admin()), layout);
+    QCOMPARE(fixtureRows(db.admin()), rows);
+    QCOMPARE(chooser::schema::storedVersion(db.admin()), 2);
 }
 
 void TestLayout::newDatabaseIsAtTheCurrentLayout() {
