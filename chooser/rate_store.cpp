@@ -57,7 +57,7 @@ bool hasOriginColumn(Connection& connection) {
 bool hasOrigins(Connection& connection) {
     if (!hasOriginColumn(connection))
         return false;
-    Query q(QStringLiteral("qGetRatesBeforeOrigins"), &connection,
+    Query q(QStringLiteral("qCountRatesBeforeOrigins"), &connection,
             {QStringLiteral("select count(*) as Rows from PostageRates"),
              QStringLiteral("where Origin = :NotRecorded")});
     q.ParamByName(QStringLiteral("NotRecorded")).setAsString(schema::originNotRecorded());
