@@ -50,6 +50,17 @@ QMap<QString, QStringList> fixtureSections(const QString& engine) {
     return sections;
 }
 
+// Makes the database the fixture's sections describe, in order.
+void makeLayout(testing::TestDatabase& db, const QStringList& sections) {
+    const QMap<QString, QStringList> fixture = fixtureSections(db.engine());
+    for (const QString& section : sections) {
+        if (!fixture.contains(section))
+            qFatal("no section %s in the layout fixture", qPrintable(section));
+        for (const QString& sql : fixture[section])
+            db.exec(sql);
+    }
+}
+
 // Every table, index, column and notice the current layout holds, in words:
 // what two databases of one layout have alike.
 QStringList layoutOf(platform::Connection& c) {
@@ -155,12 +166,7 @@ void TestLayout::earlierLayoutIsBroughtUpToDate() {
     const QStringList currentLayout = layoutOf(current.admin());
 
     testing::TestDatabase db(engine, false);
-    const QMap<QString, QStringList> fixture = fixtureSections(engine);
-    for (const QString& section : sections) {
-        QVERIFY2(fixture.contains(section), qPrintable(section));
-        for (const QString& sql : fixture[section])
-            db.exec(sql);
-    }
+    makeLayout(db, sections);
     const QMap<QString, QStringList> rows = fixtureRows(db.admin());
     QCOMPARE(chooser::schema::storedVersion(db.admin()), identified);
 
@@ -254,9 +260,7 @@ void TestLayout::twoOpeningsAtOnceTakeEachStepOnce() {
     testing::TestDatabase current(engine);
     const QStringList currentLayout = layoutOf(current.admin());
     testing::TestDatabase db(engine, false);
-    const QStringList layout1 = fixtureSections(engine).value(QStringLiteral("1"));
-    for (const QString& sql : layout1)
-        db.exec(sql);
+    makeLayout(db, {QStringLiteral("1")});
     const QMap<QString, QStringList> rows = fixtureRows(db.admin());
 
     // Two machines sharing the database, each starting a command that writes.
@@ -281,10 +285,7 @@ void TestLayout::readerWorksOnTheDatabaseAsItIs() {
     QFETCH(QString, engine);
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine, false);
-    const QMap<QString, QStringList> fixture = fixtureSections(engine);
-    for (const QString& section : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
-        for (const QString& sql : fixture[section])
-            db.exec(sql);
+    makeLayout(db, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     const QStringList layout = layoutOf(db.admin());
 
     // A user the database lets read but not change: a read-only session of
@@ -315,10 +316,7 @@ void TestLayout::failedUpgradeChangesNothing() {
     QFETCH(QString, engine);
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine, false);
-    const QMap<QString, QStringList> fixture = fixtureSections(engine);
-    for (const QString& section : {QStringLiteral("1"), QStringLiteral("2")})
-        for (const QString& sql : fixture[section])
-            db.exec(sql);
+    makeLayout(db, {QStringLiteral("1"), QStringLiteral("2")});
     // A version table that refuses the version the last step records: every
     // step before it has run by then.
     db.exec(QStringLiteral("create table LayoutVersion (Version integer not null check "
