@@ -118,8 +118,8 @@ class TestLayout : public QObject {
     Q_OBJECT
 
 private slots:
-    void earlierLayoutIsBroughtUpToDate_data();
-    void earlierLayoutIsBroughtUpToDate();
+    void everyLayoutOpensAtTheCurrentOne_data();
+    void everyLayoutOpensAtTheCurrentOne();
     void newerLayoutIsRefused_data();
     void newerLayoutIsRefused();
     void twoOpeningsAtOnceTakeEachStepOnce_data() { testing::engineColumn(); }
@@ -132,20 +132,24 @@ private slots:
     void newDatabaseIsAtTheCurrentLayout();
 };
 
-void TestLayout::earlierLayoutIsBroughtUpToDate_data() {
+void TestLayout::everyLayoutOpensAtTheCurrentOne_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QStringList>("sections");
     QTest::addColumn<int>("identified");
     for (const QString& e : testing::engines()) {
         QStringList sections;
-        for (int layout = 1; layout <= 9; ++layout) {
+        // Up to the current one, which opens as it is.
+        for (int layout = 1; layout <= chooser::schema::currentVersion(); ++layout) {
+            // Made on their first use before, by every database since.
+            if (layout == 10)
+                sections << QStringLiteral("first use");
             sections << QString::number(layout);
             // On SQLite, which needs nothing to tell of changes, layout 3 is 4.
             const int known = e == u"sqlite" && layout == 3 ? 4 : layout;
             QTest::addRow("%s: layout %d", qPrintable(e), layout) << e << sections << known;
         }
         QTest::addRow("%s: layout 9 with the tables of first uses", qPrintable(e))
-            << e << (sections << QStringLiteral("first use")) << 9;
+            << e << (sections.mid(0, 9) << QStringLiteral("first use")) << 9;
         // An old database that later programs gave what they made on first
         // use, but never what only their set-up made: known by what it lacks.
         QTest::addRow("%s: layout 1 with uses, rates and notes made later", qPrintable(e))
@@ -156,7 +160,7 @@ void TestLayout::earlierLayoutIsBroughtUpToDate_data() {
     }
 }
 
-void TestLayout::earlierLayoutIsBroughtUpToDate() {
+void TestLayout::everyLayoutOpensAtTheCurrentOne() {
     QFETCH(QString, engine);
     QFETCH(QStringList, sections);
     QFETCH(int, identified);

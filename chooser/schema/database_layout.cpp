@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace chooser::schema {
 
@@ -109,6 +110,12 @@ Part index(const QString& table, const QString& name, const QString& definition)
 Part changeNotices(const QString& table) {
     return {Part::Kind::ChangeNotices, table, {}, {}};
 }
+// A column of the table as described, added to a table that may hold rows:
+// they take `existingRows`, or null.
+Part column(const QString& table, const QString& name,
+            std::optional<QString> existingRows = std::nullopt) {
+    return {Part::Kind::Column, table, name, {}, std::move(existingRows)};
+}
 
 struct Step {
     int version;
@@ -146,8 +153,7 @@ const QList<Step>& layoutSteps() {
         {8,
          {index(kStampUses, QStringLiteral("StampUsesUsedAt"),
                 QStringLiteral("create index StampUsesUsedAt on StampUses (UsedAt)"))}},
-        {9,
-         {Part{Part::Kind::Column, kPostageRates, originColumn().name, {}, originNotRecorded()}}},
+        {9, {column(kPostageRates, originColumn().name, originNotRecorded())}},
         {10,
          {table(QStringLiteral("StampRecounts")), table(QStringLiteral("RateStampKinds")),
           index(QStringLiteral("RateStampKinds"), QStringLiteral("RateStampKindsStamp"),
