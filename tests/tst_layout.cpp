@@ -120,6 +120,8 @@ class TestLayout : public QObject {
 private slots:
     void everyLayoutOpensAtTheCurrentOne_data();
     void everyLayoutOpensAtTheCurrentOne();
+    void stampsMadeElsewhereKeepTheirIndexes_data() { testing::engineColumn(); }
+    void stampsMadeElsewhereKeepTheirIndexes();
     void newerLayoutIsRefused_data();
     void newerLayoutIsRefused();
     void twoOpeningsAtOnceTakeEachStepOnce_data() { testing::engineColumn(); }
@@ -212,6 +214,28 @@ void TestLayout::everyLayoutOpensAtTheCurrentOne() {
                                      QStringLiteral("--note"), QStringLiteral("a card")});
     QVERIFY2(use.exitCode == 0, qPrintable(use.err));
     QCOMPARE(chooser::schema::storedVersion(db.admin()), chooser::schema::currentVersion());
+}
+
+void TestLayout::stampsMadeElsewhereKeepTheirIndexes() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase current(engine);
+    QStringList expected = layoutOf(current.admin());
+    expected.removeAll(QStringLiteral("StampsClassDenomination"));
+    testing::TestDatabase db(engine, false);
+    makeLayout(db, {QStringLiteral("elsewhere")});
+    const QMap<QString, QStringList> rows = fixtureRows(db.admin());
+    QCOMPARE(chooser::schema::storedVersion(db.admin()), 1);
+
+    testing::Cli cli(db.folder());
+    const testing::CliRun list = cli({QStringLiteral("rates"), QStringLiteral("list")});
+    QVERIFY2(list.exitCode == 0, qPrintable(list.err));
+    QCOMPARE(layoutOf(db.admin()), expected);
+    QCOMPARE(fixtureRows(db.admin())[QStringLiteral("Stamps")], rows[QStringLiteral("Stamps")]);
+    // The kind held twice is the household's to mend, as before.
+    const testing::CliRun check = cli({QStringLiteral("check")});
+    QVERIFY2((check.out + check.err).contains(QStringLiteral("appears more than once")),
+             qPrintable(check.out + check.err));
 }
 
 void TestLayout::newerLayoutIsRefused_data() {

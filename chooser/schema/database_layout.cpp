@@ -349,8 +349,15 @@ int storedVersion(Connection& connection) {
         if (stored > 0)
             return stored;
     }
-    int held = 0;
+    // A table Stamps made elsewhere may lack the unique index of layout 1
+    // (and hold a class's denomination twice): it is the stock all the
+    // same, and the steps after it make only the program's own parts.
+    if (!connection.tableExists(kStamps))
+        return 0;
+    int held = 1;
     for (const Step& step : layoutSteps()) {
+        if (step.version == 1)
+            continue;
         for (const Part& part : step.adds)
             if (!holds(connection, part))
                 return held;

@@ -55,7 +55,8 @@ void create(platform::Connection& connection, const TableMade& made = {});
 
 // The version a database holds: the recorded one, or for a database made
 // before versions were recorded, the newest layout whose every part it
-// holds; 0 for a database without the table Stamps (no household's).
+// holds, at least 1 where it has the table Stamps (made by the program or
+// elsewhere); 0 without it (no household's).
 int storedVersion(platform::Connection& connection);
 
 // What bringUpToDate did: the version found, and the one reached.
