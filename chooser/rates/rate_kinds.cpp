@@ -6,7 +6,7 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_store.h"
-#include "stamp_use.h"
+#include "stamp_class.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_kinds.h"
-#include "stamp_use.h"
+#include "stamp_class.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
