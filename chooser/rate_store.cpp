@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
 
 // The shipped rows live in the rates library's resources, which a static
 // library registers by hand, from the global namespace.
@@ -156,10 +157,19 @@ bool ensureRates(Connection& connection) {
     return true;
 }
 
+namespace {
+std::atomic<std::uint64_t> g_rateTableReads{0};
+} // namespace
+
+std::uint64_t rateTableReads() {
+    return g_rateTableReads.load();
+}
+
 rates::RateTable readRates(Connection& connection) {
     QList<RateRow> rows;
     if (!hasPostageRates(connection))
         return rates::RateTable(rows);
+    ++g_rateTableReads;
     const bool origins = hasOrigins(connection);
     Query q(origins ? QStringLiteral("qGetRates") : QStringLiteral("qGetRatesBeforeOrigins"),
             &connection,

@@ -8,6 +8,7 @@
 // display's keyboard, no key reaches another kind.
 #include "db_grid.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "postage_rates.h"
 #include "rate_kinds.h"
 #include "rate_store.h"
@@ -72,13 +73,13 @@ struct Fixture {
     }
     QStringList cells(int column) const {
         QStringList out;
-        const QAbstractItemModel* m = fm->dbgridStamps->model();
+        const QAbstractItemModel* m = controls::dbgridStamps(*fm)->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, column).data().toString();
         return out;
     }
     QLabel* footnote() const {
-        return fm->dbgridStamps->findChild<QLabel*>(QStringLiteral("footnote"));
+        return controls::dbgridStamps(*fm)->findChild<QLabel*>(QStringLiteral("footnote"));
     }
 };
 
@@ -106,12 +107,12 @@ void TestRealRateStamps::gridNamesTheRateStampAndShowsTheNextChange() {
     {
         Fixture plain(0);
         QVERIFY(plain.open());
-        stored = plain.fm->dbgridStamps->geometry();
+        stored = controls::dbgridStamps(*plain.fm)->geometry();
         QVERIFY(!plain.footnote() || !plain.footnote()->isVisible());
     }
     Fixture f(5);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     QCOMPARE(grid->geometry(), stored);
     QCOMPARE(f.cells(0), QStringList({"0.25", "0.50", "P ($1.25)"}));
     QCOMPARE(f.cells(1), QStringList({"4", "2", "5"}));
@@ -165,7 +166,7 @@ void TestRealRateStamps::gridNamesTheRateStampAndShowsTheNextChange() {
 void TestRealRateStamps::typedNameMakesARateStamp() {
     Fixture f(0);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Insert);
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Insert);
@@ -233,7 +234,7 @@ void TestRealRateStamps::readmeEntryByTheKeyboard() {
     Fixture f(0);
     const QStringList fixed = addFixedKinds(f.db);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     const QAbstractItemModel* m = grid->model();
     platform::DataSet* set = f.fm->qStamps();
     grid->setFocus();
@@ -277,7 +278,7 @@ void TestRealRateStamps::keysOnTheRateStampReachNoOtherKind() {
     Fixture f(20);
     const QStringList before = addFixedKinds(f.db);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     const QAbstractItemModel* m = grid->model();
     QCOMPARE(f.cells(0), QStringList({"0.25", "0.50", "P ($1.25)", "1.30", "2.71"}));
     grid->setFocus();
@@ -300,11 +301,12 @@ void TestRealRateStamps::keysOnTheRateStampReachNoOtherKind() {
 void TestRealRateStamps::goSearchesWithTheRateStampAtTodaysValue() {
     Fixture f(5);
     QVERIFY(f.open());
-    f.fm->spinPostageNeeded->setFocus();
-    f.fm->spinPostageNeeded->selectAll();
-    QTest::keyClicks(f.fm->spinPostageNeeded, QStringLiteral("2.50"));
-    QTest::mouseClick(f.fm->btnGo, Qt::LeftButton);
-    QCOMPARE(f.fm->lbxSolutions->items(), QStringList({"2 stamps totalling $2.50: 2 x $1.25"}));
+    controls::spinPostageNeeded(*f.fm)->setFocus();
+    controls::spinPostageNeeded(*f.fm)->selectAll();
+    QTest::keyClicks(controls::spinPostageNeeded(*f.fm), QStringLiteral("2.50"));
+    QTest::mouseClick(controls::btnGo(*f.fm), Qt::LeftButton);
+    QCOMPARE(controls::lbxSolutions(*f.fm)->items(),
+             QStringList({"2 stamps totalling $2.50: 2 x $1.25"}));
     // The grid reads the table again: the P stamp as stored, named.
     f.fm->RefreshStamps();
     QCOMPARE(f.cells(0), QStringList({"0.25", "0.50", "P ($1.25)"}));
@@ -332,10 +334,10 @@ void TestRealRateStamps::longNameKeepsItsValueInSight() {
         t.commit();
     }
     QVERIFY(f.open());
-    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(1), Qt::LeftButton);
     const QString label = QStringLiteral("Global Forever ($1.70)");
     QTRY_COMPARE(f.cells(0), QStringList{label});
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     const QModelIndex cell = grid->model()->index(0, 0);
     // As the cell is painted: the text fitted to the room the style leaves it.
     const QString shown = grid->shownText(cell);
