@@ -284,7 +284,7 @@ void tfmOmbrix::followChangesElsewhere() {
         if (m_storedChanged && !m_qStamps->Editing())
             QTimer::singleShot(0, this, [this] { followChanges(); });
         // A count of a rate stamp posted: what the next change does to it.
-        if (!m_rateLabels.empty() && !m_busy &&
+        if (!m_rateLabels.empty() && !m_busy && !m_openingStock &&
             m_qStamps->State() == platform::DataSetState::Browse)
             platform::guarded([&] {
                 OperationRates rates(m_store->cnHousehold);
@@ -393,6 +393,9 @@ void tfmOmbrix::RefreshStamps() {
     m_qStamps->ParamByName(QStringLiteral("Country")).setAsString(FCountry);
     m_qStamps->ParamByName(QStringLiteral("Deductible"))
         .setAsBoolean(m_ui->ckbxDeductible->isChecked());
+    // The notice under the grid was made with the labels, on the same rates.
+    m_openingStock = true;
+    const auto opened = qScopeGuard([this] { m_openingStock = false; });
     m_qStamps->Open();
 }
 

@@ -170,6 +170,8 @@ private:
     std::map<qlonglong, QString> m_rateLabels, m_rateNames;
     // The stamp named in the new row, and how its cell shows it.
     QString m_newRateStamp, m_newRateLabel;
+    // RefreshStamps is opening the grid's rows.
+    bool m_openingStock = false;
     // What the first use by this program added to the household's rates,
     // said under the grid for the session.
     QString m_ratesAdded;

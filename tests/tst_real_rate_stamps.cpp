@@ -99,6 +99,7 @@ private slots:
     void keysOnTheRateStampReachNoOtherKind();
     void goSearchesWithTheRateStampAtTodaysValue();
     void longNameKeepsItsValueInSight();
+    void showingAClassReadsTheRatesOnce();
 };
 
 void TestRealRateStamps::gridNamesTheRateStampAndShowsTheNextChange() {
@@ -360,6 +361,23 @@ int main(int argc, char** argv) {
     TestRealRateStamps test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
+}
+
+// The rate stamps' values in the grid and the notice under it come from one
+// reading of the household's rates.
+void TestRealRateStamps::showingAClassReadsTheRatesOnce() {
+    Fixture f(5);
+    QVERIFY(f.open());
+    const std::uint64_t before = chooser::rateTableReads();
+    // The other class and back, as the country buttons show them.
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(1), Qt::LeftButton);
+    QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(1));
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(0), Qt::LeftButton);
+    QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(2));
+    QCOMPARE(f.cells(0), QStringList({"0.25", "0.50", "P ($1.25)"}));
+    QCOMPARE(controls::dbgridStamps(*f.fm)->footnote(),
+             QStringLiteral("from 2100-01-01 the P stamp is worth $1.40; your 5 P stamps then pay "
+                            "$0.75 more"));
 }
 
 #include "tst_real_rate_stamps.moc"

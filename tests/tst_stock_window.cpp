@@ -14,6 +14,7 @@
 #include "main_window.h"
 #include "main_window_controls.h"
 #include "purchase_suggestion.h"
+#include "rate_store.h"
 #include "search_run.h"
 #include "shopping_list.h"
 #include "shopping_window.h"
@@ -121,6 +122,7 @@ private slots:
     void gridMarksAKindBelowItsMinimum();
     void levelsDialogSetsTheCurrentKind();
     void shoppingListIsTheTools();
+    void householdListReadsTheRatesOnce();
     void deletedKindTakesItsLevels();
     void noteSaysWhatToBuy_data();
     void noteSaysWhatToBuy();
@@ -300,6 +302,24 @@ void TestStockWindow::shoppingListIsTheTools() {
     QVERIFY(focused);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QVERIFY(f.errors.messages.isEmpty());
+}
+
+// Every class of the list is priced on one reading of the household's rates.
+void TestStockWindow::householdListReadsTheRatesOnce() {
+    testing::TestDatabase db;
+    addStock(db);
+    chooser::ensureRates(db.admin());
+    chooser::setLevels(db.admin(), QStringLiteral("Canada"), false,
+                       Currency::parse(QStringLiteral("0.50")), 2, 6);
+    chooser::setLevels(db.admin(), QStringLiteral("USA"), false,
+                       Currency::parse(QStringLiteral("0.73")), 5, 10);
+    const std::uint64_t before = chooser::rateTableReads();
+    const QStringList lines = chooser::householdShoppingLines(db.admin(), QStringLiteral("Canada"),
+                                                              false, QDateTime::currentDateTime());
+    QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(1));
+    // Both classes, a blank line between them.
+    QCOMPARE(lines.count(QString()), 1);
+    QVERIFY(lines.first().startsWith(u"Shopping list for Canada"));
 }
 
 void TestStockWindow::deletedKindTakesItsLevels() {
