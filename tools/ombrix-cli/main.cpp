@@ -781,15 +781,21 @@ QList<QCommandLineOption> letterOptions() {
             QCommandLineOption(QStringLiteral("on"), QString(), QStringLiteral("YYYY-MM-DD"))};
 }
 
-// The letter's postage from the household's rates; a letter the rates do not
-// price is work that failed, with the operator's limit in its message.
-chooser::rates::Postage letterPostage(platform::Connection& connection,
-                                      const chooser::rates::Letter& letter,
+// The household's rates a letter is priced on, read once for the command:
+// the table is made and brought up to the shipped rows first.
+chooser::rates::RateTable letterRates(platform::Connection& connection,
                                       bool upgradeToStderr = false) {
     chooser::ensureRates(connection);
     if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
         (upgradeToStderr ? err : out)(added + u'\n');
-    chooser::rates::Postage postage = chooser::readRates(connection).postage(letter);
+    return chooser::readRates(connection);
+}
+
+// The letter's postage from the household's rates; a letter the rates do not
+// price is work that failed, with the operator's limit in its message.
+chooser::rates::Postage letterPostage(const chooser::rates::RateTable& rates,
+                                      const chooser::rates::Letter& letter) {
+    chooser::rates::Postage postage = rates.postage(letter);
     if (!postage.ok())
         throw platform::Error(postage.error);
     return postage;
@@ -814,8 +820,8 @@ QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::P
 }
 
 // The age of the rates a letter's postage took, as the household reads it.
-QString letterAge(platform::Connection& connection, const chooser::rates::Letter& letter) {
-    return chooser::ratesAgeText(chooser::readRates(connection), letter.from, QDate::currentDate());
+QString letterAge(const chooser::rates::RateTable& rates, const chooser::rates::Letter& letter) {
+    return chooser::ratesAgeText(rates, letter.from, QDate::currentDate());
 }
 
 // The letter options in place of AMOUNT: true when they are given. --on
@@ -871,10 +877,11 @@ int cmdSearch(const QStringList& args) {
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
     if (letter) {
-        const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter, true);
+        const chooser::rates::RateTable rates = letterRates(store.cnHousehold, true);
+        const chooser::rates::Postage postage = letterPostage(rates, *letter);
         host.postage = postage.price.toDouble();
         // Before the search's own lines, which go straight to the descriptor.
-        out(letterLine(*letter, postage, letterAge(store.cnHousehold, *letter)));
+        out(letterLine(*letter, postage, letterAge(rates, *letter)));
         std::fflush(stdout);
     }
     chooser::SearchOptions::Figures figures;
@@ -981,10 +988,11 @@ int cmdUse(const QStringList& args) {
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
     QString amountText = positional.value(0);
     if (letter) {
-        const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter, true);
+        const chooser::rates::RateTable rates = letterRates(store.cnHousehold, true);
+        const chooser::rates::Postage postage = letterPostage(rates, *letter);
         host.postage = amount = postage.price.toDouble();
         amountText = postage.price.toString(2);
-        out(letterLine(*letter, postage, letterAge(store.cnHousehold, *letter)));
+        out(letterLine(*letter, postage, letterAge(rates, *letter)));
     }
     chooser::SearchRecord searched;
     chooser::FindSolutions(store, host, searched);
@@ -1383,7 +1391,9 @@ int ratesList(const QStringList& args) {
     }
     platform::Connection connection(QStringLiteral("rates"));
     connectRates(connection, parser.value(aliasOption));
-    const chooser::rates::RateTable table = chooser::readRates(connection);
+    // The rows listed and the notices under them on one reading of the table.
+    chooser::OperationRates rates(connection);
+    const chooser::rates::RateTable& table = rates.table();
     int listed = 0;
     for (const QString& name : countries) {
         // By service and band, wherever an import put a row in the table.
@@ -1414,7 +1424,7 @@ int ratesList(const QStringList& args) {
                 .arg(day.toString(Qt::ISODate)));
     // What the next change does to the household's rate stamps.
     for (const QString& notice : chooser::rateChangeNotices(
-             connection, day,
+             connection, rates, day,
              parser.isSet(country) ? std::optional(countries.first()) : std::nullopt))
         out(notice + u'\n');
     return 0;
@@ -1529,7 +1539,8 @@ int cmdPostage(const QStringList& args) {
         postingOf(QStringLiteral("postage"), parser.value(from), parser.value(country)));
     platform::Connection connection(QStringLiteral("postage"));
     connectAlias(connection, parser.value(aliasOption));
-    const chooser::rates::Postage postage = letterPostage(connection, letter);
+    const chooser::rates::RateTable rates = letterRates(connection);
+    const chooser::rates::Postage postage = letterPostage(rates, letter);
     out(QCoreApplication::translate("ombrix-cli", "Postage %1 for %2 of %3 from %4 to %5 on %6\n")
             .arg(platform::RegionalNumber(postage.price.toString(2)),
                  letter.item == chooser::rates::Item::Oversize
@@ -1541,7 +1552,7 @@ int cmdPostage(const QStringList& args) {
         out(QCoreApplication::translate("ombrix-cli", "Note: %1\n").arg(postage.note));
     for (const chooser::rates::RateRow& row : postage.used)
         out(QCoreApplication::translate("ombrix-cli", "Rate used: %1\n").arg(rateLine(row)));
-    if (const QString age = letterAge(connection, letter); !age.isEmpty())
+    if (const QString age = letterAge(rates, letter); !age.isEmpty())
         out(age + u'\n');
     return 0;
 }
