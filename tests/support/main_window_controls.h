@@ -26,50 +26,28 @@ template <class Control> Control* named(const QWidget& window, const char* name)
     return found;
 }
 
-inline myutils::tMOXCloseBtn* btnClose(const QWidget& w) {
-    return named<myutils::tMOXCloseBtn>(w, "btnClose");
-}
-inline QPushButton* btnGo(const QWidget& w) {
-    return named<QPushButton>(w, "btnGo");
-}
-inline platform::ListBox* lbxSolutions(const QWidget& w) {
-    return named<platform::ListBox>(w, "lbxSolutions");
-}
-inline platform::DBGrid* dbgridStamps(const QWidget& w) {
-    return named<platform::DBGrid>(w, "dbgridStamps");
-}
-inline QCheckBox* ckbxDeductible(const QWidget& w) {
-    return named<QCheckBox>(w, "ckbxDeductible");
-}
-inline platform::DBEdit* dbeditComment(const QWidget& w) {
-    return named<platform::DBEdit>(w, "dbeditComment");
-}
-inline QPushButton* btnLevels(const QWidget& w) {
-    return named<QPushButton>(w, "btnLevels");
-}
-inline QPushButton* btnShoppingList(const QWidget& w) {
-    return named<QPushButton>(w, "btnShoppingList");
-}
-inline platform::DBNavigator* navStamps(const QWidget& w) {
-    return named<platform::DBNavigator>(w, "navStamps");
-}
-inline platform::SpinEdit* spinPostageNeeded(const QWidget& w) {
-    return named<platform::SpinEdit>(w, "spinPostageNeeded");
-}
-inline platform::RadioGroup* rgCountry(const QWidget& w) {
-    return named<platform::RadioGroup>(w, "rgCountry");
-}
-inline QCheckBox* ckbxVerbose(const QWidget& w) {
-    return named<QCheckBox>(w, "ckbxVerbose");
-}
-inline QPushButton* btnUse(const QWidget& w) {
-    return named<QPushButton>(w, "btnUse");
-}
-inline QPushButton* btnHistory(const QWidget& w) {
-    return named<QPushButton>(w, "btnHistory");
-}
-inline QPushButton* btnLetter(const QWidget& w) {
-    return named<QPushButton>(w, "btnLetter");
-}
+// Each control by its own name: the function is named as the control is.
+#define OMBRIX_CONTROL(Type, name)                                                                 \
+    inline Type* name(const QWidget& window) {                                                     \
+        return named<Type>(window, #name);                                                         \
+    }
+
+OMBRIX_CONTROL(myutils::tMOXCloseBtn, btnClose)
+OMBRIX_CONTROL(QPushButton, btnGo)
+OMBRIX_CONTROL(platform::ListBox, lbxSolutions)
+OMBRIX_CONTROL(platform::DBGrid, dbgridStamps)
+OMBRIX_CONTROL(QCheckBox, ckbxDeductible)
+OMBRIX_CONTROL(platform::DBEdit, dbeditComment)
+OMBRIX_CONTROL(QPushButton, btnLevels)
+OMBRIX_CONTROL(QPushButton, btnShoppingList)
+OMBRIX_CONTROL(platform::DBNavigator, navStamps)
+OMBRIX_CONTROL(platform::SpinEdit, spinPostageNeeded)
+OMBRIX_CONTROL(platform::RadioGroup, rgCountry)
+OMBRIX_CONTROL(QCheckBox, ckbxVerbose)
+OMBRIX_CONTROL(QPushButton, btnUse)
+OMBRIX_CONTROL(QPushButton, btnHistory)
+OMBRIX_CONTROL(QPushButton, btnLetter)
+
+#undef OMBRIX_CONTROL
 
 } // namespace controls
