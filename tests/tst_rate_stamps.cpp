@@ -737,16 +737,16 @@ void TestRateStamps::operationReadsTheRatesOnce_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("operation");
     for (const QString& e : testing::engines())
-        for (const char* operation :
-             {"use today", "use on a day", "question and use", "import", "search"})
+        for (const char* operation : {"use today", "use on a day", "question and use", "import",
+                                      "search", "search and use"})
             QTest::addRow("%s: %s", qPrintable(e), operation)
                 << e << QString::fromLatin1(operation);
 }
 
 // Every step of an operation values the stamps on one reading of the table:
 // a use of today's stamps takes them and then moves their stored values, the
-// window's question and its use name the same stamps, an import values each
-// rate stamp of its file.
+// window's question and its use name the same stamps, the tool's search and
+// the use of its line share them, an import values each rate stamp of its file.
 void TestRateStamps::operationReadsTheRatesOnce() {
     QFETCH(QString, engine);
     QFETCH(QString, operation);
@@ -785,6 +785,17 @@ void TestRateStamps::operationReadsTheRatesOnce() {
                  2);
         stock = QStringList{"Canada/0/0.25=4", "Canada/0/1.0001=5", "Canada/1/1.2501=2",
                             "USA/0/0.7301=3"};
+    } else if (operation == u"search and use") {
+        // As the tool's use runs them: the line found is the line used.
+        chooser::OperationRates rates(c);
+        chooser::HeadlessHost host;
+        host.postage = 1.25;
+        chooser::SearchRecord searched;
+        chooser::SearchOptions options;
+        options.rates = &rates;
+        chooser::FindSolutions(store, host, searched, options);
+        chooser::useStamps(c, rates, searched.useOf(host.selected).value());
+        stock = QStringList{"Canada/0/0.25=4", "Canada/0/1.2501=4"};
     } else {
         QCOMPARE(search(store, 1.25, false, QDate()).lines,
                  QStringList({"1 stamp totalling $1.25: 1 x $1.25"}));

@@ -781,14 +781,15 @@ QList<QCommandLineOption> letterOptions() {
             QCommandLineOption(QStringLiteral("on"), QString(), QStringLiteral("YYYY-MM-DD"))};
 }
 
-// The household's rates a letter is priced on, read once for the command:
-// the table is made and brought up to the shipped rows first.
-chooser::rates::RateTable letterRates(platform::Connection& connection,
-                                      bool upgradeToStderr = false) {
+// The household's rates a letter is priced on, as the command reads them for
+// all it does: the table is made and brought up to the shipped rows first.
+const chooser::rates::RateTable& letterRates(platform::Connection& connection,
+                                             chooser::OperationRates& rates,
+                                             bool upgradeToStderr = false) {
     chooser::ensureRates(connection);
     if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
         (upgradeToStderr ? err : out)(added + u'\n');
-    return chooser::readRates(connection);
+    return rates.table();
 }
 
 // The letter's postage from the household's rates; a letter the rates do not
@@ -876,17 +877,20 @@ int cmdSearch(const QStringList& args) {
 
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    // The letter's postage and the search on one reading of the rates.
+    chooser::OperationRates rates(store.cnHousehold);
     if (letter) {
-        const chooser::rates::RateTable rates = letterRates(store.cnHousehold, true);
-        const chooser::rates::Postage postage = letterPostage(rates, *letter);
+        const chooser::rates::RateTable& table = letterRates(store.cnHousehold, rates, true);
+        const chooser::rates::Postage postage = letterPostage(table, *letter);
         host.postage = postage.price.toDouble();
         // Before the search's own lines, which go straight to the descriptor.
-        out(letterLine(*letter, postage, letterAge(rates, *letter)));
+        out(letterLine(*letter, postage, letterAge(table, *letter)));
         std::fflush(stdout);
     }
     chooser::SearchOptions::Figures figures;
     chooser::SearchOptions options;
     options.figures = &figures;
+    options.rates = &rates;
     auto printStats = [&] {
         if (parser.isSet(stats))
             err(QStringLiteral("statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 "
@@ -987,15 +991,19 @@ int cmdUse(const QStringList& args) {
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
     QString amountText = positional.value(0);
+    // The letter's postage, the search and the use on one reading of the rates.
+    chooser::OperationRates rates(store.cnHousehold);
     if (letter) {
-        const chooser::rates::RateTable rates = letterRates(store.cnHousehold, true);
-        const chooser::rates::Postage postage = letterPostage(rates, *letter);
+        const chooser::rates::RateTable& table = letterRates(store.cnHousehold, rates, true);
+        const chooser::rates::Postage postage = letterPostage(table, *letter);
         host.postage = amount = postage.price.toDouble();
         amountText = postage.price.toString(2);
-        out(letterLine(*letter, postage, letterAge(rates, *letter)));
+        out(letterLine(*letter, postage, letterAge(table, *letter)));
     }
     chooser::SearchRecord searched;
-    chooser::FindSolutions(store, host, searched);
+    chooser::SearchOptions options;
+    options.rates = &rates;
+    chooser::FindSolutions(store, host, searched, options);
     if (searched.Lines.empty())
         throw platform::Error(
             QCoreApplication::translate(
@@ -1014,7 +1022,8 @@ int cmdUse(const QStringList& args) {
     request.Note = parser.value(note).trimmed();
     if (parser.isSet(dryRunOption)) {
         cli::DryRun dryRun(store.cnHousehold);
-        const chooser::StampUse use = chooser::useStamps(store.cnHousehold, request, host.on);
+        const chooser::StampUse use =
+            chooser::useStamps(store.cnHousehold, rates, request, host.on);
         printDryRun({QCoreApplication::translate("ombrix-cli", "Would use %1").arg(use.Line)},
                     dryRun);
         return 0;
@@ -1023,7 +1032,7 @@ int cmdUse(const QStringList& args) {
     if (lineNumber && !parser.isSet(yes) && cli::overpays(request) && cli::onTerminal() &&
         !cli::confirm(cli::overpayQuestion(*lineNumber, request)))
         throw platform::Error(QCoreApplication::translate("ombrix-cli", "Nothing was used."));
-    const chooser::StampUse use = chooser::useStamps(store.cnHousehold, request, host.on);
+    const chooser::StampUse use = chooser::useStamps(store.cnHousehold, rates, request, host.on);
     out(QCoreApplication::translate("ombrix-cli", "Used %1\n").arg(use.Line));
     return 0;
 }
@@ -1539,8 +1548,9 @@ int cmdPostage(const QStringList& args) {
         postingOf(QStringLiteral("postage"), parser.value(from), parser.value(country)));
     platform::Connection connection(QStringLiteral("postage"));
     connectAlias(connection, parser.value(aliasOption));
-    const chooser::rates::RateTable rates = letterRates(connection);
-    const chooser::rates::Postage postage = letterPostage(rates, letter);
+    chooser::OperationRates rates(connection);
+    const chooser::rates::RateTable& table = letterRates(connection, rates);
+    const chooser::rates::Postage postage = letterPostage(table, letter);
     out(QCoreApplication::translate("ombrix-cli", "Postage %1 for %2 of %3 from %4 to %5 on %6\n")
             .arg(platform::RegionalNumber(postage.price.toString(2)),
                  letter.item == chooser::rates::Item::Oversize
@@ -1552,7 +1562,7 @@ int cmdPostage(const QStringList& args) {
         out(QCoreApplication::translate("ombrix-cli", "Note: %1\n").arg(postage.note));
     for (const chooser::rates::RateRow& row : postage.used)
         out(QCoreApplication::translate("ombrix-cli", "Rate used: %1\n").arg(rateLine(row)));
-    if (const QString age = letterAge(rates, letter); !age.isEmpty())
+    if (const QString age = letterAge(table, letter); !age.isEmpty())
         out(age + u'\n');
     return 0;
 }
