@@ -159,8 +159,7 @@ StockWindowParts::StockWindowParts(QWidget& window, StampStore& store, platform:
 
 void StockWindowParts::reloadLevels() {
     m_levels.clear();
-    platform::DataSet& stamps = m_stamps;
-    if (stamps.Active()) {
+    if (m_stamps.Active()) {
         try {
             for (const StockKind& kind :
                  classStock(m_store.cnHousehold, m_shown.Country(), m_shown.Deductible()))
@@ -179,19 +178,18 @@ QVariant StockWindowParts::cellRole(int row, const QString& field, int role) con
     if (role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != Qt::ToolTipRole &&
         role != Qt::AccessibleDescriptionRole)
         return {};
-    platform::DataSet& stamps = m_stamps;
-    const int denominationColumn = stamps.fieldIndex(QStringLiteral("Denomination"));
-    const int onHandColumn = stamps.fieldIndex(QStringLiteral("OnHand"));
-    if (row < 0 || row >= stamps.RecordCount() || denominationColumn < 0 || onHandColumn < 0)
+    const int denominationColumn = m_stamps.fieldIndex(QStringLiteral("Denomination"));
+    const int onHandColumn = m_stamps.fieldIndex(QStringLiteral("OnHand"));
+    if (row < 0 || row >= m_stamps.RecordCount() || denominationColumn < 0 || onHandColumn < 0)
         return {};
-    const auto denomination = stamps.fieldAt(denominationColumn, row);
+    const auto denomination = m_stamps.fieldAt(denominationColumn, row);
     if (denomination.IsNull())
         return {};
     const auto found = m_levels.constFind(denomination.AsCurrency());
     if (found == m_levels.constEnd())
         return {};
     StockKind kind = *found;
-    const auto onHand = stamps.fieldAt(onHandColumn, row);
+    const auto onHand = m_stamps.fieldAt(onHandColumn, row);
     kind.OnHand = onHand.IsNull() ? 0 : std::max(0, onHand.AsInteger());
     if (!kind.belowMinimum())
         return {};
@@ -213,17 +211,16 @@ QVariant StockWindowParts::cellRole(int row, const QString& field, int role) con
 }
 
 void StockWindowParts::btnLevelsClick() {
-    platform::DataSet& stamps = m_stamps;
     const QString klass = className(m_shown.Country(), m_shown.Deductible());
-    if (!stamps.Active() || stamps.IsEmpty())
+    if (!m_stamps.Active() || m_stamps.IsEmpty())
         throw platform::Error(QCoreApplication::translate("chooser::LevelsDialog",
                                                           "%1 has no kinds to set levels for")
                                   .arg(klass));
     // A change typed into the grid goes to the table first, as moving to
     // another row would post it.
-    stamps.UpdateRecord();
-    stamps.CheckBrowseMode();
-    const auto denomination = stamps.FieldByName(QStringLiteral("Denomination"));
+    m_stamps.UpdateRecord();
+    m_stamps.CheckBrowseMode();
+    const auto denomination = m_stamps.FieldByName(QStringLiteral("Denomination"));
     if (denomination.IsNull())
         throw platform::Error(QCoreApplication::translate("chooser::LevelsDialog",
                                                           "The current kind has no denomination"));
@@ -244,10 +241,9 @@ void StockWindowParts::btnLevelsClick() {
 }
 
 void StockWindowParts::btnShoppingListClick() {
-    platform::DataSet& stamps = m_stamps;
-    if (stamps.Active()) {
-        stamps.UpdateRecord();
-        stamps.CheckBrowseMode();
+    if (m_stamps.Active()) {
+        m_stamps.UpdateRecord();
+        m_stamps.CheckBrowseMode();
     }
     ShoppingListDialog dialog(householdShoppingLines(m_store.cnHousehold, m_shown.Country(),
                                                      m_shown.Deductible(),
