@@ -386,10 +386,15 @@ void tfmOmbrix::btnLetterClick(QObject*) {
 }
 
 void tfmOmbrix::RefreshStamps() {
+    OperationRates rates(m_store->cnHousehold);
+    showStock(rates);
+}
+
+void tfmOmbrix::showStock(OperationRates& rates) {
     // A server that cannot be reached says so before the grid lets go of the rows it shows.
     m_store->cnHousehold.beforeStatement();
     m_qStamps->Close();
-    showRateKinds();
+    showRateKinds(rates);
     m_qStamps->ParamByName(QStringLiteral("Country")).setAsString(FCountry);
     m_qStamps->ParamByName(QStringLiteral("Deductible"))
         .setAsBoolean(m_ui->ckbxDeductible->isChecked());
@@ -399,7 +404,7 @@ void tfmOmbrix::RefreshStamps() {
     m_qStamps->Open();
 }
 
-void tfmOmbrix::showRateKinds() {
+void tfmOmbrix::showRateKinds(OperationRates& rates) {
     m_rateLabels.clear();
     m_rateNames.clear();
     platform::Connection& c = m_store->cnHousehold;
@@ -407,8 +412,6 @@ void tfmOmbrix::showRateKinds() {
         m_ui->dbgridStamps->setFootnote(m_ratesAdded);
         return;
     }
-    // The labels and the notice under the grid on one reading of the rates.
-    OperationRates rates(c);
     for (const RateKind& kind : rateKinds(c, FCountry, m_ui->ckbxDeductible->isChecked())) {
         const rates::RateValue value = rates.table().stampValue(kind.Stamp, QDate::currentDate());
         m_rateLabels[kind.StampID] =
@@ -581,9 +584,8 @@ void tfmOmbrix::btnUseClick(QObject*) {
     const std::optional<StampUse> use = m_searched.useOf(m_ui->lbxSolutions->itemIndex());
     if (!use)
         return;
-    // The question names the rate stamps the use will take.
-    // The question and the use on one reading of the rates: the use takes
-    // the rate stamps the question names.
+    // The question names the rate stamps the use will take: the question, the
+    // use and the grid after it on one reading of the rates.
     OperationRates rates(m_store->cnHousehold);
     StampUse asked = *use;
     asked.RateStamps = rateStampsToTake(m_store->cnHousehold, rates, asked);
@@ -597,7 +599,7 @@ void tfmOmbrix::btnUseClick(QObject*) {
     const StampUse used = useStamps(m_store->cnHousehold, rates, noted);
     // A kind deleted before is no longer what Ctrl+Z puts back.
     m_deleted.reset();
-    stockChanged();
+    stockChanged(rates);
     armUndo();
     showUseStatus(used);
 }
@@ -687,10 +689,15 @@ void tfmOmbrix::btnHistoryClick(QObject*) {
 }
 
 void tfmOmbrix::stockChanged() {
+    OperationRates rates(m_store->cnHousehold);
+    stockChanged(rates);
+}
+
+void tfmOmbrix::stockChanged(OperationRates& rates) {
     clearUseStatus();
     ClearSolutions();
     m_searched = SearchRecord{};
-    RefreshStamps();
+    showStock(rates);
 }
 
 void tfmOmbrix::showSolutionsMenu(const QPoint& at, bool pointed) {

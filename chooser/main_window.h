@@ -122,6 +122,9 @@ private:
     // After a use or an undo: the grid shows the counts now stored, and the
     // lines, found on the stock before, go.
     void stockChanged();
+    void stockChanged(OperationRates& rates);
+    // RefreshStamps on the rates of the operation that asks for it.
+    void showStock(OperationRates& rates);
     // Under the solutions list, until the next use, undo, delete, search or
     // class change: what the use took and the key that puts it back.
     void showUseStatus(const StampUse& use);
@@ -163,7 +166,8 @@ private:
     // Rate stamps (P, Forever...) of the class on show: the grid names each
     // by its stamp and today's value; a stamp's name typed as a new row's
     // denomination makes the row that stamp's kind when the row is posted.
-    void showRateKinds();
+    // The labels and the notice under the grid on one reading of the rates.
+    void showRateKinds(OperationRates& rates);
     void showRateNotice(OperationRates& rates);
     bool takeRateStampName(int column, const QString& text);
     std::optional<QVariant> postNewRateKind(platform::DataSet& row);

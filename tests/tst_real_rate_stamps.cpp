@@ -7,6 +7,7 @@
 // gives way to the value, and the cell's tip holds it whole. Typed on the
 // display's keyboard, no key reaches another kind.
 #include "db_grid.h"
+#include "handlers.h"
 #include "main_window.h"
 #include "main_window_controls.h"
 #include "postage_rates.h"
@@ -100,6 +101,7 @@ private slots:
     void goSearchesWithTheRateStampAtTodaysValue();
     void longNameKeepsItsValueInSight();
     void showingAClassReadsTheRatesOnce();
+    void useReadsTheRatesOnce();
 };
 
 void TestRealRateStamps::gridNamesTheRateStampAndShowsTheNextChange() {
@@ -378,6 +380,28 @@ void TestRealRateStamps::showingAClassReadsTheRatesOnce() {
     QCOMPARE(controls::dbgridStamps(*f.fm)->footnote(),
              QStringLiteral("from 2100-01-01 the P stamp is worth $1.40; your 5 P stamps then pay "
                             "$0.75 more"));
+}
+
+// Use asks its question, takes the stamps and shows the grid after it on one
+// reading of the household's rates.
+void TestRealRateStamps::useReadsTheRatesOnce() {
+    Fixture f(5);
+    testing::Answers answers;
+    QVERIFY(f.open());
+    controls::spinPostageNeeded(*f.fm)->setFocus();
+    controls::spinPostageNeeded(*f.fm)->selectAll();
+    QTest::keyClicks(controls::spinPostageNeeded(*f.fm), QStringLiteral("2.50"));
+    QTest::mouseClick(controls::btnGo(*f.fm), Qt::LeftButton);
+    QCOMPARE(controls::lbxSolutions(*f.fm)->items(),
+             QStringList({"2 stamps totalling $2.50: 2 x $1.25"}));
+    const std::uint64_t before = chooser::rateTableReads();
+    QTest::mouseClick(controls::btnUse(*f.fm), Qt::LeftButton);
+    QCOMPARE(answers.questions.size(), 1);
+    QVERIFY2(answers.questions.first().contains(u"P"), qPrintable(answers.questions.first()));
+    QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(1));
+    QCOMPARE(f.db.onHand(),
+             QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "Canada/0/1.2501=3"}));
+    QCOMPARE(f.cells(1), QStringList({"4", "2", "3"}));
 }
 
 #include "tst_real_rate_stamps.moc"
