@@ -79,6 +79,13 @@ struct Fixture {
             out << m->index(r, column).data().toString();
         return out;
     }
+    // Go for the amount typed as the user types it.
+    void go(const QString& amount) {
+        controls::spinPostageNeeded(*fm)->setFocus();
+        controls::spinPostageNeeded(*fm)->selectAll();
+        QTest::keyClicks(controls::spinPostageNeeded(*fm), amount);
+        QTest::mouseClick(controls::btnGo(*fm), Qt::LeftButton);
+    }
     QLabel* footnote() const {
         return controls::dbgridStamps(*fm)->findChild<QLabel*>(QStringLiteral("footnote"));
     }
@@ -304,10 +311,7 @@ void TestRealRateStamps::keysOnTheRateStampReachNoOtherKind() {
 void TestRealRateStamps::goSearchesWithTheRateStampAtTodaysValue() {
     Fixture f(5);
     QVERIFY(f.open());
-    controls::spinPostageNeeded(*f.fm)->setFocus();
-    controls::spinPostageNeeded(*f.fm)->selectAll();
-    QTest::keyClicks(controls::spinPostageNeeded(*f.fm), QStringLiteral("2.50"));
-    QTest::mouseClick(controls::btnGo(*f.fm), Qt::LeftButton);
+    f.go(QStringLiteral("2.50"));
     QCOMPARE(controls::lbxSolutions(*f.fm)->items(),
              QStringList({"2 stamps totalling $2.50: 2 x $1.25"}));
     // The grid reads the table again: the P stamp as stored, named.
@@ -388,10 +392,7 @@ void TestRealRateStamps::useReadsTheRatesOnce() {
     Fixture f(5);
     testing::Answers answers;
     QVERIFY(f.open());
-    controls::spinPostageNeeded(*f.fm)->setFocus();
-    controls::spinPostageNeeded(*f.fm)->selectAll();
-    QTest::keyClicks(controls::spinPostageNeeded(*f.fm), QStringLiteral("2.50"));
-    QTest::mouseClick(controls::btnGo(*f.fm), Qt::LeftButton);
+    f.go(QStringLiteral("2.50"));
     QCOMPARE(controls::lbxSolutions(*f.fm)->items(),
              QStringList({"2 stamps totalling $2.50: 2 x $1.25"}));
     const std::uint64_t before = chooser::rateTableReads();
