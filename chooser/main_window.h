@@ -2,10 +2,11 @@
 // navigator and the comment box, and the postage search run from Go into the
 // solutions list.
 //
-// Its controls come from the stored layout resources/main_window.ui; its
-// components (the connection, the statements, the live stamp list and its
-// data source) are made here, in their stored order, and the connection opens
-// while the window is created. The window's own code is its handlers.
+// Its controls come from the stored layout resources/main_window.ui and are
+// its own: a helper gets what it needs of them handed in. Its components (the
+// connection, the statements, the live stamp list and its data source) are
+// made here, in their stored order, and the connection opens while the window
+// is created. The window's own code is its handlers.
 #pragma once
 
 #include "busy_events.h"
