@@ -107,6 +107,12 @@ rates::RateTable householdRates(Connection& connection) {
     return rates::RateTable(rates::readCsv(shippedRatesCsv()).rows);
 }
 
+const rates::RateTable& OperationRates::table() {
+    if (!m_table)
+        m_table = householdRates(m_connection);
+    return *m_table;
+}
+
 Currency rateKindValue(const rates::RateTable& table, const RateKind& kind, QDate on) {
     const rates::RateValue value = table.stampValue(kind.Stamp, on);
     if (!value.ok())
@@ -161,6 +167,13 @@ QString secondRateKindRefusal(const RateKind& kept) {
 std::int64_t addRateKind(Connection& connection, const QString& country, bool deductible,
                          const QString& name, std::optional<std::int32_t> onHand,
                          const QString& comment, QDate on) {
+    OperationRates rates(connection);
+    return addRateKind(connection, rates, country, deductible, name, onHand, comment, on);
+}
+
+std::int64_t addRateKind(Connection& connection, OperationRates& rates, const QString& country,
+                         bool deductible, const QString& name, std::optional<std::int32_t> onHand,
+                         const QString& comment, QDate on) {
     const auto rule = rates::rateStampRule(name, country);
     if (!rule) {
         QStringList names;
@@ -183,7 +196,7 @@ std::int64_t addRateKind(Connection& connection, const QString& country, bool de
     kind.Stamp = rule->kind;
     kind.Name = rule->name;
     const Currency value =
-        rateKindValue(householdRates(connection), kind, on.isValid() ? on : QDate::currentDate());
+        rateKindValue(rates.table(), kind, on.isValid() ? on : QDate::currentDate());
     Query insert(QStringLiteral("qAddRateKind"), &connection,
                  {QStringLiteral("insert into Stamps (Country, Deductible, Denomination, OnHand, "
                                  "TheComment)"),
@@ -241,12 +254,12 @@ void revalueRateKinds(Connection& connection, const QString& country, bool deduc
     }
 }
 
-std::vector<ClassRow> searchedClassRows(Connection& connection, const QString& country,
-                                        bool deductible, QDate on) {
+std::vector<ClassRow> searchedClassRows(Connection& connection, OperationRates& rates,
+                                        const QString& country, bool deductible, QDate on) {
     const QList<RateKind> kinds = rateKinds(connection, country, deductible);
     std::map<std::int64_t, Currency> values;
     if (!kinds.isEmpty()) {
-        const rates::RateTable table = householdRates(connection);
+        const rates::RateTable& table = rates.table();
         for (const RateKind& kind : kinds)
             values[kind.StampID] =
                 rateKindValue(table, kind, on.isValid() ? on : QDate::currentDate());
@@ -297,13 +310,20 @@ std::vector<ClassRow> searchedClassRows(Connection& connection, const QString& c
 QStringList rateChangeNotices(Connection& connection, QDate today,
                               const std::optional<QString>& country,
                               std::optional<bool> deductible) {
+    OperationRates rates(connection);
+    return rateChangeNotices(connection, rates, today, country, deductible);
+}
+
+QStringList rateChangeNotices(Connection& connection, OperationRates& rates, QDate today,
+                              const std::optional<QString>& country,
+                              std::optional<bool> deductible) {
     QStringList notices;
     if (!hasRateKinds(connection))
         return notices;
     const QList<RateKind> kinds = rateKinds(connection);
     if (kinds.isEmpty())
         return notices;
-    const rates::RateTable table = householdRates(connection);
+    const rates::RateTable& table = rates.table();
     // By stamp, the classes asked for together: the household's P stamps.
     std::map<std::pair<QString, QString>, std::int64_t> counts;
     for (const RateKind& kind : kinds)

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 
 // The shipped rows live in the rates library's resources, which a static
 // library registers by hand, from the global namespace.
@@ -125,10 +126,19 @@ void fillShippedRates(Connection& connection) {
     }
 }
 
+namespace {
+std::atomic<std::uint64_t> g_rateTableReads{0};
+} // namespace
+
+std::uint64_t rateTableReads() {
+    return g_rateTableReads.load();
+}
+
 rates::RateTable readRates(Connection& connection) {
     QList<RateRow> rows;
     if (!hasPostageRates(connection))
         return rates::RateTable(rows);
+    ++g_rateTableReads;
     const bool origins = hasOriginColumn(connection);
     Query q(origins ? QStringLiteral("qGetRates") : QStringLiteral("qGetRatesBeforeOrigins"),
             &connection,

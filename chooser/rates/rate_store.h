@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 namespace chooser {
 
@@ -54,6 +55,9 @@ QString upgradeShippedRates(platform::Connection& connection);
 // Every row of the table, in the order they were written; none before the
 // table is made.
 rates::RateTable readRates(platform::Connection& connection);
+// How many times this process has read the table's rows: the suites see
+// with it that an operation reads its rates once.
+std::uint64_t rateTableReads();
 
 // Replaces the table's rows by `rows` in one transaction, after validating
 // them: refused rows leave the table as it was and the refusals are returned.

@@ -362,8 +362,8 @@ bool isRateStampName(const CsvCell& cell) {
 
 // A row whose Denomination names a rate stamp: its other cells are checked as
 // any row's, then it is stored as a rate kind of its class.
-void importRateKind(Connection& connection, Query& insert, const QList<QString>& header,
-                    const CsvRow& row, qsizetype denominationAt,
+void importRateKind(Connection& connection, chooser::OperationRates& rates, Query& insert,
+                    const QList<QString>& header, const CsvRow& row, qsizetype denominationAt,
                     const std::function<Error(const QString&)>& fail) {
     QString country;
     bool deductible = false;
@@ -394,7 +394,7 @@ void importRateKind(Connection& connection, Query& insert, const QList<QString>&
                                                "the rate stamp %1 needs the Country of its class")
                        .arg(quotedCell(row.cells[denominationAt].text.trimmed())));
     try {
-        chooser::addRateKind(connection, country, deductible,
+        chooser::addRateKind(connection, rates, country, deductible,
                              row.cells[denominationAt].text.trimmed(), onHand, comment);
     } catch (const Error& e) {
         throw fail(e.message());
@@ -444,6 +444,8 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
     std::optional<platform::Transaction> t;
     std::optional<platform::SearchLock> replacing;
     QList<chooser::KeptLevels> levels;
+    // Every rate stamp of the file is valued on the same rows.
+    chooser::OperationRates rates(connection);
     int imported = 0;
     readCsv(csv, [&](CsvRow& row) {
         if (!insert) {
@@ -482,7 +484,7 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
                            .arg(header.size()));
         if (const qsizetype at = header.indexOf(QStringLiteral("Denomination"));
             at >= 0 && isRateStampName(row.cells[at])) {
-            importRateKind(connection, *insert, header, row, at, fail);
+            importRateKind(connection, rates, *insert, header, row, at, fail);
             ++imported;
             return;
         }

@@ -141,9 +141,9 @@ std::int32_t available(const platform::Field& onHand) {
 // the day, in the order they were stored. With `whole`, a denomination held
 // twice as a fixed kind, or short of stamps, throws; without, as many as
 // there are are given.
-std::vector<KindTaken> planWithRateKinds(Connection& connection, const StampUse& request,
-                                         const QList<RateKind>& rated, QDate on, bool whole) {
-    const rates::RateTable table = householdRates(connection);
+std::vector<KindTaken> planWithRateKinds(Connection& connection, const rates::RateTable& table,
+                                         const StampUse& request, const QList<RateKind>& rated,
+                                         QDate on, bool whole) {
     std::map<std::int64_t, Currency> values;
     for (const RateKind& kind : rated)
         values[kind.StampID] = rateKindValue(table, kind, on.isValid() ? on : QDate::currentDate());
@@ -199,9 +199,11 @@ std::vector<KindTaken> planWithRateKinds(Connection& connection, const StampUse&
 }
 
 // Takes the line's kinds from a class that holds rate kinds, as planned.
-std::vector<KindTaken> takeWithRateKinds(Connection& connection, const StampUse& request,
-                                         const QList<RateKind>& rated, QDate on) {
-    const std::vector<KindTaken> taken = planWithRateKinds(connection, request, rated, on, true);
+std::vector<KindTaken> takeWithRateKinds(Connection& connection, const rates::RateTable& table,
+                                         const StampUse& request, const QList<RateKind>& rated,
+                                         QDate on) {
+    const std::vector<KindTaken> taken =
+        planWithRateKinds(connection, table, request, rated, on, true);
     Query take(QStringLiteral("qTakeFromKind"), &connection,
                {QStringLiteral("update Stamps set OnHand = OnHand - :Taken"),
                 QStringLiteral("where ID = :ID and OnHand >= :Taken")});
@@ -279,10 +281,17 @@ std::map<std::int64_t, std::vector<KindTaken>> rateStampsTaken(Connection& conne
 }
 
 std::vector<KindTaken> rateStampsToTake(Connection& connection, const StampUse& use, QDate on) {
+    OperationRates rates(connection);
+    return rateStampsToTake(connection, rates, use, on);
+}
+
+std::vector<KindTaken> rateStampsToTake(Connection& connection, OperationRates& rates,
+                                        const StampUse& use, QDate on) {
     const QList<RateKind> rated = rateKinds(connection, use.Country, use.Deductible);
     if (rated.isEmpty())
         return {};
-    std::vector<KindTaken> taken = planWithRateKinds(connection, use, rated, on, false);
+    std::vector<KindTaken> taken =
+        planWithRateKinds(connection, rates.table(), use, rated, on, false);
     taken.erase(std::remove_if(taken.begin(), taken.end(),
                                [](const KindTaken& t) { return t.Name.isNull(); }),
                 taken.end());
@@ -357,6 +366,12 @@ QString useQuestion(const StampUse& use) {
 }
 
 StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
+    OperationRates rates(connection);
+    return useStamps(connection, rates, request, on);
+}
+
+StampUse useStamps(Connection& connection, OperationRates& rates, const StampUse& request,
+                   QDate on) {
     if (request.Kinds.empty())
         throw Error(
             QCoreApplication::translate("StampUse", "Nothing to use: the line lists no stamps"));
@@ -371,9 +386,10 @@ StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
     // changed; a search copies the class in one statement, never half changed.
     platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
     const QList<RateKind> rated = rateKinds(connection, request.Country, request.Deductible);
-    const std::vector<KindTaken> taken = rated.isEmpty()
-                                             ? std::vector<KindTaken>{}
-                                             : takeWithRateKinds(connection, request, rated, on);
+    // The kinds are taken and then revalued on the same rows.
+    const std::vector<KindTaken> taken =
+        rated.isEmpty() ? std::vector<KindTaken>{}
+                        : takeWithRateKinds(connection, rates.table(), request, rated, on);
     // Only where that many are still on hand: another window or machine may
     // have used some since the search.
     Query take(QStringLiteral("qTakeStamps"), &connection,
@@ -427,8 +443,7 @@ StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
         recordKindsTaken(connection, use.ID, taken);
     // A use of today's stamps is when their stored values follow the rates.
     if (!rated.isEmpty() && (!on.isValid() || on == QDate::currentDate()))
-        revalueRateKinds(connection, request.Country, request.Deductible, rated,
-                         householdRates(connection));
+        revalueRateKinds(connection, request.Country, request.Deductible, rated, rates.table());
     transaction.commit();
     return use;
 }
@@ -486,6 +501,7 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
     // Each stamp goes back into the kind it came from, whatever the rates
     // have done since; a kind deleted since is made again.
     std::vector<KindTaken> fromKinds = kindsTaken(connection, use.ID);
+    OperationRates rates(connection);
     Combination byDenomination = fromKinds.empty() ? use.Kinds : Combination{};
     Query giveKind(QStringLiteral("qPutBackToKind"), &connection,
                    {QStringLiteral("update Stamps set OnHand = coalesce(OnHand, 0) + :Taken"),
@@ -507,7 +523,7 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
             giveKind.ParamByName(QStringLiteral("ID")).setAsLargeInt(kept->StampID);
             giveKind.ExecSQL();
         } else {
-            addRateKind(connection, use.Country, use.Deductible, t.Name, t.Taken, QString());
+            addRateKind(connection, rates, use.Country, use.Deductible, t.Name, t.Taken, QString());
         }
     }
     Query give(QStringLiteral("qPutBackStamps"), &connection,

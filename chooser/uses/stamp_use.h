@@ -37,6 +37,7 @@
 namespace chooser {
 
 struct KindTaken;
+class OperationRates;
 
 struct StampUse {
     std::int64_t ID = 0;
@@ -75,6 +76,10 @@ StampUse readUse(const platform::Query& q);
 // recorded in StampUseKinds, so that undo puts each stamp back into its own
 // kind whatever the rates have done since. Kinds keeps the denominations.
 StampUse useStamps(platform::Connection& connection, const StampUse& use, QDate on = QDate());
+// The same on the rates the question before it read (rateStampsToTake), so
+// that the use takes what the question named.
+StampUse useStamps(platform::Connection& connection, OperationRates& rates, const StampUse& use,
+                   QDate on = QDate());
 
 // What one kind of Stamps gave to a use in a class with rate stamps, as
 // StampUseKinds records it; a use of fixed stamps only records none, its
@@ -93,6 +98,8 @@ std::map<std::int64_t, std::vector<KindTaken>> rateStampsTaken(platform::Connect
 // useStamps takes them; where the stock falls short, those there are.
 std::vector<KindTaken> rateStampsToTake(platform::Connection& connection, const StampUse& use,
                                         QDate on = QDate());
+std::vector<KindTaken> rateStampsToTake(platform::Connection& connection, OperationRates& rates,
+                                        const StampUse& use, QDate on = QDate());
 
 // The use that undo would put back: the latest one not undone, unless the
 // stock was replaced after it.
