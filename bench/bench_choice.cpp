@@ -183,13 +183,7 @@ void statementSweep(const QString& file, int step, std::uint64_t budget, const Q
         const Currency cheapest =
             denominations[std::max<std::size_t>(1, denominations.size() / 3) - 1];
         markLow(runner.store().cnHousehold, [&](Currency d) { return d <= cheapest; });
-        const int stockStep = std::max(step, stock.step);
-        QList<int> amounts;
-        for (int c = 1; c <= 10000; c += stockStep)
-            amounts << c;
-        for (int c : stock.alsoAt)
-            if (!amounts.contains(c))
-                amounts << c;
+        const QList<int> amounts = bench::sweepAmounts(stock, step);
         std::uint64_t mostPlain = 0, mostMarked = 0, sumPlain = 0, sumMarked = 0;
         double worst = 0;
         int worstAt = 0, stopped = 0, differ = 0;
