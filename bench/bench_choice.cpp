@@ -186,7 +186,7 @@ void statementSweep(const QString& file, int step, std::uint64_t budget, const Q
         const QList<int> amounts = bench::sweepAmounts(stock, step);
         std::uint64_t mostPlain = 0, mostMarked = 0, sumPlain = 0, sumMarked = 0;
         double worst = 0;
-        int worstAt = 0, stopped = 0, differ = 0;
+        int worstAt = 0, stopped = 0, differ = 0, aboveTwice = 0;
         for (int cents : amounts) {
             bench::Workload w;
             w.amount = dollars(cents);
@@ -216,6 +216,7 @@ void statementSweep(const QString& file, int step, std::uint64_t budget, const Q
             sumPlain += a;
             sumMarked += b;
             const double ratio = double(b) / double(std::max<std::uint64_t>(a, 1));
+            aboveTwice += b > 2 * a ? 1 : 0;
             if (ratio > worst) {
                 worst = ratio;
                 worstAt = cents;
@@ -224,12 +225,13 @@ void statementSweep(const QString& file, int step, std::uint64_t budget, const Q
             differ += plain.lines.isEmpty() != marked.lines.isEmpty() ? 1 : 0;
         }
         std::printf("  %-28s %5lld amounts, marks up to %s: at most %llu statements without "
-                    "marks, %llu with; all amounts %.2f times; at worst %.2f times (at %s)%s\n",
+                    "marks, %llu with; all amounts %.2f times; at worst %.2f times (at %s), "
+                    "above twice at %d%s\n",
                     qPrintable(stock.name), static_cast<long long>(amounts.size()),
                     qPrintable(cheapest.toString()), static_cast<unsigned long long>(mostPlain),
                     static_cast<unsigned long long>(mostMarked),
                     double(sumMarked) / double(std::max<std::uint64_t>(sumPlain, 1)), worst,
-                    qPrintable(dollars(worstAt)),
+                    qPrintable(dollars(worstAt)), aboveTwice,
                     stopped ? qPrintable(QStringLiteral("; %1 stopped at the budget").arg(stopped))
                             : "");
         if (differ)
