@@ -8,6 +8,7 @@
 #include "query.h"
 #include "rate_kinds.h"
 #include "schema.h"
+#include "spent_first.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
@@ -491,6 +492,8 @@ StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
     use.ID = record.FieldByName(QStringLiteral("ID")).value().toLongLong();
     record.Close();
     recordUseNote(connection, use.ID, use.Note);
+    use.SpentFirst = markedStampsIn(connection, use, taken);
+    recordSpentFirst(connection, use.ID, use.SpentFirst);
     if (!taken.empty())
         recordKindsTaken(connection, use.ID, taken);
     // A use of today's stamps is when their stored values follow the rates.
@@ -664,7 +667,7 @@ QStringList historyCells(const StampUse& use) {
         QStringLiteral("$%.2f"), {static_cast<long double>(use.Amount.raw()) / Currency::Scale},
         platform::FormatSettings::current());
     return {when,     className(use.Country, use.Deductible),
-            amount,   namedLine(use),
+            amount,   stampsWithSpentFirst(namedLine(use), use.SpentFirst),
             use.Note, use.Undone ? QCoreApplication::translate("StampUse", "undone") : QString()};
 }
 

@@ -52,6 +52,8 @@ struct StampUse {
     // where it took fixed stamps only, or where they were not read. A kind
     // without a name here is a fixed one and names nothing.
     std::vector<KindTaken> RateStamps;
+    // How many of its stamps were of kinds marked "spend first" (spent_first.h).
+    std::int32_t SpentFirst = 0;
 };
 
 // The columns of StampUses, and the statement that creates it in the

@@ -9,6 +9,7 @@
 #include "error.h"
 #include "format.h"
 #include "history_table.h"
+#include "household_choice_commands.h"
 #include "inventory.h"
 #include "ledger.h"
 #include "numbered_lines.h"
@@ -22,6 +23,7 @@
 #include "report_pdf.h"
 #include "search_output.h"
 #include "shopping_list.h"
+#include "spent_first.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 #include "stock_levels.h"
@@ -155,7 +157,8 @@ const char* kUsage = QT_TRANSLATE_NOOP(
     "      Write the whole table as CSV, to the file or to standard output;\n"
     "      an existing file is replaced only with --force.\n"
     "  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]\n"
-    "         [--on YYYY-MM-DD] [--suggest] [--numbered] AMOUNT\n"
+    "         [--on YYYY-MM-DD] [--suggest] [--numbered] [--at-most N]\n"
+    "         [--spend-first] AMOUNT\n"
     "      Run the postage search for AMOUNT dollars (0.01 to 100) on the\n"
     "      class given (default Canada, not deductible) and print its lines,\n"
     "      rate stamps at their value on the day (default today).\n"
@@ -164,18 +167,22 @@ const char* kUsage = QT_TRANSLATE_NOOP(
     "      --suggest adds, when the stock pays only by overpaying or not at\n"
     "      all, a line with the fewest stamps of the class's kinds to buy that\n"
     "      with the stock on hand pay AMOUNT exactly, on one letter (at most 10\n"
-    "      stamps).\n"
+    "      stamps, or the cap), never of a kind marked spend first.\n"
+    "      --at-most N lists only combinations of at most N stamps (1 to 20;\n"
+    "      default the household's cap, see at-most); --spend-first puts the\n"
+    "      kinds marked spend first before fewer stamps (see spend-first).\n"
     "      --numbered puts before each combination listed its number, [1], [2]...,\n"
     "      as use --line N counts them.\n"
     "  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]\n"
     "         [--suggest] [--numbered] --to COUNTRY --weight WEIGHT [--oversize]\n"
-    "         [--on YYYY-MM-DD]\n"
+    "         [--on YYYY-MM-DD] [--at-most N] [--spend-first]\n"
     "      The same for the postage of a letter posted in the class's country,\n"
     "      as postage gives it; its first line names the rates it used.\n"
     "  check [--alias NAME]\n"
     "      List what breaks the inventory's rules; exit code 1 when anything is found.\n"
     "  use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]\n"
-    "      [--yes] [--dry-run] [--on YYYY-MM-DD] AMOUNT\n"
+    "      [--yes] [--dry-run] [--on YYYY-MM-DD] [--at-most N] [--spend-first]\n"
+    "      AMOUNT\n"
     "      Run the quiet search for AMOUNT as search does and take the stamps of\n"
     "      its selected line (the last), or of the N-th line listed (from 1), off\n"
     "      the stock in one transaction; exit code 1 when there is nothing to use\n"
@@ -183,10 +190,10 @@ const char* kUsage = QT_TRANSLATE_NOOP(
     "      --note keeps the use's purpose or recipient with it.\n"
     "      At a terminal, --line N of a line worth more than AMOUNT asks first;\n"
     "      --yes takes it without asking. --dry-run shows what the use would\n"
-    "      change, and changes nothing.\n"
+    "      change, and changes nothing. --at-most and --spend-first as search.\n"
     "  use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]\n"
     "      [--yes] [--dry-run] --to COUNTRY --weight WEIGHT [--oversize]\n"
-    "      [--on YYYY-MM-DD]\n"
+    "      [--on YYYY-MM-DD] [--at-most N] [--spend-first]\n"
     "      The same for the postage of a letter, as search takes it.\n"
     "  undo [--alias NAME] [--dry-run]\n"
     "      Put back the stamps of the latest use not yet undone; --dry-run shows\n"
@@ -214,6 +221,21 @@ const char* kUsage = QT_TRANSLATE_NOOP(
     "      Set the minimum and the wanted count of the class's kind of\n"
     "      DENOMINATION (0.92, say, or a rate stamp's name such as P), or take\n"
     "      them away with --clear.\n"
+    "  at-most [--alias NAME] [N | --clear]\n"
+    "      Show the household's cap on stamps for one letter, or set it to N\n"
+    "      (1 to 20), or take it away with --clear. Every search and use, in\n"
+    "      the window and here, lists only combinations of at most that many\n"
+    "      stamps unless --at-most says otherwise.\n"
+    "  spend-first [--alias NAME] [--country TEXT] [--deductible]\n"
+    "      List the class's kinds and which of them are marked spend first.\n"
+    "  spend-first [--alias NAME] [--country TEXT] [--deductible] DENOMINATION...\n"
+    "              [--clear]\n"
+    "      Mark the class's kinds of each DENOMINATION (0.05, say, or a rate\n"
+    "      stamp's name such as P) spend first, or unmark them with --clear;\n"
+    "      a kind the class does not hold changes nothing. A search with\n"
+    "      --spend-first (the window's Spend first) takes, among combinations\n"
+    "      that overpay the least, those with the most marked stamps; the\n"
+    "      shopping list and --suggest never buy a marked kind.\n"
     "  shopping-list [--alias NAME] [--country TEXT] [--deductible]\n"
     "      Each kind of the class below its minimum: how many to buy to reach\n"
     "      its wanted count and their face value, and how many weeks the kind\n"
@@ -842,6 +864,13 @@ QStringList parseAmountOrLetter(QCommandLineParser& parser, const QStringList& a
     return positional;
 }
 
+// What the household's choice commands take from this file.
+const cli::ToolHooks& choiceHooks() {
+    static const cli::ToolHooks hooks{connectAlias, out, searchCountry,
+                                      [](const QString& m) { throw UsageError{m}; }};
+    return hooks;
+}
+
 int cmdSearch(const QStringList& args) {
     QCommandLineParser parser;
     const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"),
@@ -853,7 +882,9 @@ int cmdSearch(const QStringList& args) {
     const QCommandLineOption numbered(QStringLiteral("numbered"));
     parser.addOptions({aliasOption, country, deductible, verbose, stats, suggest, numbered});
     parser.addOptions(letterOptions());
+    parser.addOptions(cli::householdChoiceOptions());
     const QStringList positional = parseAmountOrLetter(parser, args);
+    const cli::HouseholdChoice choice(QStringLiteral("search"), parser, choiceHooks());
     cli::LineWriter output(STDOUT_FILENO);
     cli::StreamingHost host(output);
     if (!positional.isEmpty())
@@ -870,6 +901,7 @@ int cmdSearch(const QStringList& args) {
 
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    choice.applyTo(store.cnHousehold, host.atMost, host.spendFirst);
     if (letter) {
         const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter, true);
         host.postage = postage.price.toDouble();
@@ -932,7 +964,9 @@ int cmdSearch(const QStringList& args) {
         return 128 + signal;
     // After the search's own lines, which keep exactly their count.
     if (parser.isSet(suggest) && !stopped && output.error() == 0)
-        if (const QString line = chooser::purchaseSuggestion(store, searched); !line.isEmpty())
+        if (const QString line = chooser::purchaseSuggestion(
+                store, searched, chooser::purchaseRules(store.cnHousehold, searched, host.atMost));
+            !line.isEmpty())
             out(line + u'\n');
     // The reader of a pipe that has gone wants no more lines: not a failure.
     if (output.error() != 0 && output.error() != EPIPE)
@@ -952,7 +986,9 @@ int cmdUse(const QStringList& args) {
     const QCommandLineOption yes(QStringLiteral("yes"));
     parser.addOptions({aliasOption, country, deductible, lineOption, note, yes, dryRunOption});
     parser.addOptions(letterOptions());
+    parser.addOptions(cli::householdChoiceOptions());
     const QStringList positional = parseAmountOrLetter(parser, args);
+    const cli::HouseholdChoice choice(QStringLiteral("use"), parser, choiceHooks());
     double amount = positional.isEmpty() ? 0 : searchAmount(QStringLiteral("use"), positional[0]);
     const QString countryName = searchCountry(QStringLiteral("use"), parser.value(country));
     const std::optional<chooser::rates::Letter> letter =
@@ -979,6 +1015,7 @@ int cmdUse(const QStringList& args) {
     host.on = optionDay(QStringLiteral("use"), parser, QCommandLineOption(QStringLiteral("on")));
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    choice.applyTo(store.cnHousehold, host.atMost, host.spendFirst);
     QString amountText = positional.value(0);
     if (letter) {
         const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter, true);
@@ -1016,7 +1053,8 @@ int cmdUse(const QStringList& args) {
         !cli::confirm(cli::overpayQuestion(*lineNumber, request)))
         throw platform::Error(QCoreApplication::translate("ombrix-cli", "Nothing was used."));
     const chooser::StampUse use = chooser::useStamps(store.cnHousehold, request, host.on);
-    out(QCoreApplication::translate("ombrix-cli", "Used %1\n").arg(use.Line));
+    out(QCoreApplication::translate("ombrix-cli", "Used %1\n")
+            .arg(chooser::stampsWithSpentFirst(use.Line, use.SpentFirst)));
     return 0;
 }
 
@@ -1644,6 +1682,10 @@ int run(int argc, char** argv) {
             return withOutputWritten(cmdRates(args));
         if (command == u"levels")
             return withOutputWritten(cmdLevels(args));
+        if (command == u"at-most")
+            return withOutputWritten(cli::cmdAtMost(args, choiceHooks()));
+        if (command == u"spend-first")
+            return withOutputWritten(cli::cmdSpendFirst(args, choiceHooks()));
         if (command == u"shopping-list")
             return withOutputWritten(cmdShoppingList(args));
         if (command == u"postage")
