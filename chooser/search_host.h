@@ -43,9 +43,9 @@ public:
     // The day rate stamps (P, Forever...) are valued on; null for today.
     virtual QDate RateDay() const { return QDate(); }
 
-    // The household's cap on stamps for one letter, 0 for none, and whether
-    // its spend-first kinds go first.
+    // The most stamps a combination may have; 0 for no limit.
     virtual int AtMost() const { return 0; }
+    // Whether the kinds marked to be spent first come before fewer stamps.
     virtual bool SpendFirst() const { return false; }
 };
 

@@ -10,7 +10,6 @@
 #include "shopping_list.h"
 #include "stamp_use.h"
 #include "stock_levels.h"
-#include "transaction.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -171,17 +170,18 @@ int cmdSpendFirst(const QStringList& args, const ToolHooks& tool) {
         connection.readOnly = true;
     tool.connect(connection, parser.value(alias));
     if (!given.isEmpty()) {
-        // Every kind or none: a name the class does not hold changes nothing.
-        platform::Transaction t(connection);
+        // Every kind named is found before any is marked: a name the class
+        // does not hold changes nothing.
         const QList<chooser::StockKind> stock =
             chooser::classStock(connection, countryName, deductibleStock);
+        QList<chooser::StockKind> named;
         QStringList names;
         for (const QString& text : given) {
-            const chooser::StockKind kind = namedKind(stock, text, countryName, deductibleStock);
-            chooser::SetSpendFirst(connection, int(kind.ID), !parser.isSet(clear));
-            names << chooser::kindName(kind);
+            named << namedKind(stock, text, countryName, deductibleStock);
+            names << chooser::kindName(named.back());
         }
-        t.commit();
+        for (const chooser::StockKind& kind : std::as_const(named))
+            chooser::SetSpendFirst(connection, int(kind.ID), !parser.isSet(clear));
         tool.out(
             (parser.isSet(clear)
                  ? QCoreApplication::translate("ombrix-cli", "%1 in %2: no longer spent first.\n")
