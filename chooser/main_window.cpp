@@ -9,6 +9,7 @@
 #include "rate_kinds.h"
 #include "rate_store.h"
 #include "shopping_window.h"
+#include "spent_first.h"
 #include "transaction.h"
 #include "wait_cursor.h"
 #include "window_place.h"
@@ -16,6 +17,7 @@
 #include "error_reporting.h"
 #include "help.h"
 #include "history_window.h"
+#include "household_choice_window.h"
 #include "ledger.h"
 #include "letter_dialog.h"
 #include "money_text.h"
@@ -215,6 +217,7 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     } catch (const platform::Error&) {
         // Without a table there is nothing to follow; the first showing says why.
     }
+    m_choiceParts = new ChoiceWindowParts(*this);
     m_follow.setInterval(kFollowMs);
     connect(&m_follow, &QTimer::timeout, this, [this] { followChanges(); });
     m_follow.start();
@@ -304,6 +307,7 @@ void tfmOmbrix::btnGoClick(QObject*) {
         m_busy->askStop();
         return;
     }
+    m_choiceParts->commitAtMost();
     {
         const platform::WaitCursor hourglass;
         FindSolutions();
@@ -527,7 +531,9 @@ void tfmOmbrix::btnUseClick(QObject*) {
     StampUse asked = *use;
     asked.RateStamps = rateStampsToTake(m_store->cnHousehold, asked);
     const std::optional<QString> note =
-        confirmUse(useQuestion(asked), this, earlierNotes(m_store->cnHousehold));
+        confirmUse(withSpentFirst(useQuestion(asked),
+                                  markedStampsIn(m_store->cnHousehold, asked, asked.RateStamps)),
+                   this, earlierNotes(m_store->cnHousehold));
     if (!note)
         return;
     postPendingEdit(*m_qStamps);
@@ -702,6 +708,14 @@ double tfmOmbrix::PostageNeededValue() const {
 
 bool tfmOmbrix::Deductible() const {
     return ckbxDeductible->isChecked();
+}
+
+int tfmOmbrix::AtMost() const {
+    return m_choiceParts->atMost();
+}
+
+bool tfmOmbrix::SpendFirst() const {
+    return m_choiceParts->spendFirst();
 }
 
 bool tfmOmbrix::Verbose() const {

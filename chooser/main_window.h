@@ -31,6 +31,7 @@ class QAction;
 namespace chooser {
 
 class StockWindowParts;
+class ChoiceWindowParts;
 
 class tfmOmbrix : public platform::Form, public Ui::tfmOmbrix, public SearchHost {
     Q_OBJECT
@@ -80,6 +81,8 @@ public:
     int AddSolution(const QString& line) override;
     void SelectSolution(int index) override;
     void RepaintSolutions() override;
+    int AtMost() const override;
+    bool SpendFirst() const override;
     // Keeps the window answering while the search runs; true once the user
     // has asked it to stop (Esc, Stop, closing the window).
     bool StopRequested() override;
@@ -160,6 +163,8 @@ private:
 
     // Stock levels, the shopping list and what to buy (shopping_window.h).
     StockWindowParts* m_stockParts = nullptr;
+    // The cap, the spend-first box and the grid's marks (household_choice_window.h).
+    ChoiceWindowParts* m_choiceParts = nullptr;
 };
 
 } // namespace chooser

@@ -274,7 +274,9 @@ void StockWindowParts::kindRestored(const StampKind& kind) {
 }
 
 void StockWindowParts::searchEnded(const SearchRecord& record) {
-    m_window.lbxSolutions->setNote(purchaseSuggestion(m_window.store(), record));
+    m_window.lbxSolutions->setNote(
+        purchaseSuggestion(m_window.store(), record,
+                           purchaseRules(m_window.store().cnHousehold, record, m_window.AtMost())));
 }
 
 void StockWindowParts::solutionsCleared() {

@@ -1312,10 +1312,10 @@ void TestMainWindow::tabReachesTheControlsInOrder() {
     }
     // The buttons below the grid follow it; the letter button follows the field it fills.
     const QList<QWidget*> expected = {
-        f.fm->btnClose,      f.fm->btnGo,      f.fm->lbxSolutions,      f.fm->dbgridStamps,
-        f.fm->btnHistory,    f.fm->btnLevels,  f.fm->btnShoppingList,   f.fm->ckbxDeductible,
-        f.fm->dbeditComment, f.fm->navStamps,  f.fm->spinPostageNeeded, f.fm->btnLetter,
-        f.fm->rgCountry,     f.fm->ckbxVerbose};
+        f.fm->btnClose,      f.fm->btnGo,       f.fm->lbxSolutions,      f.fm->dbgridStamps,
+        f.fm->btnHistory,    f.fm->btnLevels,   f.fm->btnShoppingList,   f.fm->ckbxDeductible,
+        f.fm->dbeditComment, f.fm->navStamps,   f.fm->spinPostageNeeded, f.fm->btnLetter,
+        f.fm->rgCountry,     f.fm->ckbxVerbose, f.fm->ckbxSpendFirst,    f.fm->editAtMost};
     QCOMPARE(reached, expected);
 }
 
