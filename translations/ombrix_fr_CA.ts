@@ -22,6 +22,10 @@
         <source>%n rate row(s)</source>
         <translation><numerusform>%n rangée de tarif</numerusform><numerusform>%n rangées de tarif</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n spend-first stamp(s)</source>
+        <translation><numerusform>%n timbre à écouler d’abord</numerusform><numerusform>%n timbres à écouler d’abord</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>Help</name>
@@ -188,6 +192,10 @@ Licence : %2
     <message>
         <source>%1: '%2' is no rate stamp of %3</source>
         <translation>%1 : « %2 » n’est pas un timbre à tarif de %3</translation>
+    </message>
+    <message>
+        <source>SpendFirst '%1' is not true/false, t/f, 1/0 or yes/no</source>
+        <translation>SpendFirst « %1 » n’est pas true/false, t/f, 1/0 ou yes/no</translation>
     </message>
 </context>
 <context>
@@ -1132,6 +1140,18 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <source>Undo delete</source>
         <translation>Annuler la suppression</translation>
     </message>
+    <message>
+        <source>&amp;Spend first</source>
+        <translation>É&amp;couler d’abord</translation>
+    </message>
+    <message>
+        <source>Spend first: a search with spend first checked takes these stamps before others (Ctrl+M)</source>
+        <translation>À écouler d’abord : une recherche avec « écouler d’abord » coché prend ces timbres avant les autres (Ctrl+M)</translation>
+    </message>
+    <message>
+        <source>spend first</source>
+        <translation>à écouler d’abord</translation>
+    </message>
 </context>
 <context>
     <name>inventory</name>
@@ -1343,7 +1363,8 @@ Commands:
       Write the whole table as CSV, to the file or to standard output;
       an existing file is replaced only with --force.
   search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]
-         [--on YYYY-MM-DD] [--suggest] [--numbered] AMOUNT
+         [--on YYYY-MM-DD] [--suggest] [--numbered] [--at-most N]
+         [--spend-first] AMOUNT
       Run the postage search for AMOUNT dollars (0.01 to 100) on the
       class given (default Canada, not deductible) and print its lines,
       rate stamps at their value on the day (default today).
@@ -1352,18 +1373,22 @@ Commands:
       --suggest adds, when the stock pays only by overpaying or not at
       all, a line with the fewest stamps of the class's kinds to buy that
       with the stock on hand pay AMOUNT exactly, on one letter (at most 10
-      stamps).
+      stamps, or the cap), never of a kind marked spend first.
+      --at-most N lists only combinations of at most N stamps (1 to 99;
+      default the household's cap, see at-most); --spend-first puts the
+      kinds marked spend first before fewer stamps (see spend-first).
       --numbered puts before each combination listed its number, [1], [2]...,
       as use --line N counts them.
   search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]
          [--suggest] [--numbered] --to COUNTRY --weight WEIGHT [--oversize]
-         [--on YYYY-MM-DD]
+         [--on YYYY-MM-DD] [--at-most N] [--spend-first]
       The same for the postage of a letter posted in the class's country,
       as postage gives it; its first line names the rates it used.
   check [--alias NAME]
       List what breaks the inventory's rules; exit code 1 when anything is found.
   use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]
-      [--yes] [--dry-run] [--on YYYY-MM-DD] AMOUNT
+      [--yes] [--dry-run] [--on YYYY-MM-DD] [--at-most N] [--spend-first]
+      AMOUNT
       Run the quiet search for AMOUNT as search does and take the stamps of
       its selected line (the last), or of the N-th line listed (from 1), off
       the stock in one transaction; exit code 1 when there is nothing to use
@@ -1371,10 +1396,10 @@ Commands:
       --note keeps the use's purpose or recipient with it.
       At a terminal, --line N of a line worth more than AMOUNT asks first;
       --yes takes it without asking. --dry-run shows what the use would
-      change, and changes nothing.
+      change, and changes nothing. --at-most and --spend-first as search.
   use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]
       [--yes] [--dry-run] --to COUNTRY --weight WEIGHT [--oversize]
-      [--on YYYY-MM-DD]
+      [--on YYYY-MM-DD] [--at-most N] [--spend-first]
       The same for the postage of a letter, as search takes it.
   undo [--alias NAME] [--dry-run]
       Put back the stamps of the latest use not yet undone; --dry-run shows
@@ -1402,6 +1427,21 @@ Commands:
       Set the minimum and the wanted count of the class's kind of
       DENOMINATION (0.92, say, or a rate stamp's name such as P), or take
       them away with --clear.
+  at-most [--alias NAME] [N | --clear]
+      Show the household's cap on stamps for one letter, or set it to N
+      (1 to 99), or take it away with --clear. Every search and use, in
+      the window and here, lists only combinations of at most that many
+      stamps unless --at-most says otherwise.
+  spend-first [--alias NAME] [--country TEXT] [--deductible]
+      List the class's kinds and which of them are marked spend first.
+  spend-first [--alias NAME] [--country TEXT] [--deductible] DENOMINATION...
+              [--clear]
+      Mark the class's kinds of each DENOMINATION (0.05, say, or a rate
+      stamp's name such as P) spend first, or unmark them with --clear;
+      a kind the class does not hold changes nothing. A search with
+      --spend-first (the window's Spend first) takes, among combinations
+      that overpay the least, those with the most marked stamps; the
+      shopping list and --suggest never buy a marked kind.
   shopping-list [--alias NAME] [--country TEXT] [--deductible]
       Each kind of the class below its minimum: how many to buy to reach
       its wanted count and their face value, and how many weeks the kind
@@ -1470,7 +1510,8 @@ Commandes :
       Écrit toute la table en CSV, dans le fichier ou sur la sortie standard;
       un fichier existant n’est remplacé qu’avec --force.
   search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]
-         [--on YYYY-MM-DD] [--suggest] [--numbered] AMOUNT
+         [--on YYYY-MM-DD] [--suggest] [--numbered] [--at-most N]
+         [--spend-first] AMOUNT
       Fait la recherche d’affranchissement pour AMOUNT dollars (0,01 à 100)
       dans la catégorie donnée (Canada, non déductible par défaut) et affiche
       ses lignes, les timbres à tarif à leur valeur du jour (aujourd’hui par
@@ -1481,12 +1522,17 @@ Commandes :
       --suggest ajoute, quand le stock ne paie qu’en payant trop ou pas du
       tout, une ligne avec le moins de timbres des sortes de la catégorie à
       acheter qui, avec le stock en main, paient AMOUNT exactement, sur une
-      lettre (au plus 10 timbres).
+      lettre (au plus 10 timbres, ou le plafond), jamais d’une sorte marquée
+      à écouler d’abord.
+      --at-most N n’affiche que les combinaisons d’au plus N timbres (1 à 99;
+      par défaut le plafond du ménage, voir at-most); --spend-first fait
+      passer les sortes marquées à écouler d’abord avant le moins de timbres
+      (voir spend-first).
       --numbered met devant chaque combinaison affichée son numéro, [1], [2]...,
       comme use --line N les compte.
   search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]
          [--suggest] [--numbered] --to COUNTRY --weight WEIGHT [--oversize]
-         [--on YYYY-MM-DD]
+         [--on YYYY-MM-DD] [--at-most N] [--spend-first]
       La même chose pour l’affranchissement d’une lettre postée dans le pays
       de la catégorie, tel que postage le donne; sa première ligne nomme les
       tarifs utilisés.
@@ -1494,7 +1540,8 @@ Commandes :
       Énumère ce qui enfreint les règles de l’inventaire; code de retour 1
       quand quelque chose est trouvé.
   use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]
-      [--yes] [--dry-run] [--on YYYY-MM-DD] AMOUNT
+      [--yes] [--dry-run] [--on YYYY-MM-DD] [--at-most N] [--spend-first]
+      AMOUNT
       Fait la recherche silencieuse pour AMOUNT comme search et retire du
       stock, en une seule transaction, les timbres de sa ligne choisie (la
       dernière) ou de la N-ième ligne affichée (à partir de 1); code de retour
@@ -1503,10 +1550,11 @@ Commandes :
       --note garde avec l’utilisation son objet ou son destinataire.
       Dans un terminal, --line N d’une ligne qui vaut plus que AMOUNT demande
       d’abord; --yes la prend sans demander. --dry-run montre ce que
-      l’utilisation changerait, et ne change rien.
+      l’utilisation changerait, et ne change rien. --at-most et --spend-first
+      comme search.
   use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]
       [--yes] [--dry-run] --to COUNTRY --weight WEIGHT [--oversize]
-      [--on YYYY-MM-DD]
+      [--on YYYY-MM-DD] [--at-most N] [--spend-first]
       La même chose pour l’affranchissement d’une lettre, tel que search le
       prend.
   undo [--alias NAME] [--dry-run]
@@ -1538,6 +1586,23 @@ Commandes :
       Fixe le minimum et le nombre voulu de la sorte de la catégorie de valeur
       DENOMINATION (0.92, par exemple, ou le nom d’un timbre à tarif comme P),
       ou les retire avec --clear.
+  at-most [--alias NAME] [N | --clear]
+      Affiche le plafond de timbres du ménage pour une lettre, ou le fixe à N
+      (1 à 99), ou le retire avec --clear. Chaque recherche et utilisation,
+      dans la fenêtre et ici, n’affiche que les combinaisons d’au plus autant
+      de timbres, sauf si --at-most dit autre chose.
+  spend-first [--alias NAME] [--country TEXT] [--deductible]
+      Énumère les sortes de la catégorie et celles qui sont marquées à
+      écouler d’abord.
+  spend-first [--alias NAME] [--country TEXT] [--deductible] DENOMINATION...
+              [--clear]
+      Marque à écouler d’abord les sortes de la catégorie de chaque valeur
+      DENOMINATION (0.05, par exemple, ou le nom d’un timbre à tarif comme P),
+      ou retire la marque avec --clear; une sorte que la catégorie n’a pas ne
+      change rien. Une recherche avec --spend-first (la case « écouler
+      d’abord » de la fenêtre) prend, parmi les combinaisons qui paient le
+      moins de trop, celles qui ont le plus de timbres marqués; la liste
+      d’achats et --suggest n’achètent jamais une sorte marquée.
   shopping-list [--alias NAME] [--country TEXT] [--deductible]
       Chaque sorte de la catégorie sous son minimum : combien en acheter pour
       atteindre son nombre voulu et leur valeur faciale, et combien de
@@ -1978,6 +2043,68 @@ Try 'ombrix-cli --help'.
 Essayez « ombrix-cli --help ».
 </translation>
     </message>
+    <message>
+        <source>The stock of %1 has no kind of %2; nothing was marked</source>
+        <translation>Le stock de %1 n’a pas de sorte de %2; rien n’a été marqué</translation>
+    </message>
+    <message>
+        <source>%1 is in the stock of %2 %3 times, so it is not clear which to mark; 'ombrix-cli check' lists the rows</source>
+        <translation>%1 est %3 fois dans le stock de %2, donc on ne sait pas laquelle marquer; « ombrix-cli check » énumère les rangées</translation>
+    </message>
+    <message>
+        <source>%1: --at-most: %2</source>
+        <translation>%1 : --at-most : %2</translation>
+    </message>
+    <message>
+        <source>at-most: %1</source>
+        <translation>at-most : %1</translation>
+    </message>
+    <message>
+        <source>at-most: give N or --clear, not both</source>
+        <translation>at-most : donnez N ou --clear, pas les deux</translation>
+    </message>
+    <message>
+        <source>The household sets no cap on stamps.
+</source>
+        <translation>Le ménage ne fixe aucun plafond de timbres.
+</translation>
+    </message>
+    <message>
+        <source>The household puts at most %1 on a letter.
+</source>
+        <translation>Le ménage met au plus %1 sur une lettre.
+</translation>
+    </message>
+    <message>
+        <source>spend-first: give the DENOMINATION of each kind to unmark</source>
+        <translation>spend-first : donnez la valeur DENOMINATION de chaque sorte à démarquer</translation>
+    </message>
+    <message>
+        <source>spend-first: '%1' is neither a denomination nor a rate stamp of %2</source>
+        <translation>spend-first : « %1 » n’est ni une valeur ni un timbre à tarif de %2</translation>
+    </message>
+    <message>
+        <source>%1 in %2: no longer spent first.
+</source>
+        <translation>%1 dans %2 : ne sont plus à écouler d’abord.
+</translation>
+    </message>
+    <message>
+        <source>%1 in %2: spent first.
+</source>
+        <translation>%1 dans %2 : à écouler d’abord.
+</translation>
+    </message>
+    <message>
+        <source>  %1: %2 on hand%3
+</source>
+        <translation>  %1 : %2 en main%3
+</translation>
+    </message>
+    <message>
+        <source>, spend first</source>
+        <translation>, à écouler d’abord</translation>
+    </message>
 </context>
 <context>
     <name>platform</name>
@@ -2271,5 +2398,53 @@ Essayez « ombrix-cli --help ».
         <source>Letter</source>
         <translation>Lettre</translation>
     </message>
+    <message>
+        <source>spend &amp;first</source>
+        <translation>écouler d’a&amp;bord</translation>
+    </message>
+    <message>
+        <source>among the combinations that overpay the least, those with the most stamps of kinds marked spend first</source>
+        <translation>parmi les combinaisons qui paient le moins de trop, celles qui ont le plus de timbres des sortes marquées à écouler d’abord</translation>
+    </message>
+    <message>
+        <source>at &amp;most</source>
+        <translation>au &amp;plus</translation>
+    </message>
+    <message>
+        <source>at most N stamps</source>
+        <translation>au plus N timbres</translation>
+    </message>
+    <message>
+        <source>the household's cap on stamps for one letter, empty for none</source>
+        <translation>le plafond de timbres du ménage pour une lettre, vide pour aucun</translation>
+    </message>
 </context>
+<context>
+    <name>HouseholdChoice</name>
+    <message>
+        <source>the cap on stamps is a whole number from 1 to %1, not '%2'</source>
+        <translation>le plafond de timbres est un nombre entier de 1 à %1, pas « %2 »</translation>
+    </message>
+    <message>
+        <source>The stamps on a letter are at most a number from 1 to %1, or 0 for no limit, not %2</source>
+        <translation>Les timbres d’une lettre sont au plus un nombre de 1 à %1, ou 0 pour aucune limite, pas %2</translation>
+    </message>
+    <message>
+        <source>There is no kind %1 in the stock; nothing was marked</source>
+        <translation>Il n’y a pas de sorte %1 dans le stock; rien n’a été marqué</translation>
+    </message>
+    </context>
+<context>
+    <name>SpendFirst</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1
+It spends %2.</source>
+        <translation>%1
+Elle écoule %2.</translation>
+    </message>
+    </context>
 </TS>
