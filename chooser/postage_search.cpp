@@ -3,9 +3,11 @@
 
 #include "error.h"
 #include "format.h"
+#include "household_choice.h"
 #include "pluralize.h"
 #include "rate_kinds.h"
 #include "search_bound.h"
+#include "search_cap.h"
 #include "search_copy.h"
 #include "wrap32.h"
 
@@ -57,17 +59,26 @@ private:
         std::int64_t pass;
         // Whether the level's row holds a count other than 0.
         bool written = false;
+        // In the order of merit: the marked stamps above this level, and
+        // whether its kind is marked.
+        std::int32_t MarkedSoFar = 0;
+        bool Marked = false;
     };
     // Asks for the level's kind and, where it has stamps on hand, pushes its
     // frame (where it has none the branch ends there).
     void EnterLevel(std::vector<Frame>& frames, std::int32_t StampsSoFar, std::int32_t CentsSoFar,
-                    std::int32_t depth, Currency BiggestStampUsed, std::int64_t ValueSoFar);
+                    std::int32_t depth, Currency BiggestStampUsed, std::int64_t ValueSoFar,
+                    std::int32_t MarkedSoFar);
     Level SmallestStampAbove(Currency BiggestStampUsed);
     void Trace(const QString& Indent, std::int32_t n, std::int32_t DenominationCents,
                std::int32_t StampsSoFar, std::int32_t CentsSoFar);
     void ConsiderSolution();
     void SetNUsed(std::int32_t NUsed, Currency Denomination);
     void ReadBound();
+    // The household's choice, read before the class is copied: the marked
+    // rows of the class where the order of merit applies.
+    QSet<std::int64_t> ReadChoice(const std::vector<ClassRow>& rows);
+    void AddCapNote(const std::vector<ClassRow>& rows);
     void ShowTrace(const QString& line);
     void ShowConfirmedTrace();
     // Before each statement: the host may have asked the search to stop.
@@ -105,6 +116,8 @@ private:
         QString line;
     };
     std::vector<HeldLine> m_held;
+    // The denominations of the marked kinds, in the order of merit.
+    std::vector<Currency> m_marked;
 };
 
 void Search::FindSolutions() {
@@ -129,8 +142,9 @@ void Search::FindSolutions() {
             // never reach the shared table.
             const std::vector<ClassRow> rows =
                 searchedClassRows(c, m_record.Country, m_record.Deductible, m_host.RateDay());
+            const QSet<std::int64_t> marked = ReadChoice(rows);
             platform::SearchScope scope(c);
-            SearchCopy copy(c, rows);
+            SearchCopy copy(c, rows, marked);
             if (m_options.figures) {
                 m_options.figures->copyRows = rows.size();
                 m_options.figures->copyStatements = copy.statements();
@@ -146,15 +160,52 @@ void Search::FindSolutions() {
             }
             copy.finish();
             scope.finish();
+            ShowConfirmedTrace();
+            if (!s.Found)
+                m_host.SelectSolution(m_host.AddSolution(
+                    QCoreApplication::translate("Search", "(need more stamps)")));
+            if (s.AtMost > 0 && s.PostageNeeded > 0)
+                AddCapNote(rows);
         } catch (...) {
             ShowConfirmedTrace();
             throw;
         }
-        ShowConfirmedTrace();
     }
-    if (!s.Found)
-        m_host.SelectSolution(
-            m_host.AddSolution(QCoreApplication::translate("Search", "(need more stamps)")));
+}
+
+QSet<std::int64_t> Search::ReadChoice(const std::vector<ClassRow>& rows) {
+    SearchState& s = m_state;
+    s.AtMost = std::max(0, m_host.AtMost());
+    QSet<std::int64_t> marked;
+    if (!m_host.SpendFirst())
+        return marked;
+    CheckStop();
+    const QSet<int> kinds = SpendFirstKinds(m_store.cnHousehold);
+    for (const ClassRow& row : rows)
+        if (kinds.contains(int(row.ID))) {
+            marked.insert(row.ID);
+            m_marked.push_back(row.Denomination);
+        }
+    // Without a marked kind in the class the order is the usual one.
+    s.SpendFirst = !marked.isEmpty();
+    return marked;
+}
+
+void Search::AddCapNote(const std::vector<ClassRow>& rows) {
+    std::vector<SearchBound::Kind> kinds;
+    for (const ClassRow& row : rows)
+        if (row.Denomination > Currency())
+            kinds.push_back({row.Denomination, std::max(0, row.OnHand.value_or(0))});
+    std::sort(kinds.begin(), kinds.end(),
+              [](const SearchBound::Kind& a, const SearchBound::Kind& b) {
+                  return a.denomination < b.denomination;
+              });
+    const SearchState& s = m_state;
+    const QString note =
+        capNote(kinds, s.PostageNeeded, s.AtMost,
+                s.Found ? std::optional<std::int32_t>(s.LeastPaid()) : std::nullopt);
+    if (!note.isEmpty())
+        m_host.AddSolution(note);
 }
 
 void Search::ReadBound() {
@@ -168,6 +219,9 @@ void Search::ReadBound() {
     for (; !q.Eof(); q.Next())
         kinds.push_back({q.FieldByName(QStringLiteral("Denomination")).AsCurrency(),
                          q.FieldByName(QStringLiteral("OnHand")).AsInteger()});
+    for (SearchBound::Kind& kind : kinds)
+        kind.marked =
+            std::find(m_marked.begin(), m_marked.end(), kind.denomination) != m_marked.end();
     q.Close();
     m_record.Stock = kinds;
     m_record.StockRead = true;
@@ -248,7 +302,7 @@ void Search::ShowConfirmedTrace() {
 
 void Search::EnterLevel(std::vector<Frame>& frames, std::int32_t StampsSoFar,
                         std::int32_t CentsSoFar, std::int32_t depth, Currency BiggestStampUsed,
-                        std::int64_t ValueSoFar) {
+                        std::int64_t ValueSoFar, std::int32_t MarkedSoFar) {
     const SearchState& s = m_state;
     const auto [Denomination, OnHand] = SmallestStampAbove(BiggestStampUsed);
     if (OnHand <= 0)
@@ -260,14 +314,16 @@ void Search::EnterLevel(std::vector<Frame>& frames, std::int32_t StampsSoFar,
         wrap32::div(wrap32::sub(wrap32::add(DenominationCents, remaining), 1), DenominationCents);
     if (OnHand < MaxUsed)
         MaxUsed = OnHand;
+    const bool Marked = std::find(m_marked.begin(), m_marked.end(), Denomination) != m_marked.end();
     frames.push_back({StampsSoFar, CentsSoFar, depth, Denomination, DenominationCents, MaxUsed,
-                      m_stock.levelOf(Denomination, OnHand), ValueSoFar, 0});
+                      m_stock.levelOf(Denomination, OnHand), ValueSoFar, 0, false, MarkedSoFar,
+                      Marked});
 }
 
 void Search::TryStamps() {
     SearchState& s = m_state;
     std::vector<Frame> frames;
-    EnterLevel(frames, 0, 0, 0, Currency(), 0);
+    EnterLevel(frames, 0, 0, 0, Currency(), 0, 0);
     while (!frames.empty()) {
         Frame& f = frames.back();
         // After the loop, whether it ran to its end or was left by the cut test.
@@ -284,16 +340,17 @@ void Search::TryStamps() {
         const std::int32_t NewStamps = wrap32::add(f.StampsSoFar, n);
         const std::int32_t NewCents =
             wrap32::add(f.CentsSoFar, wrap32::mul(n, f.DenominationCents));
-        if (s.EndsLevel(NewStamps, NewCents)) {
-            f.pass = std::int64_t(f.MaxUsed) + 1;
-            continue;
-        }
         // Wraps rather than overflows where no bound reads it (a kind worth
         // more than the bound takes).
         const auto NewValue = std::int64_t(std::uint64_t(f.ValueSoFar) +
                                            std::uint64_t(n) * std::uint64_t(f.Denomination.raw()));
+        if (s.EndsLevel(NewStamps, NewCents, NewValue)) {
+            f.pass = std::int64_t(f.MaxUsed) + 1;
+            continue;
+        }
+        const std::int32_t NewMarked = f.Marked ? wrap32::add(f.MarkedSoFar, n) : f.MarkedSoFar;
         // A count that can lead to no reported line runs no statement.
-        if (!m_stock.mayImprove(f.level, NewStamps, NewCents, NewValue, s))
+        if (!m_stock.mayImprove(f.level, NewStamps, NewCents, NewValue, s, NewMarked))
             continue;
         const Currency Denomination = f.Denomination;
         const std::int32_t depth = f.depth;
@@ -301,7 +358,8 @@ void Search::TryStamps() {
             SetNUsed(n, Denomination);
             // `f` is not used past here: the next level's frame may move it.
             if (NewCents < s.PostageNeeded)
-                EnterLevel(frames, NewStamps, NewCents, depth + 1, Denomination, NewValue);
+                EnterLevel(frames, NewStamps, NewCents, depth + 1, Denomination, NewValue,
+                           NewMarked);
             else
                 ConsiderSolution();
             continue;
@@ -310,7 +368,7 @@ void Search::TryStamps() {
         // than 0 to try keep their 0: the search asks for that level at once.
         const int level = f.level;
         const int next = NewCents < s.PostageNeeded
-                             ? m_stock.nextLevel(level, NewStamps, NewCents, NewValue, s)
+                             ? m_stock.nextLevel(level, NewStamps, NewCents, NewValue, s, NewMarked)
                              : level + 1;
         if (next < 0)
             continue;
@@ -321,7 +379,7 @@ void Search::TryStamps() {
         if (NewCents < s.PostageNeeded)
             EnterLevel(frames, NewStamps, NewCents, depth + (next - level),
                        next == level + 1 ? Denomination : m_stock.denominationOf(next - 1),
-                       NewValue);
+                       NewValue, NewMarked);
         else
             ConsiderSolution();
     }
@@ -329,18 +387,20 @@ void Search::TryStamps() {
 
 void Search::ConsiderSolution() {
     SearchState& s = m_state;
-    platform::Query& totals = m_store.qGetTotalsUsed;
+    platform::Query& totals = s.SpendFirst ? m_store.qGetMarkedTotalsUsed : m_store.qGetTotalsUsed;
     totals.Close();
     CheckStop();
     totals.Open();
     ShowConfirmedTrace();
     const std::int32_t NStamps = totals.FieldByName(QStringLiteral("NStamps")).AsInteger();
     const std::int32_t Total = totals.FieldByName(QStringLiteral("Total")).AsInteger();
+    const std::int32_t NMarked =
+        s.SpendFirst ? totals.FieldByName(QStringLiteral("NMarked")).AsInteger() : 0;
     totals.Close();
     if (Total < s.PostageNeeded)
         return;
 
-    if (!s.Improve(NStamps, Total))
+    if (!s.Improve(NStamps, Total, NMarked))
         return;
 
     const platform::FormatSettings regional = platform::FormatSettings::current();
