@@ -40,8 +40,14 @@ ChoiceWindowParts::ChoiceWindowParts(tfmOmbrix& window) : QObject(&window), m_wi
         m_atMost = 0;
     }
     showAtMost();
-    connect(m_window.editAtMost, &QLineEdit::editingFinished, this,
-            [this] { platform::guarded([&] { commitAtMost(); }); });
+    connect(m_window.editAtMost, &QLineEdit::editingFinished, this, [this] {
+        // A window that is closing says nothing more: what it cannot take goes.
+        if (!m_window.isVisible()) {
+            showAtMost();
+            return;
+        }
+        platform::guarded([&] { commitAtMost(); });
+    });
 
     // The grid's other cells keep the hook they had.
     platform::DBGrid* grid = m_window.dbgridStamps;
