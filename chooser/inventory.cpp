@@ -317,7 +317,7 @@ QList<QString> readHeader(const CsvRow& row) {
         if (known.isEmpty())
             throw Error(QCoreApplication::translate(
                             "Inventory", "line 1: unknown column %1 (the columns are %2)")
-                            .arg(quotedCell(name), columns.join(QStringLiteral(", "))));
+                            .arg(quotedCell(name), kColumns.join(QStringLiteral(", "))));
         if (seen.contains(known))
             throw Error(
                 QCoreApplication::translate("Inventory", "line 1: column '%1' appears twice")

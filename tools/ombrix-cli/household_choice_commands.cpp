@@ -5,14 +5,17 @@
 #include "connection.h"
 #include "error.h"
 #include "household_choice.h"
+#include "options.h"
 #include "pluralize.h"
 #include "postage_rates.h"
 #include "shopping_list.h"
 #include "stamp_use.h"
 #include "stock_levels.h"
+#include "tool_output.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <limits>
 
 namespace cli {
 
@@ -20,29 +23,6 @@ namespace {
 
 const QCommandLineOption kAtMost(QStringLiteral("at-most"), QString(), QStringLiteral("N"));
 const QCommandLineOption kSpendFirst(QStringLiteral("spend-first"));
-
-QCommandLineOption aliasOf() {
-    return QCommandLineOption(QStringLiteral("alias"), QString(), QStringLiteral("NAME"),
-                              QStringLiteral("Household"));
-}
-
-QCommandLineOption countryOf() {
-    return QCommandLineOption(QStringLiteral("country"), QString(), QStringLiteral("TEXT"),
-                              QStringLiteral("Canada"));
-}
-
-QStringList parsed(QCommandLineParser& parser, const QStringList& args, int maxPositional,
-                   const ToolHooks& tool) {
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    if (!parser.parse(args))
-        tool.refuse(parser.errorText());
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() > maxPositional)
-        tool.refuse(QCoreApplication::translate("ombrix-cli", "%1: unexpected argument '%2'")
-                        .arg(args.value(0), positional.value(maxPositional)));
-    return positional;
-}
 
 // The class's kind a command line names: by its denomination, or a rate
 // stamp by its name ("P").
@@ -78,8 +58,7 @@ QList<QCommandLineOption> householdChoiceOptions() {
     return {kAtMost, kSpendFirst};
 }
 
-HouseholdChoice::HouseholdChoice(const QString& command, const QCommandLineParser& parser,
-                                 const ToolHooks& tool)
+HouseholdChoice::HouseholdChoice(const QString& command, const QCommandLineParser& parser)
     : m_spendFirst(parser.isSet(kSpendFirst)) {
     if (!parser.isSet(kAtMost))
         return;
@@ -87,8 +66,8 @@ HouseholdChoice::HouseholdChoice(const QString& command, const QCommandLineParse
     const QString given = parser.value(kAtMost);
     const std::optional<int> atMost = chooser::readAtMost(given);
     if (!atMost || *atMost == 0)
-        tool.refuse(QCoreApplication::translate("ombrix-cli", "%1: --at-most: %2")
-                        .arg(command, chooser::atMostRefusal(given)));
+        throw UsageError{QCoreApplication::translate("ombrix-cli", "%1: --at-most: %2")
+                             .arg(command, chooser::atMostRefusal(given))};
     m_atMost = atMost;
 }
 
@@ -98,40 +77,40 @@ void HouseholdChoice::applyTo(platform::Connection& connection, int& atMost,
     spendFirst = m_spendFirst;
 }
 
-int cmdAtMost(const QStringList& args, const ToolHooks& tool) {
+namespace {
+
+int cmdAtMost(const QStringList& args) {
     QCommandLineParser parser;
-    const QCommandLineOption alias = aliasOf();
     const QCommandLineOption clear(QStringLiteral("clear"));
-    parser.addOptions({alias, clear});
+    parser.addOptions({aliasOption, clear});
     // "-3" is a cap refused, not an option misspelt.
     for (const QString& arg : args.mid(1)) {
         bool number = false;
         if (arg.startsWith(u'-') && (arg.toInt(&number), number))
-            tool.refuse(QCoreApplication::translate("ombrix-cli", "at-most: %1")
-                            .arg(chooser::atMostRefusal(arg)));
+            throw UsageError{QCoreApplication::translate("ombrix-cli", "at-most: %1")
+                                 .arg(chooser::atMostRefusal(arg))};
     }
-    const QStringList positional = parsed(parser, args, 1, tool);
+    const QStringList positional = parse(parser, args, 0, 1);
     if (parser.isSet(clear) && !positional.isEmpty())
-        tool.refuse(
-            QCoreApplication::translate("ombrix-cli", "at-most: give N or --clear, not both"));
+        throw UsageError{
+            QCoreApplication::translate("ombrix-cli", "at-most: give N or --clear, not both")};
     std::optional<int> atMost;
     if (!positional.isEmpty()) {
         atMost = chooser::readAtMost(positional[0]);
         if (!atMost || *atMost == 0)
-            tool.refuse(QCoreApplication::translate("ombrix-cli", "at-most: %1")
-                            .arg(chooser::atMostRefusal(positional[0])));
+            throw UsageError{QCoreApplication::translate("ombrix-cli", "at-most: %1")
+                                 .arg(chooser::atMostRefusal(positional[0]))};
     } else if (parser.isSet(clear)) {
         atMost = 0;
     }
     platform::Connection connection(QStringLiteral("at-most"));
     if (!atMost)
         connection.readOnly = true;
-    tool.connect(connection, parser.value(alias));
+    connectAlias(connection, parser.value(aliasOption));
     if (atMost)
         chooser::SetHouseholdAtMost(connection, *atMost);
     const int now = chooser::HouseholdAtMost(connection);
-    tool.out(
-        now == 0
+    out(now == 0
             ? QCoreApplication::translate("ombrix-cli", "The household sets no cap on stamps.\n")
             : QCoreApplication::translate("ombrix-cli",
                                           "The household puts at most %1 on a letter.\n")
@@ -140,35 +119,35 @@ int cmdAtMost(const QStringList& args, const ToolHooks& tool) {
     return 0;
 }
 
-int cmdSpendFirst(const QStringList& args, const ToolHooks& tool) {
+int cmdSpendFirst(const QStringList& args) {
     QCommandLineParser parser;
-    const QCommandLineOption alias = aliasOf();
-    const QCommandLineOption country = countryOf();
+    const QCommandLineOption country(QStringLiteral("country"), QString(),
+                                     QStringLiteral("COUNTRY"), QStringLiteral("Canada"));
     const QCommandLineOption deductible(QStringLiteral("deductible"));
     const QCommandLineOption clear(QStringLiteral("clear"));
-    parser.addOptions({alias, country, deductible, clear});
-    const QStringList given = parsed(parser, args, 1000, tool);
-    const QString countryName = tool.country(QStringLiteral("spend-first"), parser.value(country));
+    parser.addOptions({aliasOption, country, deductible, clear});
+    const QStringList given = parse(parser, args, 0, std::numeric_limits<int>::max());
+    const QString countryName = searchCountry(QStringLiteral("spend-first"), parser.value(country));
     const bool deductibleStock = parser.isSet(deductible);
     const QString klass = chooser::className(countryName, deductibleStock);
     if (given.isEmpty() && parser.isSet(clear))
-        tool.refuse(QCoreApplication::translate(
-            "ombrix-cli", "spend-first: give the DENOMINATION of each kind to unmark"));
+        throw UsageError{QCoreApplication::translate(
+            "ombrix-cli", "spend-first: give the DENOMINATION of each kind to unmark")};
     for (const QString& text : given)
         if (!chooser::rates::rateStampRule(text.trimmed(), countryName)) {
             const auto denomination = platform::Currency::tryParse(text);
             if (!denomination || denomination->raw() <= 0)
-                tool.refuse(QCoreApplication::translate(
-                                "ombrix-cli",
-                                "spend-first: '%1' is neither a denomination nor a rate stamp "
-                                "of %2")
-                                .arg(text, countryName));
+                throw UsageError{QCoreApplication::translate(
+                                     "ombrix-cli",
+                                     "spend-first: '%1' is neither a denomination nor a rate stamp "
+                                     "of %2")
+                                     .arg(text, countryName)};
         }
 
     platform::Connection connection(QStringLiteral("spend-first"));
     if (given.isEmpty())
         connection.readOnly = true;
-    tool.connect(connection, parser.value(alias));
+    connectAlias(connection, parser.value(aliasOption));
     if (!given.isEmpty()) {
         // Every kind named is found before any is marked: a name the class
         // does not hold changes nothing.
@@ -182,8 +161,7 @@ int cmdSpendFirst(const QStringList& args, const ToolHooks& tool) {
         }
         for (const chooser::StockKind& kind : std::as_const(named))
             chooser::SetSpendFirst(connection, int(kind.ID), !parser.isSet(clear));
-        tool.out(
-            (parser.isSet(clear)
+        out((parser.isSet(clear)
                  ? QCoreApplication::translate("ombrix-cli", "%1 in %2: no longer spent first.\n")
                  : QCoreApplication::translate("ombrix-cli", "%1 in %2: spent first.\n"))
                 .arg(names.join(QStringLiteral(", ")), klass));
@@ -192,19 +170,57 @@ int cmdSpendFirst(const QStringList& args, const ToolHooks& tool) {
     const QList<chooser::StockKind> kinds =
         chooser::classStock(connection, countryName, deductibleStock);
     if (kinds.isEmpty()) {
-        tool.out(QCoreApplication::translate("ombrix-cli", "%1 has no kinds.\n").arg(klass));
+        out(QCoreApplication::translate("ombrix-cli", "%1 has no kinds.\n").arg(klass));
         return 0;
     }
     const QSet<int> marked = chooser::SpendFirstKinds(connection);
-    tool.out(klass + QStringLiteral(":\n"));
+    out(klass + QStringLiteral(":\n"));
     for (const chooser::StockKind& kind : kinds)
-        tool.out(QCoreApplication::translate("ombrix-cli", "  %1: %2 on hand%3\n")
-                     .arg(chooser::kindName(kind))
-                     .arg(kind.OnHand)
-                     .arg(marked.contains(int(kind.ID))
-                              ? QCoreApplication::translate("ombrix-cli", ", spend first")
-                              : QString()));
+        out(QCoreApplication::translate("ombrix-cli", "  %1: %2 on hand%3\n")
+                .arg(chooser::kindName(kind))
+                .arg(kind.OnHand)
+                .arg(marked.contains(int(kind.ID))
+                         ? QCoreApplication::translate("ombrix-cli", ", spend first")
+                         : QString()));
     return 0;
+}
+
+} // namespace
+
+CommandList householdChoiceCommands() {
+    return {
+        {QStringLiteral("at-most"),
+         {
+             {"at-most [--alias NAME] [N | --clear]",
+              QT_TRANSLATE_NOOP(
+                  "ombrix-cli",
+                  "Show the household's cap on stamps for one letter, or set it to N\n"
+                  "(1 to 99), or take it away with --clear. Every search and use, in\n"
+                  "the window and here, lists only combinations of at most that many\n"
+                  "stamps unless --at-most says otherwise.")},
+         },
+         {},
+         cmdAtMost},
+        {QStringLiteral("spend-first"),
+         {
+             {"spend-first [--alias NAME] [--country COUNTRY] [--deductible]",
+              QT_TRANSLATE_NOOP(
+                  "ombrix-cli",
+                  "List the class's kinds and which of them are marked spend first.")},
+             {"spend-first [--alias NAME] [--country COUNTRY] [--deductible] DENOMINATION... "
+              "[--clear]",
+              QT_TRANSLATE_NOOP(
+                  "ombrix-cli",
+                  "Mark the class's kinds of each DENOMINATION (0.05, say, or a rate\n"
+                  "stamp's name such as P) spend first, or unmark them with --clear;\n"
+                  "a kind the class does not hold changes nothing. A search with\n"
+                  "--spend-first (the window's spend first) takes, among combinations\n"
+                  "that overpay the least, those with the most marked stamps; the\n"
+                  "shopping list and --suggest never buy a marked kind.")},
+         },
+         {},
+         cmdSpendFirst},
+    };
 }
 
 } // namespace cli

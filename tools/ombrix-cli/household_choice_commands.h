@@ -3,6 +3,8 @@
 // first (spend-first, and --spend-first on search and use).
 #pragma once
 
+#include "command.h"
+
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>
@@ -17,16 +19,6 @@ class Connection;
 
 namespace cli {
 
-// What these commands take from the tool's entry point.
-struct ToolHooks {
-    void (*connect)(platform::Connection& connection, const QString& alias);
-    void (*out)(const QString& text);
-    // The class's country as the tool reads --country; refuses another.
-    QString (*country)(const QString& command, const QString& text);
-    // Ends the command as a wrong command line (exit code 2).
-    [[noreturn]] void (*refuse)(const QString& message);
-};
-
 // --at-most N and --spend-first, for search and use.
 QList<QCommandLineOption> householdChoiceOptions();
 
@@ -35,8 +27,7 @@ QList<QCommandLineOption> householdChoiceOptions();
 class HouseholdChoice {
 public:
     // Refuses an --at-most that is not a cap, before anything is opened.
-    HouseholdChoice(const QString& command, const QCommandLineParser& parser,
-                    const ToolHooks& tool);
+    HouseholdChoice(const QString& command, const QCommandLineParser& parser);
     // The cap and the option for a search on that connection.
     void applyTo(platform::Connection& connection, int& atMost, bool& spendFirst) const;
 
@@ -44,11 +35,5 @@ private:
     std::optional<int> m_atMost;
     bool m_spendFirst = false;
 };
-
-// ombrix-cli at-most [N | --clear]: the household's cap, shown or set.
-int cmdAtMost(const QStringList& args, const ToolHooks& tool);
-// ombrix-cli spend-first [DENOMINATION... [--clear]]: the class's marks,
-// listed or set.
-int cmdSpendFirst(const QStringList& args, const ToolHooks& tool);
 
 } // namespace cli
