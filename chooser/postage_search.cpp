@@ -57,12 +57,17 @@ private:
         std::int64_t ValueSoFar;
         // The next count to try (64 bits: MaxUsed may be the largest 32-bit value).
         std::int64_t pass;
-        // Whether the level's row holds a count other than 0.
-        bool written = false;
+        // The count the level's row holds (the quiet search leaves out a
+        // write of the count it holds already).
+        std::int32_t held = 0;
         // In the order of merit: the marked stamps above this level, and
         // whether its kind is marked.
         std::int32_t MarkedSoFar = 0;
         bool Marked = false;
+        // The order of merit tries a marked kind's counts from the most
+        // down: the first combinations it meets then spend the most of them,
+        // and the later ones seldom improve on those.
+        bool Down = false;
     };
     // Asks for the level's kind and, where it has stamps on hand, pushes its
     // frame (where it has none the branch ends there).
@@ -188,21 +193,24 @@ QSet<std::int64_t> Search::ReadChoice(const std::vector<ClassRow>& rows) {
         }
     // Without a marked kind in the class the order is the usual one.
     s.SpendFirst = !marked.isEmpty();
+    // Overpaying less comes first: where the stock's least Total (within the
+    // cap) is known beforehand, a combination that pays more is no line.
+    // Every line then pays that least, verbose or quiet, and the search
+    // spends its statements on the marked stamps and the count of stamps
+    // alone.
+    if (s.SpendFirst && s.PostageNeeded > 0) {
+        SearchBound least;
+        least.build(kindsOfRows(rows), s.PostageNeeded);
+        if (const std::optional<std::int64_t> total = least.leastTotalPaid(s.AtMost))
+            s.BestTotal = std::int32_t(*total);
+    }
     return marked;
 }
 
 void Search::AddCapNote(const std::vector<ClassRow>& rows) {
-    std::vector<SearchBound::Kind> kinds;
-    for (const ClassRow& row : rows)
-        if (row.Denomination > Currency())
-            kinds.push_back({row.Denomination, std::max(0, row.OnHand.value_or(0))});
-    std::sort(kinds.begin(), kinds.end(),
-              [](const SearchBound::Kind& a, const SearchBound::Kind& b) {
-                  return a.denomination < b.denomination;
-              });
     const SearchState& s = m_state;
     const QString note =
-        capNote(kinds, s.PostageNeeded, s.AtMost,
+        capNote(kindsOfRows(rows), s.PostageNeeded, s.AtMost,
                 s.Found ? std::optional<std::int32_t>(s.LeastPaid()) : std::nullopt);
     if (!note.isEmpty())
         m_host.AddSolution(note);
@@ -316,8 +324,8 @@ void Search::EnterLevel(std::vector<Frame>& frames, std::int32_t StampsSoFar,
         MaxUsed = OnHand;
     const bool Marked = std::find(m_marked.begin(), m_marked.end(), Denomination) != m_marked.end();
     frames.push_back({StampsSoFar, CentsSoFar, depth, Denomination, DenominationCents, MaxUsed,
-                      m_stock.levelOf(Denomination, OnHand), ValueSoFar, 0, false, MarkedSoFar,
-                      Marked});
+                      m_stock.levelOf(Denomination, OnHand), ValueSoFar, 0, 0, MarkedSoFar, Marked,
+                      Marked && m_state.SpendFirst});
 }
 
 void Search::TryStamps() {
@@ -328,12 +336,13 @@ void Search::TryStamps() {
         Frame& f = frames.back();
         // After the loop, whether it ran to its end or was left by the cut test.
         if (f.pass > f.MaxUsed) {
-            if (f.written || !m_quiet)
+            if (f.held != 0 || !m_quiet)
                 SetNUsed(0, f.Denomination);
             frames.pop_back();
             continue;
         }
-        const auto n = std::int32_t(f.pass++);
+        const auto n = std::int32_t(f.Down ? f.MaxUsed - f.pass : f.pass);
+        ++f.pass;
         if (m_host.Verbose())
             Trace(QString(3 * (f.depth + 1), u' '), n, f.DenominationCents, f.StampsSoFar,
                   f.CentsSoFar);
@@ -344,8 +353,11 @@ void Search::TryStamps() {
         // more than the bound takes).
         const auto NewValue = std::int64_t(std::uint64_t(f.ValueSoFar) +
                                            std::uint64_t(n) * std::uint64_t(f.Denomination.raw()));
+        // The cut holds for this count and every larger one: going down, the
+        // smaller ones are still to be tried.
         if (s.EndsLevel(NewStamps, NewCents, NewValue)) {
-            f.pass = std::int64_t(f.MaxUsed) + 1;
+            if (!f.Down)
+                f.pass = std::int64_t(f.MaxUsed) + 1;
             continue;
         }
         const std::int32_t NewMarked = f.Marked ? wrap32::add(f.MarkedSoFar, n) : f.MarkedSoFar;
@@ -372,8 +384,8 @@ void Search::TryStamps() {
                              : level + 1;
         if (next < 0)
             continue;
-        if (n != 0) {
-            f.written = true;
+        if (n != f.held) {
+            f.held = n;
             SetNUsed(n, Denomination);
         }
         if (NewCents < s.PostageNeeded)

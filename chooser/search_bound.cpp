@@ -603,11 +603,13 @@ bool SearchBound::completesMerit(std::size_t t, std::int64_t from, std::int64_t 
     return false;
 }
 
-std::optional<std::int64_t> SearchBound::leastTotalPaid(std::uint64_t nodes) const {
+std::optional<std::int64_t> SearchBound::leastTotalPaid(std::int32_t atMost,
+                                                        std::uint64_t nodes) const {
     if (m_mode == Mode::None)
         return std::nullopt;
     SearchState s;
     s.PostageNeeded = m_postage;
+    s.AtMost = atMost;
     const std::size_t count = m_cents.size();
     bool gaveUp = false;
     // The quiet search's walk without its statements: each level's counts

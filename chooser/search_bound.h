@@ -164,12 +164,13 @@ public:
     }
     bool markedAt(int level) const { return m_marked[std::size_t(level)]; }
 
-    // The least Total that the whole search, with no cap and in the usual
-    // order, would list for the postage the bound was built for: worked out
-    // in memory with the bound's own cuts. None where no combination pays it,
-    // and none either where the bound knows too little to answer within
-    // `nodes` steps.
-    std::optional<std::int64_t> leastTotalPaid(std::uint64_t nodes = 2'000'000) const;
+    // The least Total that the whole search, in the usual order and with at
+    // most `atMost` stamps (0: any number), would list for the postage the
+    // bound was built for: worked out in memory with the bound's own cuts.
+    // None where no combination pays it, and none either where the bound
+    // knows too little to answer within `nodes` steps.
+    std::optional<std::int64_t> leastTotalPaid(std::int32_t atMost = 0,
+                                               std::uint64_t nodes = 2'000'000) const;
 
     // A merit cost: stamps less 2^31 per marked stamp.
     static std::int64_t meritCost(std::int64_t stamps, std::int64_t marked) {

@@ -4,6 +4,7 @@
 #include "currency.h"
 #include "money_text.h"
 #include "pluralize.h"
+#include "rate_kinds.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -28,6 +29,18 @@ QString stampsPhrase(std::int32_t n) {
 }
 
 } // namespace
+
+std::vector<SearchBound::Kind> kindsOfRows(const std::vector<ClassRow>& rows) {
+    std::vector<SearchBound::Kind> kinds;
+    for (const ClassRow& row : rows)
+        if (row.Denomination > Currency())
+            kinds.push_back({row.Denomination, std::max(0, row.OnHand.value_or(0))});
+    std::sort(kinds.begin(), kinds.end(),
+              [](const SearchBound::Kind& a, const SearchBound::Kind& b) {
+                  return a.denomination < b.denomination;
+              });
+    return kinds;
+}
 
 std::optional<std::int32_t> mostBelow(const std::vector<SearchBound::Kind>& kinds,
                                       std::int32_t postageNeeded, std::int32_t atMost) {

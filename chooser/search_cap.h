@@ -11,6 +11,12 @@
 
 namespace chooser {
 
+struct ClassRow;
+
+// The kinds of a class's rows as the bound takes them: those worth more than
+// 0, in ascending denomination, a count below 0 or none as none.
+std::vector<SearchBound::Kind> kindsOfRows(const std::vector<ClassRow>& rows);
+
 // The class's kinds in ascending denomination (all above 0), the postage in
 // the search's cents, the cap, and the least Total the capped search listed
 // (none where it listed nothing). Empty where the cap cost nothing, where

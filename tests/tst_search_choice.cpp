@@ -38,16 +38,22 @@ std::int64_t totalOf(std::int64_t value) {
 }
 
 // What the search must list: every count of every kind in the order the
-// levels take them (the smallest kind's count first), a combination taken
+// levels take them (the smallest kind's count first; in the order of merit a
+// marked kind's counts from the most down, the others' from 0), a combination taken
 // where its cents reach the postage only with its largest kind's last stamp,
 // at most the cap's stamps and a Total that pays; listed where it improves on
 // what was listed before it. Then the line on what the cap cost.
+//
+// In the order of merit the least Total within the cap comes first: a
+// combination that pays more is never listed.
 struct Expected {
     QStringList lines; // each listed combination, as "0.5x2 0.25x1"
     QString note;      // empty for none
+    std::optional<std::int64_t> leastCapped;
 };
 
-Expected exhaustive(const QList<Kind>& stock, std::int32_t postage, const Choice& choice) {
+Expected exhaustive(const QList<Kind>& stock, std::int32_t postage, const Choice& choice,
+                    std::optional<std::int64_t> leastFirst = std::nullopt) {
     struct K {
         Currency d;
         std::int64_t cents, onHand;
@@ -65,8 +71,12 @@ Expected exhaustive(const QList<Kind>& stock, std::int32_t postage, const Choice
     const bool merit = choice.spendFirst && anyMarked;
     Expected out;
     std::vector<std::int64_t> n(kinds.size(), 0);
+    auto down = [&](std::size_t i) { return merit && kinds[i].marked; };
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        n[i] = down(i) ? kinds[i].onHand : 0;
     // The two bests, or the best in the order of merit.
-    std::int64_t fewest = INT64_MAX, fewestTotal = INT64_MAX, least = INT64_MAX,
+    std::int64_t fewest = INT64_MAX, fewestTotal = INT64_MAX,
+                 least = merit ? leastFirst.value_or(INT64_MAX) : INT64_MAX,
                  leastStamps = INT64_MAX, bestMarked = -1;
     std::optional<std::int64_t> leastAny, leastCapped;
     std::int64_t mostBelow = 0;
@@ -123,12 +133,17 @@ Expected exhaustive(const QList<Kind>& stock, std::int32_t postage, const Choice
         }
         // The next counts, the last kind's changing fastest.
         std::size_t i = kinds.size();
-        while (i > 0 && n[i - 1] == kinds[i - 1].onHand)
-            n[--i] = 0;
+        while (i > 0 && n[i - 1] == (down(i - 1) ? 0 : kinds[i - 1].onHand)) {
+            --i;
+            n[i] = down(i) ? kinds[i].onHand : 0;
+        }
         if (i == 0)
             break;
-        ++n[i - 1];
+        n[i - 1] += down(i - 1) ? -1 : 1;
     }
+    out.leastCapped = leastCapped;
+    if (merit && leastCapped && !leastFirst)
+        return exhaustive(stock, postage, choice, leastCapped);
     if (choice.atMost > 0 && leastAny) {
         const QString stamps = choice.atMost == 1 ? QStringLiteral("1 stamp")
                                                   : QStringLiteral("%1 stamps").arg(choice.atMost);

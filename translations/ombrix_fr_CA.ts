@@ -596,7 +596,30 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
 </context>
 <context>
+    <name>HouseholdChoice</name>
+    <message>
+        <source>The stamps on a letter are at most a number from 1 to %1, or 0 for no limit, not %2</source>
+        <translation>Les timbres d’une lettre sont au plus un nombre de 1 à %1, ou 0 pour aucune limite, et non %2</translation>
+    </message>
+    <message>
+        <source>There is no kind %1 in the stock; nothing was marked</source>
+        <translation>Il n’y a pas de sorte %1 dans le stock; rien n’a été marqué</translation>
+    </message>
+</context>
+<context>
     <name>Search</name>
+    <message>
+        <source>At most %1 pay %2 more than the stock can: %3 in place of %4</source>
+        <translation>Au plus %1 paient %2 de plus que ce que le stock peut : %3 au lieu de %4</translation>
+    </message>
+    <message>
+        <source>At most %1 leave %2 unpaid: without the limit the stock pays %3</source>
+        <translation>Au plus %1 laissent %2 impayé : sans la limite, le stock paie %3</translation>
+    </message>
+    <message>
+        <source>At most %1 cannot pay this: without the limit the stock pays %2</source>
+        <translation>Au plus %1 ne peuvent pas payer ce montant : sans la limite, le stock paie %2</translation>
+    </message>
     <message>
         <source>(need more stamps)</source>
         <translation>(il faut plus de timbres)</translation>
