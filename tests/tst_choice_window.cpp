@@ -4,6 +4,7 @@
 // and reaches the search with the spend first box; the grid marks a kind by
 // Ctrl+M and shows the mark; the use's question and the history say how many
 // marked stamps a use spent.
+#include "checks.h"
 #include "error_reporting.h"
 #include "history_window.h"
 #include "household_choice.h"
@@ -20,6 +21,8 @@ using chooser::tfmOmbrix;
 
 namespace {
 
+using testing::mostStamps;
+
 void addStock(testing::TestDatabase& db) {
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.05"), 30);
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.10"), 30);
@@ -34,14 +37,6 @@ int idOf(testing::TestDatabase& db, const char* denomination) {
         .setAsCurrency(*platform::Currency::tryParse(QString::fromLatin1(denomination)));
     q.Open();
     return q.FieldByName(QStringLiteral("ID")).AsInteger();
-}
-
-int mostStamps(const QStringList& lines) {
-    int most = 0;
-    for (const QString& line : lines)
-        if (line.contains(QStringLiteral(" totalling ")))
-            most = std::max(most, line.section(u' ', 0, 0).toInt());
-    return most;
 }
 
 struct Fixture {

@@ -3,6 +3,7 @@
 // use, what a refusal says (and that it changes nothing), the SpendFirst
 // column of import and export, and the purchase and the shopping list that
 // never buy a marked kind.
+#include "checks.h"
 #include "cli_runner.h"
 #include "household_choice.h"
 #include "query.h"
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 namespace {
+
+using testing::mostStamps;
 
 using Run = testing::CliRun;
 using testing::Cli;
@@ -47,15 +50,6 @@ QStringList everything(testing::TestDatabase& db) {
     });
     out << QStringLiteral("cap %1").arg(chooser::HouseholdAtMost(db.admin()));
     return out;
-}
-
-// The most stamps on any line the search listed.
-int mostStamps(const QStringList& lines) {
-    int most = 0;
-    for (const QString& line : lines)
-        if (line.contains(QStringLiteral(" totalling ")))
-            most = std::max(most, line.section(u' ', 0, 0).toInt());
-    return most;
 }
 
 } // namespace

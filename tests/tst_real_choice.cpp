@@ -6,6 +6,7 @@
 //
 // scripts/test.sh starts the display and names it in OMBRIX_TEST_DISPLAY;
 // without it the suite skips and says why (under CI it fails).
+#include "checks.h"
 #include "error_reporting.h"
 #include "household_choice.h"
 #include "main_window.h"
@@ -18,18 +19,7 @@
 #include <QtTest>
 
 using chooser::tfmOmbrix;
-
-namespace {
-
-int mostStamps(const QStringList& lines) {
-    int most = 0;
-    for (const QString& line : lines)
-        if (line.contains(QStringLiteral(" totalling ")))
-            most = std::max(most, line.section(u' ', 0, 0).toInt());
-    return most;
-}
-
-} // namespace
+using testing::mostStamps;
 
 class TestRealChoice : public QObject {
     Q_OBJECT
