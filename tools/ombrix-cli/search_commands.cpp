@@ -15,6 +15,7 @@
 #include "postage_search.h"
 #include "purchase_suggestion.h"
 #include "search_output.h"
+#include "spend_first_file.h"
 #include "spent_first.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
@@ -205,6 +206,8 @@ int cmdUse(const QStringList& args) {
     // A quiet search lists its combinations and nothing else.
     chooser::StampUse request = searched.useOf(index).value();
     request.Note = parser.value(note).trimmed();
+    request.SpentFirst = chooser::markedStampsIn(
+        store.cnHousehold, request, chooser::rateStampsToTake(store.cnHousehold, request, host.on));
     if (parser.isSet(dryRunOption)) {
         cli::DryRun dryRun(store.cnHousehold);
         const chooser::StampUse use = chooser::useStamps(store.cnHousehold, request, host.on);

@@ -1,4 +1,5 @@
-// The spend-first marks in the inventory's CSV files: a SpendFirst column
+// The spend-first marks as the stock's files and its uses see them. In the
+// inventory's CSV files: a SpendFirst column
 // (true/false) that export writes only while some kind is marked, so that a
 // household that marks nothing gets the same file as before and older
 // readers keep reading it, and that import takes where a file has it.
@@ -10,6 +11,7 @@
 
 #include "connection.h"
 #include "currency.h"
+#include "stamp_use.h"
 
 #include <QList>
 #include <QString>
@@ -41,3 +43,14 @@ QList<KeptMark> takeMarksForReplace(platform::Connection& connection);
 void giveMarksBack(platform::Connection& connection, const QList<KeptMark>& kept);
 
 } // namespace chooser::inventory
+
+namespace chooser {
+
+// The marked stamps among those a use takes: the rate stamps of `taken`
+// (which rate kind gives how many, as rateStampsToTake plans it) by their
+// kind, and the rest of each denomination by the class's fixed kind of it.
+// The use records it as its SpentFirst.
+std::int32_t markedStampsIn(platform::Connection& connection, const StampUse& use,
+                            const std::vector<KindTaken>& taken);
+
+} // namespace chooser

@@ -1,6 +1,6 @@
 // How many of a use's stamps were of kinds the household marks "spend
-// first": counted as the use takes them, kept with the use, and said in the
-// question before it and in the history.
+// first" (counted by markedStampsIn, spend_first_file.h): kept with the use,
+// and said in the question before it and in the history.
 //
 // Kept in the table StampUseSpendFirst beside StampUses, one row per use
 // that took any, keyed by the use's ID; made by the first such use. A use
@@ -23,12 +23,6 @@ namespace chooser {
 QList<platform::Column> spentFirstColumns();
 QString spentFirstSchema(const platform::Connection& connection);
 bool hasSpentFirst(platform::Connection& connection);
-
-// The marked stamps among those the use takes: `taken` where the class has
-// rate stamps (which kind gives how many), otherwise the class's kind of each
-// denomination of the use.
-std::int32_t markedStampsIn(platform::Connection& connection, const StampUse& use,
-                            const std::vector<KindTaken>& taken);
 
 // Keeps the count with the use `id`, inside the use's own transaction; a use
 // that took no marked stamp keeps nothing.

@@ -4,8 +4,11 @@
 #include "boolean_text.h"
 #include "household_choice.h"
 #include "query.h"
+#include "rate_kinds.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <map>
 
 namespace chooser::inventory {
 
@@ -74,3 +77,44 @@ void giveMarksBack(Connection& connection, const QList<KeptMark>& kept) {
 }
 
 } // namespace chooser::inventory
+
+namespace chooser {
+
+std::int32_t markedStampsIn(platform::Connection& connection, const StampUse& use,
+                            const std::vector<KindTaken>& taken) {
+    const QSet<int> marked = SpendFirstKinds(connection);
+    if (marked.isEmpty())
+        return 0;
+    // The rate stamps the use takes, by their kind; the rest of each
+    // denomination comes from the class's fixed kind of it.
+    std::int32_t count = 0;
+    std::map<qint64, std::int32_t> fromRateKinds;
+    for (const KindTaken& t : taken) {
+        if (t.Name.isNull())
+            continue;
+        fromRateKinds[t.Denomination.raw()] += t.Taken;
+        if (marked.contains(int(t.StampID)))
+            count += t.Taken;
+    }
+    QSet<int> rated;
+    for (const RateKind& kind : rateKinds(connection, use.Country, use.Deductible))
+        rated.insert(int(kind.StampID));
+    platform::Query q(QStringLiteral("qGetClassKinds"), &connection,
+                      {QStringLiteral("select ID, Denomination from Stamps"),
+                       QStringLiteral("where Country = :Country and Deductible = :Deductible and"),
+                       QStringLiteral("  Denomination is not null")});
+    q.ParamByName(QStringLiteral("Country")).setAsString(use.Country);
+    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(use.Deductible);
+    QSet<qint64> markedFixed;
+    q.OpenEach([&] {
+        const int id = q.FieldByName(QStringLiteral("ID")).AsInteger();
+        if (marked.contains(id) && !rated.contains(id))
+            markedFixed.insert(q.FieldByName(QStringLiteral("Denomination")).AsCurrency().raw());
+    });
+    for (const auto& [denomination, n] : use.Kinds)
+        if (markedFixed.contains(denomination.raw()))
+            count += std::max(0, n - fromRateKinds[denomination.raw()]);
+    return count;
+}
+
+} // namespace chooser

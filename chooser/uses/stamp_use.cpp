@@ -414,12 +414,6 @@ QString useQuestion(const StampUse& use) {
              line.mid(totalling));
 }
 
-QString className(const QString& country, bool deductible) {
-    return QCoreApplication::translate("StampUse", "%1, %2")
-        .arg(country, deductible ? QStringLiteral("deductible")
-                                 : QCoreApplication::translate("StampUse", "not deductible"));
-}
-
 StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
     if (request.Kinds.empty())
         throw Error(
@@ -492,7 +486,6 @@ StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
     use.ID = record.FieldByName(QStringLiteral("ID")).value().toLongLong();
     record.Close();
     recordUseNote(connection, use.ID, use.Note);
-    use.SpentFirst = markedStampsIn(connection, use, taken);
     recordSpentFirst(connection, use.ID, use.SpentFirst);
     if (!taken.empty())
         recordKindsTaken(connection, use.ID, taken);

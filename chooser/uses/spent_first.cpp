@@ -1,7 +1,6 @@
 // The spend-first stamps a use took.
 #include "spent_first.h"
 
-#include "household_choice.h"
 #include "pluralize.h"
 #include "query.h"
 #include "schema.h"
@@ -31,36 +30,6 @@ QString spentFirstSchema(const Connection& connection) {
 
 bool hasSpentFirst(Connection& connection) {
     return connection.tableExists(QStringLiteral("stampusespendfirst"));
-}
-
-std::int32_t markedStampsIn(Connection& connection, const StampUse& use,
-                            const std::vector<KindTaken>& taken) {
-    const QSet<int> marked = SpendFirstKinds(connection);
-    if (marked.isEmpty())
-        return 0;
-    std::int32_t count = 0;
-    if (!taken.empty()) {
-        for (const KindTaken& t : taken)
-            if (marked.contains(int(t.StampID)))
-                count += t.Taken;
-        return count;
-    }
-    Query q(QStringLiteral("qGetClassKinds"), &connection,
-            {QStringLiteral("select ID, Denomination from Stamps"),
-             QStringLiteral("where Country = :Country and Deductible = :Deductible and"),
-             QStringLiteral("  Denomination is not null")});
-    q.ParamByName(QStringLiteral("Country")).setAsString(use.Country);
-    q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(use.Deductible);
-    QSet<qint64> markedDenominations;
-    q.OpenEach([&] {
-        if (marked.contains(q.FieldByName(QStringLiteral("ID")).AsInteger()))
-            markedDenominations.insert(
-                q.FieldByName(QStringLiteral("Denomination")).AsCurrency().raw());
-    });
-    for (const auto& [denomination, n] : use.Kinds)
-        if (markedDenominations.contains(denomination.raw()))
-            count += n;
-    return count;
 }
 
 void recordSpentFirst(Connection& connection, std::int64_t id, std::int32_t count) {

@@ -9,6 +9,7 @@
 #include "rate_kinds.h"
 #include "rate_store.h"
 #include "shopping_window.h"
+#include "spend_first_file.h"
 #include "spent_first.h"
 #include "transaction.h"
 #include "wait_cursor.h"
@@ -530,15 +531,15 @@ void tfmOmbrix::btnUseClick(QObject*) {
     // The question names the rate stamps the use will take.
     StampUse asked = *use;
     asked.RateStamps = rateStampsToTake(m_store->cnHousehold, asked);
-    const std::optional<QString> note =
-        confirmUse(withSpentFirst(useQuestion(asked),
-                                  markedStampsIn(m_store->cnHousehold, asked, asked.RateStamps)),
-                   this, earlierNotes(m_store->cnHousehold));
+    const std::int32_t spentFirst = markedStampsIn(m_store->cnHousehold, asked, asked.RateStamps);
+    const std::optional<QString> note = confirmUse(withSpentFirst(useQuestion(asked), spentFirst),
+                                                   this, earlierNotes(m_store->cnHousehold));
     if (!note)
         return;
     postPendingEdit(*m_qStamps);
     StampUse noted = *use;
     noted.Note = *note;
+    noted.SpentFirst = spentFirst;
     const StampUse used = useStamps(m_store->cnHousehold, noted);
     // A kind deleted before is no longer what Ctrl+Z puts back.
     m_deleted.reset();
