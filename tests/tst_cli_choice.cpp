@@ -63,6 +63,8 @@ private slots:
     void refusalsChangeNothing();
     void spendFirstMarks_data() { testing::engineColumn(); }
     void spendFirstMarks();
+    void markedRateStampsAreCounted_data() { testing::engineColumn(); }
+    void markedRateStampsAreCounted();
     void importExportColumn_data() { testing::engineColumn(); }
     void importExportColumn();
     void neverBuysAMarkedKind_data() { testing::engineColumn(); }
@@ -235,6 +237,41 @@ void TestCliChoice::spendFirstMarks() {
     QVERIFY(!cli({QStringLiteral("history")})
                  .out.section(u'\n', 0, 0)
                  .contains(QStringLiteral("spend-first")));
+}
+
+void TestCliChoice::markedRateStampsAreCounted() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    Cli cli(db.folder());
+    // P stamps (a rate kind) and $0.05 marked, $0.92 not.
+    const QString stock = writeFile(db.folder() + QStringLiteral("/stock.csv"),
+                                    "Country,Deductible,Denomination,OnHand,SpendFirst\n"
+                                    "Canada,false,0.05,30,true\n"
+                                    "Canada,false,P,4,true\n"
+                                    "Canada,false,0.92,10,false\n");
+    QCOMPARE(cli({QStringLiteral("import"), stock}).exitCode, 0);
+    const Run used =
+        cli({QStringLiteral("use"), QStringLiteral("--spend-first"), QStringLiteral("--at-most"),
+             QStringLiteral("8"), QStringLiteral("1.54")});
+    QCOMPARE(used.exitCode, 0);
+    // "Used N stamps totalling $T: a x $d, ... (M spend-first stamps)": every
+    // stamp but those of $0.92 is marked.
+    const QString line = used.out.trimmed();
+    const int stamps = line.section(u' ', 1, 1).toInt();
+    int unmarked = 0, rated = 0;
+    for (const QString& part : line.section(QStringLiteral(": "), 1)
+                                   .section(QStringLiteral(" ("), 0, 0)
+                                   .split(QStringLiteral(", "))) {
+        if (part.contains(QStringLiteral("x $0.92")))
+            unmarked += part.section(u' ', 0, 0).toInt();
+        else if (!part.contains(QStringLiteral("x $0.05")))
+            rated += part.section(u' ', 0, 0).toInt();
+    }
+    // A P stamp among them, at today's rate.
+    QVERIFY2(rated > 0, qPrintable(line));
+    QVERIFY2(line.endsWith(QStringLiteral("(%1 spend-first stamps)").arg(stamps - unmarked)),
+             qPrintable(line));
 }
 
 void TestCliChoice::importExportColumn() {
