@@ -96,7 +96,10 @@
 // reaches 2^31. A completion's cost is at least m(T), so a window none of
 // whose sums gives a smaller Total, nor that Total with a cost below the
 // best's, holds no improvement. The sums that can give the best's Total are
-// the few whose values reach it, asked one by one.
+// the few whose values reach it, asked one by one. The order of merit tries a
+// marked kind's counts from the most down, where the cut test passes over a
+// count instead of ending the level; what the bound says of a count does not
+// depend on the order its level tries them in.
 #pragma once
 
 #include "currency.h"

@@ -5,7 +5,9 @@
 // every combination of more stamps: a count past it ends its level like the
 // cut test. With SpendFirst the two bests give way to one order of merit:
 // the least Total, then the most stamps of the marked kinds, then the fewest
-// stamps; a combination improves when it comes before the best so far.
+// stamps; a combination improves when it comes before the best so far. The
+// search may start BestTotal at the least Total the stock can pay, known
+// beforehand: a combination that pays more is then no line.
 #pragma once
 
 #include <cstdint>
