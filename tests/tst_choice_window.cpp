@@ -117,6 +117,13 @@ void TestChoiceWindow::theCapReachesTheSearch() {
     QCOMPARE(lines.value(f.fm->lbxSolutions->itemIndex()),
              QStringLiteral("6 stamps totalling $1.37: 1 x $0.92, 4 x $0.10, 1 x $0.05"));
 
+    // A cap another machine sets shows with the stock read again (F5).
+    chooser::SetHouseholdAtMost(f.db.admin(), 5);
+    f.fm->dbgridStamps->setFocus();
+    QTest::keyClick(f.fm.get(), Qt::Key_F5);
+    QCOMPARE(f.fm->editAtMost->text(), QStringLiteral("5"));
+    QCOMPARE(f.fm->AtMost(), 5);
+
     // Empty is no cap: the search is the one without it, and nothing is stored.
     f.typeCap(QString());
     QCOMPARE(f.fm->AtMost(), 0);

@@ -134,6 +134,12 @@ void ChoiceWindowParts::reloadMarks() {
     if (m_window.qStamps()->Active()) {
         try {
             m_marked = SpendFirstKinds(m_window.store().cnHousehold);
+            // The cap another machine of the household set, unless one is
+            // being typed here.
+            if (!m_window.editAtMost->hasFocus()) {
+                m_atMost = HouseholdAtMost(m_window.store().cnHousehold);
+                showAtMost();
+            }
         } catch (const platform::Error&) {
             // The grid's own statement reports what is wrong with the table.
         }

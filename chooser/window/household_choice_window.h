@@ -32,7 +32,8 @@ public:
     // Marks the current kind to be spent first, or takes its mark away.
     void toggleSpendFirst();
     QAction* actSpendFirst() const { return m_toggle; }
-    // The marks of the class on show, read again.
+    // The marks of the class on show, and the household's cap, read again
+    // (with the grid's rows: a class change, F5, a change made elsewhere).
     void reloadMarks();
 
 private:
