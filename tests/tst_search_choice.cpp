@@ -184,10 +184,15 @@ struct Run {
     std::optional<int> lastResult; // index of the last result line
 };
 
+// The statements a search runs.
+std::vector<platform::Query*> searchStatements(StampStore& store) {
+    return {&store.qZeroStampsUsed,     &store.qSetNUsed,    &store.qGetSmallestStamp,
+            &store.qGetTotalsUsed,      &store.qGetSolution, &store.qGetClassStock,
+            &store.qGetMarkedTotalsUsed};
+}
+
 Run search(StampStore& store, double postage, const Choice& choice, bool verbose) {
-    for (platform::Query* q :
-         {&store.qZeroStampsUsed, &store.qSetNUsed, &store.qGetSmallestStamp, &store.qGetTotalsUsed,
-          &store.qGetSolution, &store.qGetClassStock, &store.qGetMarkedTotalsUsed})
+    for (platform::Query* q : searchStatements(store))
         q->resetRunCount();
     HeadlessHost host;
     host.postage = postage;
@@ -207,9 +212,7 @@ Run search(StampStore& store, double postage, const Choice& choice, bool verbose
     run.lines = host.lines;
     run.selected = host.selected >= 0 ? host.lines[host.selected] : QString();
     run.last = host.lines.isEmpty() ? QString() : host.lines.last();
-    for (platform::Query* q :
-         {&store.qZeroStampsUsed, &store.qSetNUsed, &store.qGetSmallestStamp, &store.qGetTotalsUsed,
-          &store.qGetSolution, &store.qGetClassStock, &store.qGetMarkedTotalsUsed})
+    for (platform::Query* q : searchStatements(store))
         run.statements += q->runCount();
     return run;
 }
