@@ -10,6 +10,7 @@
 #include "household_choice.h"
 #include "household_choice_window.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "query.h"
 #include "test_database.h"
 #include "use_confirmation.h"
@@ -61,18 +62,18 @@ struct Fixture {
     }
     // Types into the cap's field as a person does, and leaves it with Enter.
     void typeCap(const QString& text) {
-        fm->editAtMost->setFocus();
-        fm->editAtMost->selectAll();
-        QTest::keyClick(fm->editAtMost, Qt::Key_Delete);
-        QTest::keyClicks(fm->editAtMost, text);
-        QTest::keyClick(fm->editAtMost, Qt::Key_Return);
+        controls::editAtMost(*fm)->setFocus();
+        controls::editAtMost(*fm)->selectAll();
+        QTest::keyClick(controls::editAtMost(*fm), Qt::Key_Delete);
+        QTest::keyClicks(controls::editAtMost(*fm), text);
+        QTest::keyClick(controls::editAtMost(*fm), Qt::Key_Return);
     }
     void search(const QString& amount) {
-        fm->spinPostageNeeded->setFocus();
-        fm->spinPostageNeeded->selectAll();
-        QTest::keyClick(fm->spinPostageNeeded, Qt::Key_Backspace);
-        QTest::keyClicks(fm->spinPostageNeeded, amount);
-        QTest::mouseClick(fm->btnGo, Qt::LeftButton);
+        controls::spinPostageNeeded(*fm)->setFocus();
+        controls::spinPostageNeeded(*fm)->selectAll();
+        QTest::keyClick(controls::spinPostageNeeded(*fm), Qt::Key_Backspace);
+        QTest::keyClicks(controls::spinPostageNeeded(*fm), amount);
+        QTest::mouseClick(controls::btnGo(*fm), Qt::LeftButton);
     }
 };
 
@@ -98,30 +99,30 @@ void TestChoiceWindow::theCapReachesTheSearch() {
     chooser::SetHouseholdAtMost(f.db.admin(), 3);
     QVERIFY(f.open());
     // The household's cap, as another machine of the household set it.
-    QCOMPARE(f.fm->editAtMost->text(), QStringLiteral("3"));
+    QCOMPARE(controls::editAtMost(*f.fm)->text(), QStringLiteral("3"));
     QCOMPARE(f.fm->AtMost(), 3);
     f.search(QStringLiteral("1.37"));
-    QCOMPARE(mostStamps(f.fm->lbxSolutions->items()), 3);
+    QCOMPARE(mostStamps(controls::lbxSolutions(*f.fm)->items()), 3);
 
     f.typeCap(QStringLiteral("6"));
     QCOMPARE(f.fm->AtMost(), 6);
     QCOMPARE(chooser::HouseholdAtMost(f.db.admin()), 6);
     QVERIFY(!f.fm->SpendFirst());
-    QTest::mouseClick(f.fm->ckbxSpendFirst, Qt::LeftButton, {},
-                      QPoint(4, f.fm->ckbxSpendFirst->height() / 2));
+    QTest::mouseClick(controls::ckbxSpendFirst(*f.fm), Qt::LeftButton, {},
+                      QPoint(4, controls::ckbxSpendFirst(*f.fm)->height() / 2));
     QVERIFY(f.fm->SpendFirst());
     chooser::SetSpendFirst(f.db.admin(), idOf(f.db, "0.10"), true);
     f.search(QStringLiteral("1.37"));
     // The selected line spends the marked kind as far as the cap lets it.
-    const QStringList lines = f.fm->lbxSolutions->items();
-    QCOMPARE(lines.value(f.fm->lbxSolutions->itemIndex()),
+    const QStringList lines = controls::lbxSolutions(*f.fm)->items();
+    QCOMPARE(lines.value(controls::lbxSolutions(*f.fm)->itemIndex()),
              QStringLiteral("6 stamps totalling $1.37: 1 x $0.92, 4 x $0.10, 1 x $0.05"));
 
     // A cap another machine sets shows with the stock read again (F5).
     chooser::SetHouseholdAtMost(f.db.admin(), 5);
-    f.fm->dbgridStamps->setFocus();
+    controls::dbgridStamps(*f.fm)->setFocus();
     QTest::keyClick(f.fm.get(), Qt::Key_F5);
-    QCOMPARE(f.fm->editAtMost->text(), QStringLiteral("5"));
+    QCOMPARE(controls::editAtMost(*f.fm)->text(), QStringLiteral("5"));
     QCOMPARE(f.fm->AtMost(), 5);
 
     // Empty is no cap: the search is the one without it, and nothing is stored.
@@ -150,17 +151,17 @@ void TestChoiceWindow::aCapRefusedChangesNothing() {
     QCOMPARE(f.errors, QStringList{QStringLiteral(
                                        "the cap on stamps is a whole number from 1 to 99, not '%1'")
                                        .arg(typed)});
-    QCOMPARE(f.fm->editAtMost->text(), QStringLiteral("4"));
+    QCOMPARE(controls::editAtMost(*f.fm)->text(), QStringLiteral("4"));
     QCOMPARE(f.fm->AtMost(), 4);
     QCOMPARE(chooser::HouseholdAtMost(f.db.admin()), 4);
     // Go (Alt+G leaves the focus where it is) with a refused cap in the
     // field runs no search.
     f.errors.clear();
-    f.fm->editAtMost->setText(typed);
-    f.fm->lbxSolutions->add(QStringLiteral("before"));
-    f.fm->btnGo->click();
+    controls::editAtMost(*f.fm)->setText(typed);
+    controls::lbxSolutions(*f.fm)->add(QStringLiteral("before"));
+    controls::btnGo(*f.fm)->click();
     QCOMPARE(f.errors.size(), 1);
-    QCOMPARE(f.fm->lbxSolutions->items(), QStringList{QStringLiteral("before")});
+    QCOMPARE(controls::lbxSolutions(*f.fm)->items(), QStringList{QStringLiteral("before")});
     QCOMPARE(chooser::HouseholdAtMost(f.db.admin()), 4);
 }
 
@@ -169,7 +170,7 @@ void TestChoiceWindow::theGridMarksAKind() {
     SKIP_UNLESS_ENGINE(engine);
     Fixture f(engine);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     // The second row: $0.10.
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(1, 0));
@@ -198,8 +199,8 @@ void TestChoiceWindow::aUseSaysItsMarkedStamps() {
     chooser::SetSpendFirst(f.db.admin(), idOf(f.db, "0.10"), true);
     QVERIFY(f.open());
     f.typeCap(QStringLiteral("6"));
-    QTest::mouseClick(f.fm->ckbxSpendFirst, Qt::LeftButton, {},
-                      QPoint(4, f.fm->ckbxSpendFirst->height() / 2));
+    QTest::mouseClick(controls::ckbxSpendFirst(*f.fm), Qt::LeftButton, {},
+                      QPoint(4, controls::ckbxSpendFirst(*f.fm)->height() / 2));
     f.search(QStringLiteral("1.37"));
     QStringList asked;
     const chooser::UseConfirmHandler old = chooser::setUseConfirmHandler(
@@ -207,7 +208,7 @@ void TestChoiceWindow::aUseSaysItsMarkedStamps() {
             asked << question;
             return QString();
         });
-    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QTest::mouseClick(controls::btnUse(*f.fm), Qt::LeftButton);
     chooser::setUseConfirmHandler(old);
     QCOMPARE(asked, QStringList{QStringLiteral(
                         "Use 6 Canada stamps, not deductible, totalling $1.37: 1 x $0.92, 4 x "

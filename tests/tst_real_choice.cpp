@@ -10,6 +10,7 @@
 #include "error_reporting.h"
 #include "household_choice.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "test_database.h"
 
 #include <QMenu>
@@ -41,21 +42,21 @@ void TestRealChoice::capAndSpendFirstFromTheKeyboard() {
         fm.show();
         QVERIFY(QTest::qWaitForWindowActive(&fm));
         QTest::keyClick(&fm, Qt::Key_M, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fm.editAtMost));
-        QTest::keyClicks(fm.editAtMost, QStringLiteral("4"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(controls::editAtMost(fm)));
+        QTest::keyClicks(controls::editAtMost(fm), QStringLiteral("4"));
         QTest::keyClick(&fm, Qt::Key_F, Qt::AltModifier);
-        QTRY_VERIFY(fm.ckbxSpendFirst->hasFocus());
-        QTRY_VERIFY(fm.ckbxSpendFirst->isChecked());
+        QTRY_VERIFY(controls::ckbxSpendFirst(fm)->hasFocus());
+        QTRY_VERIFY(controls::ckbxSpendFirst(fm)->isChecked());
         QCOMPARE(chooser::HouseholdAtMost(db.admin()), 4);
 
-        fm.spinPostageNeeded->setFocus();
-        fm.spinPostageNeeded->selectAll();
-        QTest::keyClick(fm.spinPostageNeeded, Qt::Key_Backspace);
-        QTest::keyClicks(fm.spinPostageNeeded, QStringLiteral("1.37"));
-        QTest::keyClick(fm.spinPostageNeeded, Qt::Key_Return);
-        QTRY_VERIFY(!fm.lbxSolutions->items().isEmpty());
+        controls::spinPostageNeeded(fm)->setFocus();
+        controls::spinPostageNeeded(fm)->selectAll();
+        QTest::keyClick(controls::spinPostageNeeded(fm), Qt::Key_Backspace);
+        QTest::keyClicks(controls::spinPostageNeeded(fm), QStringLiteral("1.37"));
+        QTest::keyClick(controls::spinPostageNeeded(fm), Qt::Key_Return);
+        QTRY_VERIFY(!controls::lbxSolutions(fm)->items().isEmpty());
         // No four stamps pay it exactly: the cap's own line says what it costs.
-        const QStringList lines = fm.lbxSolutions->items();
+        const QStringList lines = controls::lbxSolutions(fm)->items();
         QVERIFY2(mostStamps(lines) <= 4, qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.last().startsWith(QStringLiteral("At most 4 stamps")),
                  qPrintable(lines.join(u'\n')));
@@ -74,7 +75,7 @@ void TestRealChoice::theGridsMenuMarksAKind() {
     tfmOmbrix fm;
     fm.show();
     QVERIFY(QTest::qWaitForWindowActive(&fm));
-    platform::DBGrid* grid = fm.dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(fm);
     const QRect second = grid->visualRect(grid->model()->index(1, 0));
     bool chosen = false;
     // The menu is a window of its own: its item is taken by the keyboard once it shows.

@@ -118,14 +118,19 @@ ShoppingList shoppingList(const QString& country, bool deductible, const QList<S
 
 ShoppingList shoppingList(Connection& connection, const QString& country, bool deductible,
                           const QDateTime& now) {
+    OperationRates rates(connection);
+    return shoppingList(connection, rates, country, deductible, now);
+}
+
+ShoppingList shoppingList(Connection& connection, OperationRates& rates, const QString& country,
+                          bool deductible, const QDateTime& now) {
     QList<StockKind> kinds = classStock(connection, country, deductible);
     // A kind the household spends first is one to use up, never to buy again.
     if (const QSet<int> marked = SpendFirstKinds(connection); !marked.isEmpty())
         kinds.removeIf([&](const StockKind& kind) { return marked.contains(int(kind.ID)); });
     const QMap<Currency, std::int32_t> used =
         usedSince(connection, country, deductible, now.toUTC().addDays(-kPaceDays));
-    return shoppingList(country, deductible, kinds, used, now.toLocalTime().date(),
-                        householdRates(connection));
+    return shoppingList(country, deductible, kinds, used, now.toLocalTime().date(), rates.table());
 }
 
 namespace {

@@ -2,13 +2,18 @@
 #include "household_choice_window.h"
 
 #include "at_most_text.h"
+#include "data_source.h"
+#include "dataset.h"
+#include "db_grid.h"
 #include "error.h"
 #include "error_reporting.h"
 #include "household_choice.h"
-#include "main_window.h"
+#include "stamp_store.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -32,15 +37,19 @@ QPixmap markDot(int size) {
 
 } // namespace
 
-ChoiceWindowParts::ChoiceWindowParts(tfmOmbrix& window) : QObject(&window), m_window(window) {
+ChoiceWindowParts::ChoiceWindowParts(QWidget& window, StampStore& store, platform::DataSet& stamps,
+                                     platform::DBGrid& stampsGrid, QLineEdit& atMost,
+                                     QCheckBox& spendFirst)
+    : QObject(&window), m_window(window), m_store(store), m_stamps(stamps), m_grid(stampsGrid),
+      m_atMostEdit(atMost), m_spendFirstBox(spendFirst) {
     try {
-        m_atMost = HouseholdAtMost(m_window.store().cnHousehold);
+        m_atMost = HouseholdAtMost(m_store.cnHousehold);
     } catch (const platform::Error&) {
         // No cap where the setting cannot be read; the grid's statement says why.
         m_atMost = 0;
     }
     showAtMost();
-    connect(m_window.editAtMost, &QLineEdit::editingFinished, this, [this] {
+    connect(&m_atMostEdit, &QLineEdit::editingFinished, this, [this] {
         // A window that is closing says nothing more: what it cannot take goes.
         if (!m_window.isVisible()) {
             showAtMost();
@@ -50,13 +59,13 @@ ChoiceWindowParts::ChoiceWindowParts(tfmOmbrix& window) : QObject(&window), m_wi
     });
 
     // The grid's other cells keep the hook they had.
-    platform::DBGrid* grid = m_window.dbgridStamps;
+    platform::DBGrid* grid = &m_grid;
     grid->setCellRole([this, before = grid->cellRole()](int row, const QString& field, int role) {
         if (QVariant mine = cellRole(row, field, role); mine.isValid())
             return mine;
         return before ? before(row, field, role) : QVariant();
     });
-    connect(m_window.qStamps(), &platform::DataSet::rowsReset, this, [this] { reloadMarks(); });
+    connect(&m_stamps, &platform::DataSet::rowsReset, this, [this] { reloadMarks(); });
     reloadMarks();
 
     m_toggle = new QAction(QCoreApplication::translate("chooser::tfmOmbrix", "&Spend first"), grid);
@@ -72,7 +81,7 @@ ChoiceWindowParts::ChoiceWindowParts(tfmOmbrix& window) : QObject(&window), m_wi
         // The kind under the pointer is the one the menu is about.
         if (const QModelIndex cell = grid->indexAt(at); cell.isValid())
             grid->setCurrentIndex(cell);
-        platform::DataSet& stamps = *m_window.qStamps();
+        platform::DataSet& stamps = m_stamps;
         const int row = stamps.currentIndex();
         m_toggle->setEnabled(stamps.Active() && !stamps.IsEmpty());
         m_toggle->setChecked(row >= 0 && row < stamps.RecordCount() &&
@@ -85,15 +94,15 @@ ChoiceWindowParts::ChoiceWindowParts(tfmOmbrix& window) : QObject(&window), m_wi
 }
 
 bool ChoiceWindowParts::spendFirst() const {
-    return m_window.ckbxSpendFirst->isChecked();
+    return m_spendFirstBox.isChecked();
 }
 
 void ChoiceWindowParts::showAtMost() {
-    m_window.editAtMost->setText(m_atMost > 0 ? QString::number(m_atMost) : QString());
+    m_atMostEdit.setText(m_atMost > 0 ? QString::number(m_atMost) : QString());
 }
 
 void ChoiceWindowParts::commitAtMost() {
-    const QString text = m_window.editAtMost->text();
+    const QString text = m_atMostEdit.text();
     const std::optional<int> atMost = readAtMost(text);
     if (!atMost) {
         showAtMost();
@@ -104,7 +113,7 @@ void ChoiceWindowParts::commitAtMost() {
         return;
     }
     try {
-        SetHouseholdAtMost(m_window.store().cnHousehold, *atMost);
+        SetHouseholdAtMost(m_store.cnHousehold, *atMost);
     } catch (const platform::Error&) {
         showAtMost();
         throw;
@@ -114,7 +123,7 @@ void ChoiceWindowParts::commitAtMost() {
 }
 
 void ChoiceWindowParts::toggleSpendFirst() {
-    platform::DataSet& stamps = *m_window.qStamps();
+    platform::DataSet& stamps = m_stamps;
     if (!stamps.Active() || stamps.IsEmpty())
         return;
     // A change typed into the grid goes to the table first, as moving to
@@ -125,26 +134,26 @@ void ChoiceWindowParts::toggleSpendFirst() {
     if (row < 0 || row >= stamps.RecordCount())
         return;
     const int id = stamps.keyAt(row).toInt();
-    SetSpendFirst(m_window.store().cnHousehold, id, !m_marked.contains(id));
+    SetSpendFirst(m_store.cnHousehold, id, !m_marked.contains(id));
     reloadMarks();
 }
 
 void ChoiceWindowParts::reloadMarks() {
     m_marked.clear();
-    if (m_window.qStamps()->Active()) {
+    if (m_stamps.Active()) {
         try {
-            m_marked = SpendFirstKinds(m_window.store().cnHousehold);
+            m_marked = SpendFirstKinds(m_store.cnHousehold);
             // The cap another machine of the household set, unless one is
             // being typed here.
-            if (!m_window.editAtMost->hasFocus()) {
-                m_atMost = HouseholdAtMost(m_window.store().cnHousehold);
+            if (!m_atMostEdit.hasFocus()) {
+                m_atMost = HouseholdAtMost(m_store.cnHousehold);
                 showAtMost();
             }
         } catch (const platform::Error&) {
             // The grid's own statement reports what is wrong with the table.
         }
     }
-    m_window.dbgridStamps->refreshCells();
+    m_grid.refreshCells();
 }
 
 QVariant ChoiceWindowParts::cellRole(int row, const QString& field, int role) const {
@@ -153,7 +162,7 @@ QVariant ChoiceWindowParts::cellRole(int row, const QString& field, int role) co
     if (role != Qt::DecorationRole && role != Qt::ToolTipRole &&
         role != Qt::AccessibleDescriptionRole)
         return {};
-    platform::DataSet& stamps = *m_window.qStamps();
+    platform::DataSet& stamps = m_stamps;
     if (row < 0 || row >= stamps.RecordCount() || !m_marked.contains(stamps.keyAt(row).toInt()))
         return {};
     switch (role) {

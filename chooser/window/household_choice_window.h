@@ -11,15 +11,25 @@
 #include <QVariant>
 
 class QAction;
+class QCheckBox;
+class QLineEdit;
+
+namespace platform {
+class DataSet;
+class DBGrid;
+} // namespace platform
 
 namespace chooser {
 
-class tfmOmbrix;
+class StampStore;
 
 class ChoiceWindowParts : public QObject {
     Q_OBJECT
 public:
-    explicit ChoiceWindowParts(tfmOmbrix& window);
+    // `window` owns the parts; `stamps` is the grid's live list, `atMost` and
+    // `spendFirst` the layout's field and box.
+    ChoiceWindowParts(QWidget& window, StampStore& store, platform::DataSet& stamps,
+                      platform::DBGrid& grid, QLineEdit& atMost, QCheckBox& spendFirst);
 
     // What the search reads: the cap in the field (0 for none) and the box.
     int atMost() const { return m_atMost; }
@@ -40,7 +50,12 @@ private:
     QVariant cellRole(int row, const QString& field, int role) const;
     void showAtMost();
 
-    tfmOmbrix& m_window;
+    QWidget& m_window;
+    StampStore& m_store;
+    platform::DataSet& m_stamps;
+    platform::DBGrid& m_grid;
+    QLineEdit& m_atMostEdit;
+    QCheckBox& m_spendFirstBox;
     int m_atMost = 0;
     QSet<int> m_marked;
     QAction* m_toggle = nullptr;
