@@ -18,6 +18,7 @@
 #include "ui_main_window.h"
 
 #include "error_reporting.h"
+#include "focus_return.h"
 #include "help.h"
 #include "history_window.h"
 #include "household_choice_window.h"
@@ -90,6 +91,7 @@ tfmOmbrix::tfmOmbrix(QWidget* parent)
     addShortcuts();
     connectHousehold();
     followChangesElsewhere();
+    new platform::FocusReturn(this);
 }
 
 void tfmOmbrix::makeStampList() {
