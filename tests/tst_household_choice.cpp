@@ -144,8 +144,15 @@ void TestHouseholdChoice::marksAreKept() {
     platform::Connection other(QStringLiteral("other"));
     other.OpenDefinition(db.alias());
     QCOMPARE(chooser::SpendFirstKinds(other), QSet<int>({idOf(db, "0.12")}));
-    // The stock itself, and the layout its files show, stay as they were.
+    // The stock itself stays as it was; its file gains the marks' column, and
+    // only while a kind is marked.
     QCOMPARE(testing::stored(db), before);
+    QCOMPARE(chooser::inventory::exportCsv(db.admin()),
+             QStringLiteral("Country,Deductible,Denomination,OnHand,TheComment,SpendFirst\n"
+                            "Canada,false,0.05,30,,false\n"
+                            "Canada,false,0.12,20,,true\n"
+                            "Canada,false,1.00,4,,false\n"));
+    chooser::SetSpendFirst(db.admin(), idOf(db, "0.12"), false);
     QCOMPARE(chooser::inventory::exportCsv(db.admin()), exported);
 }
 
@@ -180,13 +187,22 @@ void TestHouseholdChoice::marksGoWithTheirKind() {
         QCOMPARE(idOf(db, "2.00"), gone);
     QCOMPARE(marks(db), QStringList({"0.05*", "0.12", "2"}));
 
-    // A replace of the whole stock makes every kind anew, unmarked.
+    // A replace of the whole stock makes every kind anew: a file without the
+    // marks' column gives them back to the kinds of the same class and
+    // denomination, as their levels; a file with it says which are marked.
     chooser::inventory::importCsv(db.admin(),
                                   QStringLiteral("Country,Deductible,Denomination,OnHand\n"
                                                  "Canada,False,0.05,30\n"
                                                  "Canada,False,0.12,20\n"),
                                   true);
-    QCOMPARE(marks(db), QStringList({"0.05", "0.12"}));
+    QCOMPARE(marks(db), QStringList({"0.05*", "0.12"}));
+    chooser::inventory::importCsv(
+        db.admin(),
+        QStringLiteral("Country,Deductible,Denomination,OnHand,SpendFirst\n"
+                       "Canada,False,0.05,30,false\n"
+                       "Canada,False,0.12,20,true\n"),
+        true);
+    QCOMPARE(marks(db), QStringList({"0.05", "0.12*"}));
 }
 
 QTEST_GUILESS_MAIN(TestHouseholdChoice)

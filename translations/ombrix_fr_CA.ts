@@ -22,6 +22,10 @@
         <source>%n rate row(s)</source>
         <translation><numerusform>%n rangée de tarif</numerusform><numerusform>%n rangées de tarif</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n spend-first stamp(s)</source>
+        <translation><numerusform>%n timbre à écouler d’abord</numerusform><numerusform>%n timbres à écouler d’abord</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>DatabaseLayout</name>
@@ -195,6 +199,10 @@ Licence : %2
     <message>
         <source>%1: '%2' is no rate stamp of %3</source>
         <translation>%1 : « %2 » n’est pas un timbre à tarif de %3</translation>
+    </message>
+    <message>
+        <source>SpendFirst '%1' is not true/false, t/f, 1/0 or yes/no</source>
+        <translation>SpendFirst « %1 » n’est pas true/false, t/f, 1/0 ou yes/no</translation>
     </message>
 </context>
 <context>
@@ -1162,6 +1170,18 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <source>Undo delete</source>
         <translation>Annuler la suppression</translation>
     </message>
+    <message>
+        <source>&amp;Spend first</source>
+        <translation>É&amp;couler d’abord</translation>
+    </message>
+    <message>
+        <source>Spend first: a search with spend first checked takes these stamps before others (Ctrl+M)</source>
+        <translation>À écouler d’abord : une recherche avec « écouler d’abord » coché prend ces timbres avant les autres (Ctrl+M)</translation>
+    </message>
+    <message>
+        <source>spend first</source>
+        <translation>à écouler d’abord</translation>
+    </message>
 </context>
 <context>
     <name>inventory</name>
@@ -1742,7 +1762,7 @@ Essayez « ombrix-cli --help ».
         <source>The postage one class (default Canada, not deductible) used in the
 year, by month, with each use listed and its face value: as text on
 standard output, or in the files given: the uses as CSV (a line per
-use, with its month), the months&apos; totals as CSV, and a printable
+use, with its month), the months' totals as CSV, and a printable
 PDF; an existing file is replaced only with --force.</source>
         <translation>L’affranchissement qu’une catégorie (Canada, non déductible par défaut)
 a utilisé dans l’année, par mois, avec chaque utilisation et sa valeur
@@ -1752,13 +1772,13 @@ totaux des mois en CSV et un PDF imprimable; un fichier existant n’est
 remplacé qu’avec --force.</translation>
     </message>
     <message>
-        <source>List the class&apos;s kinds with their minimum and wanted counts.</source>
+        <source>List the class's kinds with their minimum and wanted counts.</source>
         <translation>Énumère les sortes de la catégorie avec leur minimum et leur nombre
 voulu.</translation>
     </message>
     <message>
-        <source>Set the minimum and the wanted count of the class&apos;s kind of
-DENOMINATION (0.92, say, or a rate stamp&apos;s name such as P), or take
+        <source>Set the minimum and the wanted count of the class's kind of
+DENOMINATION (0.92, say, or a rate stamp's name such as P), or take
 them away with --clear.</source>
         <translation>Fixe le minimum et le nombre voulu de la sorte de la catégorie de valeur
 DENOMINATION (0.92, par exemple, ou le nom d’un timbre à tarif comme P),
@@ -1767,7 +1787,7 @@ ou les retire avec --clear.</translation>
     <message>
         <source>Each kind of the class below its minimum: how many to buy to reach
 its wanted count and their face value, and how many weeks the kind
-lasts at the pace of the class&apos;s uses of the last 90 days.</source>
+lasts at the pace of the class's uses of the last 90 days.</source>
         <translation>Chaque sorte de la catégorie sous son minimum : combien en acheter pour
 atteindre son nombre voulu et leur valeur faciale, et combien de
 semaines la sorte dure au rythme des utilisations de la catégorie des
@@ -1782,7 +1802,7 @@ semaines la sorte dure au rythme des utilisations de la catégorie des
         <translation>Codes de retour : 0 réussite, 1 le travail a échoué, 2 une ligne de commande erronée.</translation>
     </message>
     <message>
-        <source>%1: unknown option &apos;%2&apos;</source>
+        <source>%1: unknown option '%2'</source>
         <translation>%1 : option « %2 » inconnue</translation>
     </message>
     <message>
@@ -1791,8 +1811,8 @@ semaines la sorte dure au rythme des utilisations de la catégorie des
 Sets up and maintains the stamp database of the Ombrix stamp chooser and
 runs its postage search without the window.
 
-&apos;ombrix-cli COMMAND --help&apos; prints the usage of that command alone, and
-&apos;ombrix-cli --version&apos; the version of the tool.
+'ombrix-cli COMMAND --help' prints the usage of that command alone, and
+'ombrix-cli --version' the version of the tool.
 
 Commands:
 </source>
@@ -1813,7 +1833,7 @@ Commandes :
     </message>
     <message>
         <source>ombrix-cli: %1
-Try &apos;ombrix-cli %2 --help&apos;.
+Try 'ombrix-cli %2 --help'.
 </source>
         <translation>ombrix-cli : %1
 Essayez « ombrix-cli %2 --help ».
@@ -1823,7 +1843,7 @@ Essayez « ombrix-cli %2 --help ».
         <source>The postage rates in force on the day (default today), of one posting
 country (Canada or USA) or of both, as a table of service, band,
 price and dates under the day the rates are known on (--sources adds
-each row&apos;s source), then what the next known change does to the rate
+each row's source), then what the next known change does to the rate
 stamps in stock.</source>
         <translation>Les tarifs postaux en vigueur le jour (aujourd’hui par défaut), d’un
 pays d’expédition (Canada ou USA) ou des deux, en tableau de service,
@@ -1833,7 +1853,7 @@ changement connu fait aux timbres à tarif en stock.</translation>
     </message>
     <message>
         <source>Add dated rate rows from a CSV file as rates export writes it, or
-from the Canadian regulation&apos;s official consolidated XML; an open
+from the Canadian regulation's official consolidated XML; an open
 row of the same band is closed on the day before the new one. A row
 refused (by its line) leaves the rates as they were.</source>
         <translation>Ajoute des rangées de tarifs datées d’un fichier CSV tel que rates
@@ -1852,8 +1872,8 @@ Canada (or the country of --from or --country) on the day (default
 today) to Canada, USA or any other country, and the rates it takes
 with their dates. WEIGHT has its unit: 45g, 30.1 g, 1.5oz.
 A letter within Canada takes the booklet, coil or pane rate (the P
-stamp&apos;s) unless --single-stamp asks for the single stamp&apos;s;
---nonmachinable adds the USA&apos;s surcharge. search and use take both.</source>
+stamp's) unless --single-stamp asks for the single stamp's;
+--nonmachinable adds the USA's surcharge. search and use take both.</source>
         <translation>L’affranchissement d’une lettre (surdimensionnée avec --oversize)
 postée au Canada (ou dans le pays de --from ou de --country) le jour
 (aujourd’hui par défaut) à destination du Canada, des USA ou de tout
@@ -1871,9 +1891,12 @@ rate stamps at their value on the day (default today).
 --stats adds to standard error how many times each statement ran, and
 the rows and statements of the copy of the class the search ran on.
 --suggest adds, when the stock pays only by overpaying or not at
-all, a line with the fewest stamps of the class&apos;s kinds to buy that
+all, a line with the fewest stamps of the class's kinds to buy that
 with the stock on hand pay AMOUNT exactly, on one letter (at most 10
-stamps).
+stamps, or the cap), never of a kind marked spend first.
+--at-most N lists only combinations of at most N stamps (1 to 99;
+default the household's cap, see at-most); --spend-first puts the
+kinds marked spend first before fewer stamps (see spend-first).
 --numbered puts before each combination listed its number, [1], [2]...,
 as use --line N counts them.</source>
         <translation>Fait la recherche d’affranchissement pour AMOUNT dollars (0,01 à 100)
@@ -1886,12 +1909,17 @@ catégorie sur laquelle la recherche a porté.
 --suggest ajoute, quand le stock ne paie qu’en payant trop ou pas du
 tout, une ligne avec le moins de timbres des sortes de la catégorie à
 acheter qui, avec le stock en main, paient AMOUNT exactement, sur une
-lettre (au plus 10 timbres).
+lettre (au plus 10 timbres, ou le plafond), jamais d’une sorte marquée
+à écouler d’abord.
+--at-most N n’affiche que les combinaisons d’au plus N timbres (1 à 99;
+par défaut le plafond du ménage, voir at-most); --spend-first fait
+passer les sortes marquées à écouler d’abord avant le moins de timbres
+(voir spend-first).
 --numbered met devant chaque combinaison affichée son numéro, [1], [2]...,
 comme use --line N les compte.</translation>
     </message>
     <message>
-        <source>The same for the postage of a letter posted in the class&apos;s country,
+        <source>The same for the postage of a letter posted in the class's country,
 as postage gives it; its first line names the rates it used.</source>
         <translation>La même chose pour l’affranchissement d’une lettre postée dans le pays
 de la catégorie, tel que postage le donne; sa première ligne nomme les
@@ -1902,10 +1930,10 @@ tarifs utilisés.</translation>
 its selected line (the last), or of the N-th line listed (from 1), off
 the stock in one transaction; exit code 1 when there is nothing to use
 or a kind no longer has enough on hand (then nothing changes).
---note keeps the use&apos;s purpose or recipient with it.
+--note keeps the use's purpose or recipient with it.
 At a terminal, --line N of a line worth more than AMOUNT asks first;
 --yes takes it without asking. --dry-run shows what the use would
-change, and changes nothing.</source>
+change, and changes nothing. --at-most and --spend-first as search.</source>
         <translation>Fait la recherche silencieuse pour AMOUNT comme search et retire du
 stock, en une seule transaction, les timbres de sa ligne choisie (la
 dernière) ou de la N-ième ligne affichée (à partir de 1); code de retour
@@ -1914,7 +1942,8 @@ timbres en main (rien ne change alors).
 --note garde avec l’utilisation son objet ou son destinataire.
 Dans un terminal, --line N d’une ligne qui vaut plus que AMOUNT demande
 d’abord; --yes la prend sans demander. --dry-run montre ce que
-l’utilisation changerait, et ne change rien.</translation>
+l’utilisation changerait, et ne change rien. --at-most et --spend-first
+comme search.</translation>
     </message>
     <message>
         <source>The same for the postage of a letter, as search takes it.</source>
@@ -1929,10 +1958,10 @@ what that would change, and changes nothing.</source>
     </message>
     <message>
         <source>One line per use, newest first: local date and time, class, amount,
-the line, its note, and &quot;undone&quot; where it was undone; on a terminal
+the line, its note, and "undone" where it was undone; on a terminal
 as a table whose columns line up. --year keeps the uses of a year, and
 --country with --deductible those of a class (Canada when --country
-is not given), as the History window&apos;s filters do. --csv writes them
+is not given), as the History window's filters do. --csv writes them
 as CSV, as the History window exports them, to standard output or to
 FILE; an existing file is replaced only with --force.</source>
         <translation>Une ligne par utilisation, la plus récente d’abord : date et heure
@@ -1950,9 +1979,9 @@ n’est remplacé qu’avec --force.</translation>
     </message>
     <message>
         <source>Create a SQLite database with the table Stamps and define the alias
-(default alias Household, default file in the user&apos;s data folder).
+(default alias Household, default file in the user's data folder).
 --sample fills in a small Canadian and US stock; --force replaces an
-existing stamp database (never another file or another program&apos;s
+existing stamp database (never another file or another program's
 database) and alias definition; --if-missing does
 nothing when the alias is defined already (by the user or the system),
 and names the database file again when only the alias is missing.</source>
@@ -1967,8 +1996,8 @@ quand seul l’alias manque.</translation>
     </message>
     <message>
         <source>Create the table Stamps in an existing PostgreSQL database and define
-the alias. CONNINFO is libpq&apos;s: &quot;host=H port=P dbname=D user=U&quot;,
-&quot;service=S&quot; or a postgresql:// URI, never with a password (libpq reads
+the alias. CONNINFO is libpq's: "host=H port=P dbname=D user=U",
+"service=S" or a postgresql:// URI, never with a password (libpq reads
 that from ~/.pgpass, a service file or PGPASSWORD). --force replaces
 the alias definition; a table Stamps that exists is never replaced.</source>
         <translation>Crée la table Stamps dans une base PostgreSQL existante et définit
@@ -2004,9 +2033,101 @@ an existing file is replaced only with --force.</source>
 un fichier existant n’est remplacé qu’avec --force.</translation>
     </message>
     <message>
-        <source>List what breaks the inventory&apos;s rules; exit code 1 when anything is found.</source>
+        <source>List what breaks the inventory's rules; exit code 1 when anything is found.</source>
         <translation>Énumère ce qui enfreint les règles de l’inventaire; code de retour 1
 quand quelque chose est trouvé.</translation>
+    </message>
+    <message>
+        <source>The stock of %1 has no kind of %2; nothing was marked</source>
+        <translation>Le stock de %1 n’a pas de sorte de %2; rien n’a été marqué</translation>
+    </message>
+    <message>
+        <source>%1 is in the stock of %2 %3 times, so it is not clear which to mark; 'ombrix-cli check' lists the rows</source>
+        <translation>%1 est %3 fois dans le stock de %2, donc on ne sait pas laquelle marquer; « ombrix-cli check » énumère les rangées</translation>
+    </message>
+    <message>
+        <source>%1: --at-most: %2</source>
+        <translation>%1 : --at-most : %2</translation>
+    </message>
+    <message>
+        <source>at-most: %1</source>
+        <translation>at-most : %1</translation>
+    </message>
+    <message>
+        <source>at-most: give N or --clear, not both</source>
+        <translation>at-most : donnez N ou --clear, pas les deux</translation>
+    </message>
+    <message>
+        <source>The household sets no cap on stamps.
+</source>
+        <translation>Le ménage ne fixe aucun plafond de timbres.
+</translation>
+    </message>
+    <message>
+        <source>The household puts at most %1 on a letter.
+</source>
+        <translation>Le ménage met au plus %1 sur une lettre.
+</translation>
+    </message>
+    <message>
+        <source>spend-first: give the DENOMINATION of each kind to unmark</source>
+        <translation>spend-first : donnez la valeur DENOMINATION de chaque sorte à démarquer</translation>
+    </message>
+    <message>
+        <source>spend-first: '%1' is neither a denomination nor a rate stamp of %2</source>
+        <translation>spend-first : « %1 » n’est ni une valeur ni un timbre à tarif de %2</translation>
+    </message>
+    <message>
+        <source>%1 in %2: no longer spent first.
+</source>
+        <translation>%1 dans %2 : ne sont plus à écouler d’abord.
+</translation>
+    </message>
+    <message>
+        <source>%1 in %2: spent first.
+</source>
+        <translation>%1 dans %2 : à écouler d’abord.
+</translation>
+    </message>
+    <message>
+        <source>  %1: %2 on hand%3
+</source>
+        <translation>  %1 : %2 en main%3
+</translation>
+    </message>
+    <message>
+        <source>, spend first</source>
+        <translation>, à écouler d’abord</translation>
+    </message>
+    <message>
+        <source>Show the household's cap on stamps for one letter, or set it to N
+(1 to 99), or take it away with --clear. Every search and use, in
+the window and here, lists only combinations of at most that many
+stamps unless --at-most says otherwise.</source>
+        <translation>Affiche le plafond de timbres du ménage pour une lettre, ou le fixe à N
+(1 à 99), ou le retire avec --clear. Chaque recherche et utilisation,
+dans la fenêtre et ici, n’affiche que les combinaisons d’au plus autant
+de timbres, sauf si --at-most dit autre chose.</translation>
+    </message>
+    <message>
+        <source>List the class's kinds and which of them are marked spend first.</source>
+        <translation>Énumère les sortes de la catégorie et celles qui sont marquées à
+écouler d’abord.</translation>
+    </message>
+    <message>
+        <source>Mark the class's kinds of each DENOMINATION (0.05, say, or a rate
+stamp's name such as P) spend first, or unmark them with --clear;
+a kind the class does not hold changes nothing. A search with
+--spend-first (the window's spend first) takes, among combinations
+that overpay the least, those with the most marked stamps; the
+shopping list and --suggest never buy a marked kind.</source>
+        <translation>Marque à écouler d’abord les sortes de la catégorie de chaque valeur
+DENOMINATION (0.05, par exemple, ou le nom d’un timbre à tarif comme P),
+ou retire la marque avec --clear; une sorte que la catégorie n’a pas ne
+change rien. Une recherche avec --spend-first (la case « écouler
+d’abord » de la fenêtre) prend, parmi les combinaisons qui paient le
+moins de trop, celles qui ont le plus de timbres marqués; la liste
+d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
     </message>
 </context>
 <context>
@@ -2301,5 +2422,53 @@ quand quelque chose est trouvé.</translation>
         <source>Letter</source>
         <translation>Lettre</translation>
     </message>
+    <message>
+        <source>spend &amp;first</source>
+        <translation>écouler d’a&amp;bord</translation>
+    </message>
+    <message>
+        <source>among the combinations that overpay the least, those with the most stamps of kinds marked spend first</source>
+        <translation>parmi les combinaisons qui paient le moins de trop, celles qui ont le plus de timbres des sortes marquées à écouler d’abord</translation>
+    </message>
+    <message>
+        <source>at &amp;most</source>
+        <translation>au &amp;plus</translation>
+    </message>
+    <message>
+        <source>at most N stamps</source>
+        <translation>au plus N timbres</translation>
+    </message>
+    <message>
+        <source>the household's cap on stamps for one letter, empty for none</source>
+        <translation>le plafond de timbres du ménage pour une lettre, vide pour aucun</translation>
+    </message>
 </context>
+<context>
+    <name>HouseholdChoice</name>
+    <message>
+        <source>the cap on stamps is a whole number from 1 to %1, not '%2'</source>
+        <translation>le plafond de timbres est un nombre entier de 1 à %1, pas « %2 »</translation>
+    </message>
+    <message>
+        <source>The stamps on a letter are at most a number from 1 to %1, or 0 for no limit, not %2</source>
+        <translation>Les timbres d’une lettre sont au plus un nombre de 1 à %1, ou 0 pour aucune limite, pas %2</translation>
+    </message>
+    <message>
+        <source>There is no kind %1 in the stock; nothing was marked</source>
+        <translation>Il n’y a pas de sorte %1 dans le stock; rien n’a été marqué</translation>
+    </message>
+    </context>
+<context>
+    <name>SpendFirst</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1
+It spends %2.</source>
+        <translation>%1
+Elle écoule %2.</translation>
+    </message>
+    </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_kinds.h"
+#include "spent_first.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
@@ -439,6 +440,7 @@ StampUse useStamps(Connection& connection, OperationRates& rates, const StampUse
     use.ID = record.FieldByName(QStringLiteral("ID")).value().toLongLong();
     record.Close();
     recordUseNote(connection, use.ID, use.Note);
+    recordSpentFirst(connection, use.ID, use.SpentFirst);
     if (!taken.empty())
         recordKindsTaken(connection, use.ID, taken);
     // A use of today's stamps is when their stored values follow the rates.
@@ -605,7 +607,7 @@ QStringList historyCells(const StampUse& use) {
         QStringLiteral("$%.2f"), {static_cast<long double>(use.Amount.raw()) / Currency::Scale},
         platform::FormatSettings::current());
     return {when,     className(use.Country, use.Deductible),
-            amount,   namedLine(use),
+            amount,   stampsWithSpentFirst(namedLine(use), use.SpentFirst),
             use.Note, use.Undone ? QCoreApplication::translate("StampUse", "undone") : QString()};
 }
 

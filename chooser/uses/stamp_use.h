@@ -54,6 +54,9 @@ struct StampUse {
     // where it took fixed stamps only, or where they were not read. A kind
     // without a name here is a fixed one and names nothing.
     std::vector<KindTaken> RateStamps;
+    // How many of its stamps were of kinds marked "spend first", as the caller
+    // counted them (markedStampsIn); recorded with the use (spent_first.h).
+    std::int32_t SpentFirst = 0;
 };
 
 // Whether the database records uses: one made before they were, opened

@@ -5,6 +5,7 @@
 #include "error.h"
 #include "error_reporting.h"
 #include "format.h"
+#include "spent_first.h"
 #include "stamp_use.h"
 #include "whole_file.h"
 #include "window_place.h"
@@ -179,7 +180,7 @@ void tfmHistory::showUses() {
             localTime(use).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
             className(use.Country, use.Deductible),
             dollars(use.Amount),
-            stampsText(use),
+            stampsWithSpentFirst(stampsText(use), use.SpentFirst),
             dollars(faceValue(use)),
             use.Note,
             use.Undone ? QCoreApplication::translate("chooser::tfmHistory", "undone") : QString()};

@@ -36,6 +36,7 @@ namespace chooser {
 
 class OperationRates;
 class StockWindowParts;
+class ChoiceWindowParts;
 
 class tfmOmbrix : public platform::Form, public SearchHost {
     Q_OBJECT
@@ -85,6 +86,8 @@ public:
     int AddSolution(const QString& line) override;
     void SelectSolution(int index) override;
     void RepaintSolutions() override;
+    int AtMost() const override;
+    bool SpendFirst() const override;
     // Keeps the window answering while the search runs; true once the user
     // has asked it to stop (Esc, Stop, closing the window).
     bool StopRequested() override;
@@ -189,6 +192,8 @@ private:
 
     // Stock levels, the shopping list and what to buy (shopping_window.h).
     StockWindowParts* m_stockParts = nullptr;
+    // The cap, the spend-first box and the grid's marks (household_choice_window.h).
+    ChoiceWindowParts* m_choiceParts = nullptr;
 };
 
 } // namespace chooser

@@ -273,7 +273,8 @@ void StockWindowParts::kindRestored(const StampKind& kind) {
 }
 
 void StockWindowParts::searchEnded(const SearchRecord& record) {
-    emit noteChanged(purchaseSuggestion(m_store, record));
+    emit noteChanged(purchaseSuggestion(
+        m_store, record, purchaseRules(m_store.cnHousehold, record, m_shown.AtMost())));
 }
 
 void StockWindowParts::solutionsCleared() {
