@@ -232,6 +232,8 @@ private:
     bool m_inQuotes = false, m_cellStarted = false, m_afterQuote = false;
 };
 
+} // namespace
+
 // Reads CSV from a device a line at a time, as UTF-8 that must be valid:
 // text with bytes that are not UTF-8 is refused with its line, never read
 // with replacement characters. Any readable stream will do (a pipe, a FIFO):
@@ -269,7 +271,6 @@ void readCsv(QIODevice& device, const std::function<void(CsvRow&)>& row) {
     reader.finish();
 }
 
-} // namespace
 
 QList<CsvRow> parseCsv(const QString& csv) {
     QList<CsvRow> rows;

@@ -1,6 +1,7 @@
 // ombrix-cli: sets up and maintains the stamp database and runs the postage
 // search headless, with the same lines the window shows.
 #include "aliases.h"
+#include "batch_command.h"
 #include "confirm.h"
 #include "connection.h"
 #include "decimal_text.h"
@@ -1648,6 +1649,10 @@ int run(int argc, char** argv) {
             return withOutputWritten(cmdShoppingList(args));
         if (command == u"postage")
             return withOutputWritten(cmdPostage(args));
+        if (command == u"batch")
+            return withOutputWritten(cli::cmdBatch(
+                args, {parse, out, searchCountry, connectAlias, printDryRun,
+                       [](const QString& message) { throw UsageError{message}; }}));
         throw UsageError{
             QCoreApplication::translate("ombrix-cli", "unknown command '%1'").arg(command)};
     } catch (const UsageError& e) {
