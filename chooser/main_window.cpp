@@ -193,6 +193,7 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     manual->setShortcutContext(Qt::WindowShortcut);
     addAction(manual);
     connect(manual, &QAction::triggered, this, [this] { showManual(this); });
+    addBatchAction();
     connect(m_undoUse, &QAction::triggered, this, [this] { platform::guarded([&] { Undo(); }); });
     m_store->Connect();
     // A server gone away is tried again by the next statement; until then the
@@ -643,6 +644,8 @@ void tfmOmbrix::showSolutionsMenu(const QPoint& at, bool pointed) {
     m_undoUse->setText(m_deleted ? QCoreApplication::translate("chooser::tfmOmbrix", "Undo delete")
                                  : QCoreApplication::translate("chooser::tfmOmbrix", "Undo use"));
     menu.addAction(m_undoUse);
+    if (auto* batch = findChild<QAction*>(QStringLiteral("actBatch"), Qt::FindDirectChildrenOnly))
+        menu.addAction(batch);
     if (menu.exec(lbxSolutions->viewport()->mapToGlobal(at)) == use)
         platform::guarded([&] { btnUseClick(lbxSolutions); });
 }

@@ -100,6 +100,8 @@ private:
     // After a use or an undo: the grid shows the counts now stored, and the
     // lines, found on the stock before, go.
     void stockChanged();
+    // The Batch dialog's action (batch_dialog.cpp).
+    void addBatchAction();
     // Under the solutions list, until the next use, undo, delete, search or
     // class change: what the use took and the key that puts it back.
     void showUseStatus(const StampUse& use);
