@@ -1,6 +1,16 @@
-// The batch planner: patterns per postage and the integer program over them.
+// The batch planner: the paying patterns of each postage, and the integer
+// program over how many letters carry each, solved with GLPK one step of the
+// order of merit at a time.
 #include "batch_plan.h"
 
+#include <glpk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numeric>
 #include <stdexcept>
 
 namespace chooser {
@@ -42,12 +52,576 @@ std::vector<std::int64_t> BatchPlan::stampsOfKind(std::size_t kinds) const {
     return used;
 }
 
-BatchPlan planBatch(const std::vector<BatchKind>&, const std::vector<BatchLetter>& letters,
-                    const BatchOptions&) {
-    // Not planned yet: every letter left unpaid.
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The patterns offered to the program. Above this many the enumeration of a
+// postage stops at the largest stamp count that fits, and the plan is no
+// longer proven: the program's size stays bounded however large the stock.
+constexpr std::size_t patternBudget = 60000;
+constexpr std::size_t patternBudgetPerPostage = 20000;
+constexpr std::int32_t noLimit = std::numeric_limits<std::int32_t>::max();
+
+struct Pattern {
+    BatchPattern stamps;
+    std::int64_t over = 0; // overpayment, in units
+    std::int64_t marked = 0;
+    std::int64_t count = 0;
+};
+
+// The letters of one postage.
+struct Group {
+    std::int64_t postage = 0; // in units
+    std::vector<int> lines;
+    std::int64_t demand = 0;
+    std::vector<Pattern> patterns;
+    bool complete = false;
+};
+
+// Every multiset of kinds that pays a postage and loses its pay with any
+// stamp taken off. Kinds are tried from the largest value down and a pattern
+// ends with the stamp that reaches the postage: that stamp is the smallest,
+// and the sum before it was short, so each such multiset comes out once and
+// nothing else does.
+class Enumerator {
+public:
+    Enumerator(const std::vector<BatchKind>& kinds, const std::vector<std::int64_t>& units,
+               bool spendFirst, Clock::time_point deadline)
+        : m_kinds(kinds), m_units(units), m_spendFirst(spendFirst), m_deadline(deadline) {
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            if (kinds[i].onHand > 0)
+                m_order.push_back(int(i));
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            return units[std::size_t(a)] > units[std::size_t(b)];
+        });
+        m_suffix.assign(m_order.size() + 1, 0);
+        for (std::size_t j = m_order.size(); j-- > 0;)
+            m_suffix[j] = m_suffix[j + 1] +
+                          units[std::size_t(m_order[j])] * kinds[std::size_t(m_order[j])].onHand;
+        m_counts.assign(m_order.size(), 0);
+    }
+
+    struct Result {
+        std::vector<Pattern> patterns;
+        bool cut = false;        // the stamp limit left some pattern out
+        bool overBudget = false; // stopped at the budget or the deadline: incomplete
+    };
+
+    // The patterns of at most `limit` stamps overpaying at most `maxOver`;
+    // `limitIsCap` says the limit is the household's, which leaves nothing
+    // out that a plan may use.
+    Result run(std::int64_t postage, std::int32_t limit, bool limitIsCap, std::int64_t maxOver,
+               std::size_t budget) {
+        m_result = {};
+        m_nodes = 0;
+        m_limit = limit;
+        m_limitIsCap = limitIsCap;
+        m_maxOver = maxOver;
+        m_budget = budget;
+        dfs(0, postage, 0);
+        std::fill(m_counts.begin(), m_counts.end(), 0);
+        return std::move(m_result);
+    }
+
+private:
+    void dfs(std::size_t j, std::int64_t remaining, std::int32_t size) {
+        if (m_result.overBudget || j == m_order.size() || m_suffix[j] < remaining)
+            return;
+        if ((++m_nodes & 0x3fff) == 0 && Clock::now() > m_deadline) {
+            m_result.overBudget = true;
+            return;
+        }
+        const std::size_t kind = std::size_t(m_order[j]);
+        const std::int64_t v = m_units[kind];
+        // The kinds from here on are worth at most v each.
+        if ((std::int64_t(m_limit) - size) * v < remaining) {
+            if (!m_limitIsCap)
+                m_result.cut = true;
+            return;
+        }
+        const std::int64_t reach = (remaining + v - 1) / v;
+        const std::int64_t byStock = std::min<std::int64_t>(m_kinds[kind].onHand, reach);
+        const std::int64_t room = std::int64_t(m_limit) - size;
+        if (room < byStock && !m_limitIsCap)
+            m_result.cut = true;
+        const std::int64_t most = std::min(byStock, room);
+        if (most == reach && reach * v - remaining <= m_maxOver) {
+            m_counts[j] = std::int32_t(reach);
+            record();
+            if (m_result.overBudget)
+                return;
+        }
+        for (std::int64_t c = std::min(most, reach - 1); c >= 0; --c) {
+            m_counts[j] = std::int32_t(c);
+            dfs(j + 1, remaining - c * v, size + std::int32_t(c));
+        }
+        m_counts[j] = 0;
+    }
+
+    void record() {
+        if (m_result.patterns.size() >= m_budget) {
+            m_result.overBudget = true;
+            return;
+        }
+        Pattern p;
+        std::int64_t value = 0;
+        for (std::size_t j = 0; j < m_order.size(); ++j) {
+            if (m_counts[j] == 0)
+                continue;
+            const std::size_t kind = std::size_t(m_order[j]);
+            p.stamps.stamps.emplace_back(int(kind), m_counts[j]);
+            value += m_units[kind] * m_counts[j];
+            p.count += m_counts[j];
+            if (m_spendFirst && m_kinds[kind].spendFirst)
+                p.marked += m_counts[j];
+        }
+        std::sort(p.stamps.stamps.begin(), p.stamps.stamps.end());
+        p.over = value;
+        m_result.patterns.push_back(std::move(p));
+    }
+
+    const std::vector<BatchKind>& m_kinds;
+    const std::vector<std::int64_t>& m_units;
+    bool m_spendFirst;
+    Clock::time_point m_deadline;
+    std::uint64_t m_nodes = 0;
+    std::vector<int> m_order;           // kinds on hand, largest value first
+    std::vector<std::int64_t> m_suffix; // value of the stock from each place on
+    std::vector<std::int32_t> m_counts; // the pattern being built, by place
+    std::int32_t m_limit = noLimit;
+    bool m_limitIsCap = false;
+    std::int64_t m_maxOver = 0;
+    std::size_t m_budget = 0;
+    Result m_result;
+};
+
+bool better(const Pattern& a, const Pattern& b) {
+    if (a.over != b.over)
+        return a.over < b.over;
+    if (a.marked != b.marked)
+        return a.marked > b.marked;
+    if (a.count != b.count)
+        return a.count < b.count;
+    return a.stamps.stamps < b.stamps.stamps;
+}
+
+// The patterns of one postage: every one within the cap where the budget
+// allows, else those of the largest stamp count that fits.
+void enumerateGroup(Enumerator& enumerator, Group& group, std::int32_t cap, std::int64_t maxOver,
+                    std::size_t budget) {
+    const std::int32_t target = cap > 0 ? cap : noLimit;
+    auto full = enumerator.run(group.postage, target, true, maxOver, budget);
+    if (!full.overBudget) {
+        group.patterns = std::move(full.patterns);
+        group.complete = true;
+    } else {
+        group.patterns.clear();
+        group.complete = false;
+        for (std::int32_t limit = 1; limit < target; ++limit) {
+            auto some = enumerator.run(group.postage, limit, false, maxOver, budget);
+            if (some.overBudget)
+                break;
+            group.patterns = std::move(some.patterns);
+            if (!some.cut) {
+                group.complete = true;
+                break;
+            }
+        }
+    }
+    for (Pattern& p : group.patterns)
+        p.over -= group.postage;
+    std::sort(group.patterns.begin(), group.patterns.end(), better);
+}
+
+// Letters of each group paid greedily, best pattern first, as the program's
+// first incumbent: one letter per column value, 1-based as GLPK counts.
+std::vector<double> greedyStart(const std::vector<Group>& groups, std::vector<std::int64_t> stock,
+                                int columns) {
+    std::vector<double> x(std::size_t(columns) + 1, 0);
+    int column = 1;
+    int unpaidColumn = columns - int(groups.size()) + 1;
+    for (const Group& g : groups) {
+        std::int64_t left = g.demand;
+        for (const Pattern& p : g.patterns) {
+            std::int64_t copies = left;
+            for (const auto& [kind, count] : p.stamps.stamps)
+                copies = std::min(copies, stock[std::size_t(kind)] / count);
+            for (const auto& [kind, count] : p.stamps.stamps)
+                stock[std::size_t(kind)] -= copies * count;
+            x[std::size_t(column++)] = double(copies);
+            left -= copies;
+        }
+        x[std::size_t(unpaidColumn++)] = double(left);
+    }
+    return x;
+}
+
+struct Incumbent {
+    const std::vector<double>* x = nullptr;
+    bool offered = false;
+};
+
+void offerIncumbent(glp_tree* tree, void* info) {
+    auto* incumbent = static_cast<Incumbent*>(info);
+    if (glp_ios_reason(tree) == GLP_IHEUR && !incumbent->offered) {
+        incumbent->offered = true;
+        glp_ios_heur_sol(tree, incumbent->x->data());
+    }
+}
+
+// The program over the groups' patterns; each step of the order of merit is
+// solved, then held by a row while the next is solved.
+class Program {
+public:
+    Program(const std::vector<Group>& groups, const std::vector<BatchKind>& kinds)
+        : m_groups(groups) {
+        m_lp = glp_create_prob();
+        glp_set_obj_dir(m_lp, GLP_MIN);
+        int patterns = 0;
+        for (const Group& g : groups)
+            patterns += int(g.patterns.size());
+        m_columns = patterns + int(groups.size());
+        glp_add_cols(m_lp, m_columns);
+        glp_add_rows(m_lp, int(groups.size()));
+
+        // The most each kind could be asked for; a kind the batch cannot
+        // exhaust needs no row.
+        std::vector<double> most(kinds.size(), 0);
+        std::vector<std::vector<std::pair<int, double>>> uses(kinds.size());
+        std::vector<int> ia{0}, ja{0};
+        std::vector<double> ar{0};
+        int column = 1;
+        for (std::size_t r = 0; r < groups.size(); ++r) {
+            const Group& g = groups[r];
+            glp_set_row_bnds(m_lp, int(r) + 1, GLP_FX, double(g.demand), double(g.demand));
+            for (const Pattern& p : g.patterns) {
+                double upper = double(g.demand);
+                for (const auto& [kind, count] : p.stamps.stamps) {
+                    upper = std::min(upper, std::floor(kinds[std::size_t(kind)].onHand / count));
+                    uses[std::size_t(kind)].emplace_back(column, count);
+                }
+                for (const auto& [kind, count] : p.stamps.stamps)
+                    most[std::size_t(kind)] += upper * count;
+                glp_set_col_kind(m_lp, column, GLP_IV);
+                setBounds(column, upper);
+                ia.push_back(int(r) + 1);
+                ja.push_back(column);
+                ar.push_back(1);
+                ++column;
+            }
+        }
+        for (std::size_t r = 0; r < groups.size(); ++r) {
+            const int u = patterns + int(r) + 1;
+            glp_set_col_kind(m_lp, u, GLP_IV);
+            setBounds(u, double(groups[r].demand));
+            ia.push_back(int(r) + 1);
+            ja.push_back(u);
+            ar.push_back(1);
+        }
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            if (most[k] <= kinds[k].onHand)
+                continue;
+            const int row = glp_add_rows(m_lp, 1);
+            glp_set_row_bnds(m_lp, row, GLP_UP, 0, kinds[k].onHand);
+            for (const auto& [c, count] : uses[k]) {
+                ia.push_back(row);
+                ja.push_back(c);
+                ar.push_back(count);
+            }
+        }
+        glp_load_matrix(m_lp, int(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+    }
+    ~Program() { glp_delete_prob(m_lp); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    int columns() const { return m_columns; }
+
+    enum class Step { Unpaid, Overpayment, Marked, Stamps };
+
+    struct Outcome {
+        bool solved = false; // a solution at least as good as the incumbent
+        bool proven = false;
+        std::int64_t value = 0;
+    };
+
+    // Minimizes (or, for marked stamps, maximizes) the step's sum from the
+    // incumbent `x`, which becomes the best solution found.
+    Outcome solve(Step step, std::vector<double>& x, Clock::time_point deadline) {
+        std::vector<double> coef(std::size_t(m_columns) + 1, 0);
+        int column = 1;
+        for (const Group& g : m_groups)
+            for (const Pattern& p : g.patterns)
+                coef[std::size_t(column++)] = step == Step::Overpayment ? double(p.over)
+                                              : step == Step::Marked    ? -double(p.marked)
+                                              : step == Step::Stamps    ? double(p.count)
+                                                                        : 0.0;
+        for (; column <= m_columns; ++column)
+            coef[std::size_t(column)] = step == Step::Unpaid ? 1.0 : 0.0;
+        for (int j = 1; j <= m_columns; ++j)
+            glp_set_obj_coef(m_lp, j, coef[std::size_t(j)]);
+
+        Outcome outcome;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left > 0) {
+            glp_smcp simplex;
+            glp_init_smcp(&simplex);
+            simplex.msg_lev = GLP_MSG_OFF;
+            simplex.tm_lim = int(std::min<long long>(left, std::numeric_limits<int>::max()));
+            if (glp_simplex(m_lp, &simplex) == 0 && glp_get_status(m_lp) == GLP_OPT) {
+                Incumbent incumbent{&x};
+                glp_iocp mip;
+                glp_init_iocp(&mip);
+                mip.msg_lev = GLP_MSG_OFF;
+                mip.presolve = GLP_OFF; // the incumbent is given in the program's own columns
+                mip.cb_func = offerIncumbent;
+                mip.cb_info = &incumbent;
+                mip.mir_cuts = GLP_ON;
+                const auto still =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count();
+                mip.tm_lim = int(std::clamp<long long>(still, 1, std::numeric_limits<int>::max()));
+                const int ret = glp_intopt(m_lp, &mip);
+                const int status = glp_mip_status(m_lp);
+                if (status == GLP_OPT || status == GLP_FEAS) {
+                    for (int j = 1; j <= m_columns; ++j)
+                        x[std::size_t(j)] = std::round(glp_mip_col_val(m_lp, j));
+                    outcome.solved = true;
+                    outcome.proven = ret == 0 && status == GLP_OPT;
+                }
+            }
+        }
+        // Whatever was found, the step is held at the incumbent's value so
+        // that the next step cannot trade it away.
+        double value = 0;
+        for (int j = 1; j <= m_columns; ++j)
+            value += coef[std::size_t(j)] * x[std::size_t(j)];
+        outcome.value = std::llround(value);
+        const int row = glp_add_rows(m_lp, 1);
+        std::vector<int> ind{0};
+        std::vector<double> val{0};
+        for (int j = 1; j <= m_columns; ++j)
+            if (coef[std::size_t(j)] != 0) {
+                ind.push_back(j);
+                val.push_back(coef[std::size_t(j)]);
+            }
+        glp_set_mat_row(m_lp, row, int(ind.size()) - 1, ind.data(), val.data());
+        // Every sum is whole, so half a unit of room keeps the value exactly.
+        glp_set_row_bnds(m_lp, row, GLP_UP, 0, double(outcome.value) + 0.5);
+        return outcome;
+    }
+
+private:
+    void setBounds(int column, double upper) {
+        if (upper <= 0)
+            glp_set_col_bnds(m_lp, column, GLP_FX, 0, 0);
+        else
+            glp_set_col_bnds(m_lp, column, GLP_DB, 0, upper);
+    }
+
+    const std::vector<Group>& m_groups;
+    glp_prob* m_lp = nullptr;
+    int m_columns = 0;
+};
+
+struct Solution {
+    std::vector<double> x;
+    bool proven = false;
+    std::int64_t unpaid = 0;
+    std::int64_t over = 0;
+};
+
+Solution solveGroups(const std::vector<Group>& groups, const std::vector<BatchKind>& kinds,
+                     bool spendFirst, std::vector<double> start, Clock::time_point deadline) {
+    Program program(groups, kinds);
+    Solution s;
+    s.x = start.empty() ? greedyStart(
+                              groups,
+                              [&] {
+                                  std::vector<std::int64_t> stock;
+                                  for (const BatchKind& k : kinds)
+                                      stock.push_back(k.onHand);
+                                  return stock;
+                              }(),
+                              program.columns())
+                        : std::move(start);
+    bool anyMarked = false;
+    for (const Group& g : groups)
+        for (const Pattern& p : g.patterns)
+            anyMarked = anyMarked || p.marked > 0;
+    s.proven = true;
+    const auto unpaid = program.solve(Program::Step::Unpaid, s.x, deadline);
+    s.unpaid = unpaid.value;
+    s.proven = unpaid.proven;
+    const auto over = program.solve(Program::Step::Overpayment, s.x, deadline);
+    s.over = over.value;
+    s.proven = s.proven && over.proven;
+    if (spendFirst && anyMarked)
+        s.proven = program.solve(Program::Step::Marked, s.x, deadline).proven && s.proven;
+    s.proven = program.solve(Program::Step::Stamps, s.x, deadline).proven && s.proven;
+    return s;
+}
+
+// The solution `x` over `from`'s patterns, in the columns of `to`'s; every
+// pattern it uses must be among `to`'s.
+std::vector<double> carried(const std::vector<Group>& from, const std::vector<double>& x,
+                            const std::vector<Group>& to) {
+    int columns = int(to.size());
+    for (const Group& g : to)
+        columns += int(g.patterns.size());
+    std::vector<double> y(std::size_t(columns) + 1, 0);
+    int fromColumn = 1, toBase = 1;
+    for (std::size_t r = 0; r < from.size(); ++r) {
+        std::map<std::vector<std::pair<int, std::int32_t>>, int> where;
+        for (std::size_t k = 0; k < to[r].patterns.size(); ++k)
+            where.emplace(to[r].patterns[k].stamps.stamps, toBase + int(k));
+        for (const Pattern& p : from[r].patterns) {
+            const double copies = x[std::size_t(fromColumn++)];
+            if (copies > 0)
+                y[std::size_t(where.at(p.stamps.stamps))] = copies;
+        }
+        toBase += int(to[r].patterns.size());
+    }
+    const int fromUnpaid = fromColumn;
+    for (std::size_t r = 0; r < from.size(); ++r)
+        y[std::size_t(toBase) + r] = x[std::size_t(fromUnpaid) + r];
+    return y;
+}
+
+void check(bool ok, const char* what) {
+    if (!ok)
+        throw std::invalid_argument(what);
+}
+
+} // namespace
+
+BatchPlan planBatch(const std::vector<BatchKind>& kinds, const std::vector<BatchLetter>& letters,
+                    const BatchOptions& options) {
+    const auto deadline =
+        Clock::now() +
+        std::chrono::microseconds(std::llround(std::max(0.0, options.secondsLimit) * 1e6));
+    check(options.atMost >= 0, "planBatch: a negative cap");
+    for (const BatchKind& k : kinds) {
+        check(k.value.raw() > 0, "planBatch: a kind's value is not above zero");
+        check(k.onHand >= 0, "planBatch: a negative stock");
+    }
+    for (const BatchLetter& l : letters) {
+        check(l.postage.raw() > 0, "planBatch: a postage not above zero");
+        check(l.count >= 1 && l.count <= maxLettersPerLine, "planBatch: a count out of range");
+    }
+
     BatchPlan plan;
-    for (std::size_t i = 0; i < letters.size(); ++i)
-        plan.unpaid.emplace_back(int(i), letters[i].count);
+    if (letters.empty()) {
+        plan.proven = true;
+        return plan;
+    }
+
+    // Sums in units of the largest step every value and postage is a
+    // multiple of, so that the program's coefficients stay small.
+    std::int64_t unit = 0;
+    for (const BatchKind& k : kinds)
+        if (k.onHand > 0)
+            unit = std::gcd(unit, k.value.raw());
+    for (const BatchLetter& l : letters)
+        unit = std::gcd(unit, l.postage.raw());
+    std::vector<std::int64_t> units;
+    for (const BatchKind& k : kinds)
+        units.push_back(k.value.raw() / unit);
+
+    std::map<std::int64_t, std::size_t> byPostage;
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const std::int64_t postage = letters[i].postage.raw() / unit;
+        auto [at, added] = byPostage.emplace(postage, groups.size());
+        if (added) {
+            groups.emplace_back();
+            groups.back().postage = postage;
+        }
+        groups[at->second].lines.push_back(int(i));
+        groups[at->second].demand += letters[i].count;
+    }
+
+    const int previousOutput = glp_term_out(GLP_OFF);
+    Enumerator enumerator(kinds, units, options.spendFirst, deadline);
+    const std::size_t perGroup =
+        groups.empty() ? 0 : std::min(patternBudgetPerPostage, patternBudget / groups.size());
+    const std::int64_t anyOver = std::numeric_limits<std::int64_t>::max();
+    for (Group& g : groups)
+        enumerateGroup(enumerator, g, options.atMost, anyOver, perGroup);
+    auto complete = [&] {
+        return std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.complete; });
+    };
+
+    Solution solution = solveGroups(groups, kinds, options.spendFirst, {}, deadline);
+    // With every letter paid, no letter of a better plan overpays more than
+    // this plan does in all: a bound that can complete a postage's patterns
+    // that the budget cut.
+    if (!complete() && solution.unpaid == 0) {
+        std::vector<Group> bounded = groups;
+        for (Group& g : bounded)
+            if (!g.complete)
+                enumerateGroup(enumerator, g, options.atMost, solution.over, perGroup);
+        if (std::all_of(bounded.begin(), bounded.end(),
+                        [](const Group& g) { return g.complete; })) {
+            auto start = carried(groups, solution.x, bounded);
+            groups = std::move(bounded);
+            solution = solveGroups(groups, kinds, options.spendFirst, std::move(start), deadline);
+        }
+    }
+    glp_term_out(previousOutput);
+
+    plan.proven = solution.proven && complete();
+    int column = 1;
+    std::vector<std::vector<BatchPlan::Paid>> paidOfLine(letters.size());
+    std::vector<std::int32_t> unpaidOfLine(letters.size(), 0);
+    const int unpaidBase = [&] {
+        int c = 1;
+        for (const Group& g : groups)
+            c += int(g.patterns.size());
+        return c;
+    }();
+    for (std::size_t r = 0; r < groups.size(); ++r) {
+        const Group& g = groups[r];
+        // The paid letters fill the group's lines in order; the unpaid are its last.
+        std::size_t line = 0;
+        std::int32_t roomInLine = letters[std::size_t(g.lines[0])].count;
+        auto place = [&](std::int64_t copies, const Pattern* p) {
+            while (copies > 0) {
+                while (roomInLine == 0) {
+                    ++line;
+                    roomInLine = letters[std::size_t(g.lines[line])].count;
+                }
+                const auto n = std::int32_t(std::min<std::int64_t>(copies, roomInLine));
+                const int at = g.lines[line];
+                if (p)
+                    paidOfLine[std::size_t(at)].push_back({at, n, p->stamps});
+                else
+                    unpaidOfLine[std::size_t(at)] += n;
+                roomInLine -= n;
+                copies -= n;
+            }
+        };
+        for (const Pattern& p : g.patterns) {
+            const auto copies = std::llround(solution.x[std::size_t(column++)]);
+            if (copies <= 0)
+                continue;
+            place(copies, &p);
+            plan.lettersPaid += copies;
+            plan.stamps += copies * p.count;
+            plan.overpayment =
+                platform::Currency::fromRaw(plan.overpayment.raw() + copies * p.over * unit);
+            plan.markedStamps += copies * p.stamps.markedCount(kinds);
+        }
+        place(std::llround(solution.x[std::size_t(unpaidBase) + r]), nullptr);
+    }
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        for (auto& p : paidOfLine[i])
+            plan.paid.push_back(std::move(p));
+        if (unpaidOfLine[i] > 0)
+            plan.unpaid.emplace_back(int(i), unpaidOfLine[i]);
+    }
     return plan;
 }
 
