@@ -422,13 +422,16 @@ void TestBatch::cliDryRunTakeUndo() {
     QCOMPARE(testing::lines(take.out), plan + took);
     QCOMPARE(db.onHand(), (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0",
                                        "Canada/0/0.5=0", "USA/0/0.5=3"}));
-    const Run history = cli({QStringLiteral("history"), QStringLiteral("--csv")});
-    QCOMPARE(history.exitCode, 0);
-    QVERIFY2(history.out.contains(QStringLiteral("2 letters at $1.24, 6 stamps totalling $2.48: "
-                                                 "4 x $0.50, 2 x $0.24")),
-             qPrintable(history.out));
-    QVERIFY(history.out.contains(QStringLiteral("Holiday cards")));
-    QVERIFY(history.out.contains(QStringLiteral("Invoice")));
+    // A ledger line per letter line, with its postage and its note.
+    const QStringList history = testing::lines(cli({QStringLiteral("history")}).out);
+    QCOMPARE(history.size(), 2);
+    QVERIFY2(history[0].endsWith(QStringLiteral("Canada, not deductible  $0.50  1 letter at $0.50, "
+                                                "1 stamp totalling $0.50: 1 x $0.50  Invoice")),
+             qPrintable(history[0]));
+    QVERIFY2(history[1].endsWith(QStringLiteral("Canada, not deductible  $2.48  2 letters at "
+                                                "$1.24, 6 stamps totalling $2.48: 4 x $0.50, "
+                                                "2 x $0.24  Holiday cards")),
+             qPrintable(history[1]));
 
     const Run undo = cli({QStringLiteral("undo")});
     QCOMPARE(undo.exitCode, 0);
