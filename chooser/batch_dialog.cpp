@@ -38,8 +38,8 @@ QTableWidgetItem* checkItem(bool checked) {
 
 } // namespace
 
-BatchDialog::BatchDialog(platform::Connection& connection, const QString& country,
-                         bool deductible, QDate on, std::function<void()> taken, QWidget* parent)
+BatchDialog::BatchDialog(platform::Connection& connection, const QString& country, bool deductible,
+                         QDate on, std::function<void()> taken, QWidget* parent)
     : QDialog(parent), m_connection(connection), m_country(country), m_deductible(deductible),
       m_on(on), m_taken(std::move(taken)) {
     setObjectName(QStringLiteral("BatchDialog"));
@@ -93,7 +93,8 @@ BatchDialog::BatchDialog(platform::Connection& connection, const QString& countr
     layout->addLayout(planButtons);
     resize(760, 520);
 
-    connect(btnAdd, &QPushButton::clicked, this, [this] { platform::guarded([&] { addLetter(); }); });
+    connect(btnAdd, &QPushButton::clicked, this,
+            [this] { platform::guarded([&] { addLetter(); }); });
     connect(btnRemove, &QPushButton::clicked, this,
             [this] { platform::guarded([&] { removeLetter(); }); });
     connect(btnPlan, &QPushButton::clicked, this, [this] { platform::guarded([&] { plan(); }); });
@@ -184,9 +185,9 @@ void BatchDialog::take() {
         return;
     const std::vector<StampUse> uses =
         batchUses(m_shown->plan, m_shown->kinds, m_shown->letters, m_country, m_deductible);
-    QString question = tr("Take the stamps of %1 off the stock of %2?")
-                           .arg(letterCount(m_shown->plan.lettersPaid),
-                                className(m_country, m_deductible));
+    QString question =
+        tr("Take the stamps of %1 off the stock of %2?")
+            .arg(letterCount(m_shown->plan.lettersPaid), className(m_country, m_deductible));
     if (!m_shown->plan.unpaid.empty())
         question += u' ' + tr("%1 stay unpaid.").arg(letterCount(m_shown->plan.lettersUnpaid()));
     if (!platform::confirm(question, this))

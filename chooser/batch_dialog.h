@@ -36,8 +36,8 @@ class BatchDialog : public QDialog {
 public:
     // Letters posted in the class's country, priced and paid on `on`.
     // `taken` runs once the plan is taken (the window shows the new counts).
-    BatchDialog(platform::Connection& connection, const QString& country, bool deductible,
-                QDate on, std::function<void()> taken, QWidget* parent = nullptr);
+    BatchDialog(platform::Connection& connection, const QString& country, bool deductible, QDate on,
+                std::function<void()> taken, QWidget* parent = nullptr);
 
     // A new row: a letter of 30 g to the class's country.
     void addLetter();

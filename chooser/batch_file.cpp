@@ -44,8 +44,9 @@ QStringList readHeader(const inventory::CsvRow& row) {
             if (column.compare(name, Qt::CaseInsensitive) == 0)
                 known = column;
         if (known.isEmpty())
-            throw atLine(row.line, tr("unknown column %1 (the columns are %2)")
-                                       .arg(quoted(name), batchColumns().join(QStringLiteral(", "))));
+            throw atLine(row.line,
+                         tr("unknown column %1 (the columns are %2)")
+                             .arg(quoted(name), batchColumns().join(QStringLiteral(", "))));
         if (seen.contains(known))
             throw atLine(row.line, tr("column '%1' appears twice").arg(known));
         seen.insert(known);
@@ -69,17 +70,17 @@ bool booleanCell(int line, const QString& column, const QString& text, bool byDe
         return byDefault;
     const std::optional<bool> value = platform::parseBooleanText(text);
     if (!value)
-        throw atLine(line, tr("%1 %2 is not true/false, t/f, 1/0 or yes/no")
-                               .arg(column, quoted(text)));
+        throw atLine(line,
+                     tr("%1 %2 is not true/false, t/f, 1/0 or yes/no").arg(column, quoted(text)));
     return *value;
 }
 
 } // namespace
 
 QStringList batchColumns() {
-    return {QStringLiteral("To"),     QStringLiteral("Weight"),        QStringLiteral("Size"),
+    return {QStringLiteral("To"),      QStringLiteral("Weight"),        QStringLiteral("Size"),
             QStringLiteral("Booklet"), QStringLiteral("Nonmachinable"), QStringLiteral("Amount"),
-            QStringLiteral("Count"),  QStringLiteral("Note")};
+            QStringLiteral("Count"),   QStringLiteral("Note")};
 }
 
 BatchLine readBatchLine(int line, const QStringList& columns,
@@ -139,13 +140,14 @@ BatchLine readBatchLine(int line, const QStringList& columns,
         bool ok = false;
         batch.count = count.toInt(&ok);
         if (!ok || batch.count < 1 || batch.count > maxLettersPerLine)
-            throw atLine(line, tr("Count must be a whole number from 1 to 10,000, not %1")
-                                   .arg(quoted(count)));
+            throw atLine(
+                line,
+                tr("Count must be a whole number from 1 to 10,000, not %1").arg(quoted(count)));
     }
     const qsizetype noteAt = columns.indexOf(QLatin1String("Note"));
     if (noteAt >= 0 && noteAt < cells.size())
-        batch.note = platform::fromSpreadsheetCell(
-            cellText(line, QStringLiteral("Note"), cells[noteAt]));
+        batch.note =
+            platform::fromSpreadsheetCell(cellText(line, QStringLiteral("Note"), cells[noteAt]));
     return batch;
 }
 

@@ -35,8 +35,8 @@
 namespace chooser {
 
 struct BatchLine {
-    int line = 0;                         // the line of the file, or the dialog's row, from 1
-    std::optional<rates::Letter> letter;  // to, weight, size, booklet, nonmachinable
+    int line = 0;                             // the line of the file, or the dialog's row, from 1
+    std::optional<rates::Letter> letter;      // to, weight, size, booklet, nonmachinable
     std::optional<platform::Currency> amount; // in place of a letter
     std::int32_t count = 1;
     QString note;

@@ -106,15 +106,13 @@ QStringList planText(const BatchPlan& plan, const std::vector<BatchKind>& kinds,
                     .arg(batchLineText(line), money(letter.postage), letters(letter.count));
         for (const BatchPlan::Paid& paid : plan.paid)
             if (paid.letter == int(i))
-                text << tr("  %1: %2").arg(letters(paid.copies),
-                                           patternText(paid.pattern, kinds));
+                text << tr("  %1: %2").arg(letters(paid.copies), patternText(paid.pattern, kinds));
         for (const auto& [at, left] : plan.unpaid)
             if (at == int(i))
                 text << tr("  %1 left unpaid").arg(letters(left));
     }
     text << tr("Totals: %1, overpayment %2, %3 marked; %4")
-                .arg(stamps(plan.stamps), money(plan.overpayment),
-                     stamps(plan.markedStamps),
+                .arg(stamps(plan.stamps), money(plan.overpayment), stamps(plan.markedStamps),
                      plan.proven ? tr("proven optimal") : tr("not proven optimal"));
     if (!plan.unpaid.empty()) {
         QStringList left;
@@ -217,8 +215,8 @@ std::vector<StampUse> batchUses(const BatchPlan& plan, const std::vector<BatchKi
             total = Currency::fromRaw(total.raw() + times(it->first, it->second).raw());
         }
         use.Line = tr("%1 at %2, %3 totalling %4: %5")
-                       .arg(letters(copies), money(batch[i].postage), stamps(count),
-                            money(total), parts.join(QStringLiteral(", ")));
+                       .arg(letters(copies), money(batch[i].postage), stamps(count), money(total),
+                            parts.join(QStringLiteral(", ")));
         uses.push_back(use);
     }
     return uses;

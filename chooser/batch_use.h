@@ -68,7 +68,7 @@ std::vector<StampUse> batchUses(const BatchPlan& plan, const std::vector<BatchKi
 
 // Takes them in one transaction, as one group that undo puts back whole.
 // Throws when the plan pays no letter.
-std::vector<StampUse> takeBatch(platform::Connection& connection,
-                                const std::vector<StampUse>& uses, QDate on = QDate());
+std::vector<StampUse> takeBatch(platform::Connection& connection, const std::vector<StampUse>& uses,
+                                QDate on = QDate());
 
 } // namespace chooser

@@ -271,7 +271,6 @@ void readCsv(QIODevice& device, const std::function<void(CsvRow&)>& row) {
     reader.finish();
 }
 
-
 QList<CsvRow> parseCsv(const QString& csv) {
     QList<CsvRow> rows;
     CsvReader reader([&](CsvRow& row) { rows << row; });

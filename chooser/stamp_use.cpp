@@ -431,7 +431,6 @@ void checkRequest(const StampUse& request) {
                 QCoreApplication::translate("StampUse", "Nothing to use: the line takes %1 of %2")
                     .arg(count)
                     .arg(money(denomination)));
-
 }
 
 // A database made before uses were recorded gets the table now, and nothing else.
@@ -444,7 +443,8 @@ void makeUseTables(Connection& connection) {
 // Takes the request's stamps and records it, inside the caller's transaction.
 StampUse takeAndRecord(Connection& connection, const StampUse& request, QDate on,
                        QList<RateKind>& ratedOut) {
-    const QList<RateKind> rated = ratedOut = rateKinds(connection, request.Country, request.Deductible);
+    const QList<RateKind> rated = ratedOut =
+        rateKinds(connection, request.Country, request.Deductible);
     const std::vector<KindTaken> taken = rated.isEmpty()
                                              ? std::vector<KindTaken>{}
                                              : takeWithRateKinds(connection, request, rated, on);

@@ -95,12 +95,12 @@ void TestBatch::readsEveryColumn() {
     // A spreadsheet's file: a byte-order mark, names in another case and
     // order, a quoted note with a comma, a note kept as text with its ',
     // an empty count.
-    const QList<BatchLine> lines = chooser::readBatch(QStringLiteral(
-        "\uFEFFnote,TO,weight,size,Booklet,NONMACHINABLE,count,Amount\n"
-        "\"Smith, Jane\",usa,1.5oz,oversize,,yes,3,\n"
-        "'=1+1,Canada,30g,,no,,,\n"
-        "\n"
-        "Rent,,,,,,12,2.50\n"));
+    const QList<BatchLine> lines = chooser::readBatch(
+        QStringLiteral("\uFEFFnote,TO,weight,size,Booklet,NONMACHINABLE,count,Amount\n"
+                       "\"Smith, Jane\",usa,1.5oz,oversize,,yes,3,\n"
+                       "'=1+1,Canada,30g,,no,,,\n"
+                       "\n"
+                       "Rent,,,,,,12,2.50\n"));
     QCOMPARE(lines.size(), 3);
     const BatchLine& smith = lines[0];
     QCOMPARE(smith.line, 2);
@@ -158,8 +158,8 @@ void TestBatch::refusesBadInput_data() {
     QTest::newRow("weight without unit")
         << QByteArray("To,Weight\nUSA,30\n")
         << "line 2: Weight '30': \"30\" is not a weight such as 30 g or 1.5 oz";
-    QTest::newRow("no destination") << QByteArray("To,Weight\n,30g\n")
-                                    << "line 2: To names the country the letter goes to";
+    QTest::newRow("no destination")
+        << QByteArray("To,Weight\n,30g\n") << "line 2: To names the country the letter goes to";
     QTest::newRow("size") << QByteArray("To,Weight,Size\nUSA,30g,parcel\n")
                           << "line 2: Size is letter or oversize, not 'parcel'";
     QTest::newRow("boolean") << QByteArray("To,Weight,Booklet\nCanada,30g,maybe\n")
@@ -177,8 +177,8 @@ void TestBatch::refusesBadInput_data() {
         << "line 2: the line has 2 cells and the header names 1 columns";
     QTest::newRow("not UTF-8") << QByteArray("Amount,Note\n1.00,ok\n1.00,caf\xe9\n")
                                << "line 3: the text is not valid UTF-8";
-    QTest::newRow("quote not closed") << QByteArray("Amount,Note\n1.00,\"open\n")
-                                      << "line 2: a quoted cell is not closed";
+    QTest::newRow("quote not closed")
+        << QByteArray("Amount,Note\n1.00,\"open\n") << "line 2: a quoted cell is not closed";
 }
 
 void TestBatch::refusesBadInput() {
@@ -225,8 +225,8 @@ void TestBatch::kindsAreTheClassStockOnTheDay() {
     testing::TestDatabase db(engine);
     addStock(db);
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("2.00"), 0);
-    const std::vector<BatchKind> kinds = chooser::batchKinds(db.admin(), QStringLiteral("Canada"),
-                                                             false, QDate::currentDate());
+    const std::vector<BatchKind> kinds =
+        chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate());
     QCOMPARE(kinds.size(), std::size_t(4));
     QCOMPARE(kinds[k01].value, money("0.01"));
     QCOMPARE(kinds[k24].onHand, 2);
@@ -239,9 +239,8 @@ void TestBatch::kindsAreTheClassStockOnTheDay() {
 }
 
 void TestBatch::planTextNamesLinesTotalsAndWhatToBuy() {
-    const std::vector<BatchKind> kinds = {{1, money("0.01"), 10, false},
-                                          {2, money("0.24"), 2, false},
-                                          {3, money("0.50"), 5, true}};
+    const std::vector<BatchKind> kinds = {
+        {1, money("0.01"), 10, false}, {2, money("0.24"), 2, false}, {3, money("0.50"), 5, true}};
     const QList<BatchLine> lines = chooser::readBatch(
         QStringLiteral("Amount,Count,Note\n1.24,2,Holiday cards\n0.50,1,Invoice\n5.00,3,\n"));
     const std::vector<BatchLetter> letters =
@@ -278,9 +277,8 @@ void TestBatch::planTextNamesLinesTotalsAndWhatToBuy() {
     plan.unpaid = {{1, 1}};
     QCOMPARE(chooser::batchPurchase(plan, kinds, letters),
              QStringLiteral("Buy 1 x $0.50 ($0.50) to pay the 1 letter left"));
-    const std::vector<BatchKind> oneMore = {{1, money("0.01"), 10, false},
-                                            {2, money("0.24"), 2, false},
-                                            {3, money("0.50"), 6, false}};
+    const std::vector<BatchKind> oneMore = {
+        {1, money("0.01"), 10, false}, {2, money("0.24"), 2, false}, {3, money("0.50"), 6, false}};
     QCOMPARE(chooser::batchPurchase(plan, oneMore, letters), QString());
 }
 
@@ -295,11 +293,12 @@ void TestBatch::takeIsOneUndoStep() {
     const QList<BatchLine> lines = chooser::readBatch(QString::fromLatin1(kBatch));
     const std::vector<BatchLetter> letters =
         chooser::priceBatch({}, lines, QStringLiteral("Canada"), QDate::currentDate());
-    const std::vector<chooser::StampUse> taken = chooser::takeBatch(
-        db.admin(), chooser::batchUses(exactPlan(), kinds, letters, QStringLiteral("Canada"), false));
+    const std::vector<chooser::StampUse> taken =
+        chooser::takeBatch(db.admin(), chooser::batchUses(exactPlan(), kinds, letters,
+                                                          QStringLiteral("Canada"), false));
     QCOMPARE(taken.size(), std::size_t(2));
-    QCOMPARE(db.onHand(), (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0",
-                                       "Canada/0/0.5=0", "USA/0/0.5=3"}));
+    QCOMPARE(db.onHand(),
+             (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0", "Canada/0/0.5=0", "USA/0/0.5=3"}));
     // A ledger line per letter line, with its note and its letters' postage.
     const QList<chooser::StampUse> ledger = chooser::useLedger(db.admin());
     QCOMPARE(ledger.size(), 2);
@@ -321,8 +320,9 @@ void TestBatch::takeIsOneUndoStep() {
              QStringLiteral("Nothing to undo: every use of stamps was undone already"));
 
     // Named by its first use, as the History window may name it.
-    const std::vector<chooser::StampUse> again = chooser::takeBatch(
-        db.admin(), chooser::batchUses(exactPlan(), kinds, letters, QStringLiteral("Canada"), false));
+    const std::vector<chooser::StampUse> again =
+        chooser::takeBatch(db.admin(), chooser::batchUses(exactPlan(), kinds, letters,
+                                                          QStringLiteral("Canada"), false));
     chooser::undoUse(db.admin(), again.front().ID);
     QCOMPARE(db.onHand(), before);
     QVERIFY(!chooser::latestUse(db.admin()));
@@ -344,8 +344,9 @@ void TestBatch::takeShortOfStampsChangesNothing() {
                            "Denomination = 0.5"));
     const QStringList before = db.onHand();
     QCOMPARE(errorOf([&] {
-                 chooser::takeBatch(db.admin(), chooser::batchUses(exactPlan(), kinds, letters,
-                                                                   QStringLiteral("Canada"), false));
+                 chooser::takeBatch(db.admin(),
+                                    chooser::batchUses(exactPlan(), kinds, letters,
+                                                       QStringLiteral("Canada"), false));
              }),
              QStringLiteral("Not enough stamps of $0.50 in Canada, not deductible: 0 left, and "
                             "the line takes 1; nothing was used"));
@@ -420,8 +421,8 @@ void TestBatch::cliDryRunTakeUndo() {
     const QStringList took = {"Took the stamps of 3 letters off the stock; 'ombrix-cli undo' "
                               "puts the whole batch back"};
     QCOMPARE(testing::lines(take.out), plan + took);
-    QCOMPARE(db.onHand(), (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0",
-                                       "Canada/0/0.5=0", "USA/0/0.5=3"}));
+    QCOMPARE(db.onHand(),
+             (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0", "Canada/0/0.5=0", "USA/0/0.5=3"}));
     // A ledger line per letter line, with its postage and its note.
     const QStringList history = testing::lines(cli({QStringLiteral("history")}).out);
     QCOMPARE(history.size(), 2);
@@ -459,8 +460,8 @@ void TestBatch::cliLeavesWhatTheStockCannotPay() {
     QVERIFY(out.contains(QStringLiteral("The stock cannot pay 1 letter: line 4 (1 letter)")));
     QVERIFY(out.contains(QStringLiteral("Buy 10 x $0.50 ($5.00) to pay the 1 letter left")));
     // The letters paid are taken.
-    QCOMPARE(db.onHand(), (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0",
-                                       "Canada/0/0.5=0", "USA/0/0.5=3"}));
+    QCOMPARE(db.onHand(),
+             (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0", "Canada/0/0.5=0", "USA/0/0.5=3"}));
 }
 
 void TestBatch::cliRefusalsTakeNothing_data() {

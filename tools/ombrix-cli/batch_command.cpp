@@ -77,8 +77,7 @@ int cmdBatch(const QStringList& args, const CommandKit& kit) {
         throw platform::Error(tr("%1: %2").arg(positional[0], e.message()));
     }
     if (!parser.isSet(atMost))
-        options.atMost =
-            chooser::householdAtMost(connection).value_or(chooser::kLetterStampLimit);
+        options.atMost = chooser::householdAtMost(connection).value_or(chooser::kLetterStampLimit);
     const bool isDeductible = parser.isSet(deductible);
     const std::vector<chooser::BatchKind> kinds =
         chooser::batchKinds(connection, countryName, isDeductible, today);
@@ -89,8 +88,7 @@ int cmdBatch(const QStringList& args, const CommandKit& kit) {
         kit.out((terminal ? platform::terminalText(line) : line) + u'\n');
     const std::vector<chooser::StampUse> uses =
         chooser::batchUses(plan, kinds, letters, countryName, isDeductible);
-    const QString done =
-        chooser::letterCount(plan.lettersPaid);
+    const QString done = chooser::letterCount(plan.lettersPaid);
     if (parser.isSet(dryRun)) {
         DryRun dry(connection);
         chooser::takeBatch(connection, uses, today);
