@@ -4,6 +4,7 @@
 #include "boolean_text.h"
 #include "currency.h"
 #include "error.h"
+#include "household_choice.h"
 #include "ledger.h"
 #include "money_text.h"
 #include "outside_text.h"
@@ -494,6 +495,7 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
                 chooser::endUndoAtReplace(connection);
                 levels = chooser::takeLevelsForReplace(connection);
                 connection.execDirect(QStringLiteral("delete from Stamps"));
+                chooser::forgetMarksOfGoneKinds(connection);
                 // The rows they named are gone, and their numbers may come again.
                 if (chooser::hasRateKinds(connection))
                     connection.execDirect(QStringLiteral("delete from RateStampKinds"));

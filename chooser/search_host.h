@@ -42,6 +42,11 @@ public:
 
     // The day rate stamps (P, Forever...) are valued on; null for today.
     virtual QDate RateDay() const { return QDate(); }
+
+    // The most stamps a combination may have; 0 for no limit.
+    virtual int AtMost() const { return 0; }
+    // Whether the kinds marked to be spent first come before fewer stamps.
+    virtual bool SpendFirst() const { return false; }
 };
 
 // A host that keeps its inputs and its lines in memory.
@@ -52,6 +57,8 @@ public:
     bool deductible = false;
     bool verbose = false;
     QDate on;
+    int atMost = 0;
+    bool spendFirst = false;
 
     QStringList lines;
     int selected = -1;
@@ -62,6 +69,8 @@ public:
     bool Deductible() const override { return deductible; }
     bool Verbose() const override { return verbose; }
     QDate RateDay() const override { return on; }
+    int AtMost() const override { return atMost; }
+    bool SpendFirst() const override { return spendFirst; }
     void ClearSolutions() override {
         lines.clear();
         selected = -1;

@@ -2,6 +2,7 @@
 #include "shopping_window.h"
 
 #include "error.h"
+#include "household_choice.h"
 #include "main_window.h"
 #include "purchase_suggestion.h"
 #include "shopping_list.h"
@@ -257,6 +258,7 @@ void StockWindowParts::btnShoppingListClick() {
 
 void StockWindowParts::kindDeleted() {
     const auto gone = forgetLevelsOfGoneKinds(m_window.store().cnHousehold);
+    forgetMarksOfGoneKinds(m_window.store().cnHousehold);
     m_deletedLevels.reset();
     if (gone.size() == 1)
         m_deletedLevels = gone[0];
