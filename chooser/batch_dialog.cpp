@@ -6,6 +6,7 @@
 #include "connection.h"
 #include "error.h"
 #include "error_reporting.h"
+#include "household_choice.h"
 #include "letter_dialog.h"
 #include "main_window.h"
 #include "outside_text.h"
@@ -59,7 +60,7 @@ BatchDialog::BatchDialog(platform::Connection& connection, const QString& countr
     btnAdd = new QPushButton(tr("&Add letter"), this);
     btnRemove = new QPushButton(tr("&Remove letter"), this);
     spinAtMost = new QSpinBox(this);
-    spinAtMost->setRange(1, 99);
+    spinAtMost->setRange(1, kMaxAtMost);
     spinAtMost->setValue(householdAtMost(connection).value_or(kLetterStampLimit));
     auto* atMost = new QLabel(tr("At &most, stamps a letter:"), this);
     atMost->setBuddy(spinAtMost);

@@ -4,6 +4,7 @@
 
 #include "error.h"
 #include "format.h"
+#include "household_choice.h"
 #include "money_text.h"
 #include "pluralize.h"
 #include "purchase_suggestion.h"
@@ -63,7 +64,7 @@ Currency times(Currency value, std::int64_t n) {
 
 std::vector<BatchKind> batchKinds(Connection& connection, const QString& country, bool deductible,
                                   QDate on) {
-    const std::set<std::int64_t> marked = spendFirstMarks(connection, country, deductible);
+    const std::set<std::int64_t> marked = spendFirstMarks(connection);
     std::vector<BatchKind> kinds;
     for (const ClassRow& row : searchedClassRows(connection, country, deductible,
                                                  on.isValid() ? on : QDate::currentDate())) {
@@ -80,11 +81,16 @@ std::vector<BatchKind> batchKinds(Connection& connection, const QString& country
     return kinds;
 }
 
-std::set<std::int64_t> spendFirstMarks(Connection&, const QString&, bool) {
-    return {};
+std::set<std::int64_t> spendFirstMarks(Connection& connection) {
+    std::set<std::int64_t> marks;
+    for (const int id : SpendFirstKinds(connection))
+        marks.insert(id);
+    return marks;
 }
 
-std::optional<std::int32_t> householdAtMost(Connection&) {
+std::optional<std::int32_t> householdAtMost(Connection& connection) {
+    if (const int atMost = HouseholdAtMost(connection); atMost > 0)
+        return atMost;
     return std::nullopt;
 }
 

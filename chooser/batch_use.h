@@ -31,9 +31,8 @@ std::vector<BatchKind> batchKinds(platform::Connection& connection, const QStrin
                                   bool deductible, QDate on = QDate());
 
 // The household's marks of kinds to spend first (Stamps.ID), and its cap of
-// stamps on a letter: none until the household keeps them.
-std::set<std::int64_t> spendFirstMarks(platform::Connection& connection, const QString& country,
-                                       bool deductible);
+// stamps on a letter, where it sets one.
+std::set<std::int64_t> spendFirstMarks(platform::Connection& connection);
 std::optional<std::int32_t> householdAtMost(platform::Connection& connection);
 
 // "40 letters", in the user's language.

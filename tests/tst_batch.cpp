@@ -7,6 +7,7 @@
 #include "checks.h"
 #include "cli_runner.h"
 #include "error.h"
+#include "household_choice.h"
 #include "ledger.h"
 #include "query.h"
 #include "rate_kinds.h"
@@ -83,6 +84,8 @@ private slots:
     void cliDryRunTakeUndo();
     void cliLeavesWhatTheStockCannotPay_data() { testing::engineColumn(); }
     void cliLeavesWhatTheStockCannotPay();
+    void cliCapAndMarks_data();
+    void cliCapAndMarks();
     void cliRefusalsTakeNothing_data();
     void cliRefusalsTakeNothing();
 };
@@ -236,6 +239,13 @@ void TestBatch::kindsAreTheClassStockOnTheDay() {
     QCOMPARE(kinds[3].value, money("2.00"));
     QCOMPARE(kinds[3].onHand, 0);
     QVERIFY(kinds[k50].id != kinds[k24].id);
+    // The household's marks go with their kinds.
+    QVERIFY(!kinds[k24].spendFirst);
+    chooser::SetSpendFirst(db.admin(), int(kinds[k24].id), true);
+    const std::vector<BatchKind> marked =
+        chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate());
+    QVERIFY(marked[k24].spendFirst);
+    QVERIFY(!marked[k01].spendFirst && !marked[k50].spendFirst && !marked[3].spendFirst);
 }
 
 void TestBatch::planTextNamesLinesTotalsAndWhatToBuy() {
@@ -462,6 +472,69 @@ void TestBatch::cliLeavesWhatTheStockCannotPay() {
     // The letters paid are taken.
     QCOMPARE(db.onHand(),
              (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0", "Canada/0/0.5=0", "USA/0/0.5=3"}));
+}
+
+void TestBatch::cliCapAndMarks_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("householdCap");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected");
+    const QByteArray invoice = "Amount,Count\n0.50,1\n";
+    for (const QString& engine : testing::engines()) {
+        const QByteArray name = engine.toLatin1();
+        // The cards take three stamps each.
+        QTest::newRow(name + " household's cap")
+            << engine << QByteArray(kBatch) << 2 << QStringList()
+            << QStringList{"  2 letters left unpaid", "  1 letter: 1 x $0.50"};
+        QTest::newRow(name + " --at-most over the household's cap")
+            << engine << QByteArray(kBatch) << 2 << QStringList{"--at-most", "3"}
+            << QStringList{"  2 letters: 2 x $0.50, 1 x $0.24", "  1 letter: 1 x $0.50"};
+        QTest::newRow(name + " --at-most under the default")
+            << engine << QByteArray(kBatch) << 0 << QStringList{"--at-most", "2"}
+            << QStringList{"  2 letters left unpaid"};
+        // The marked $0.24 and $0.01 go before fewer stamps only when asked.
+        QTest::newRow(name + " marks unasked")
+            << engine << invoice << 0 << QStringList()
+            << QStringList{"  1 letter: 1 x $0.50",
+                           "Totals: 1 stamp, overpayment $0.00, 0 stamps marked; proven optimal"};
+        QTest::newRow(name + " --spend-first")
+            << engine << invoice << 0 << QStringList{"--spend-first"}
+            << QStringList{"  1 letter: 2 x $0.24, 2 x $0.01",
+                           "Totals: 4 stamps, overpayment $0.00, 4 stamps marked; proven optimal"};
+    }
+}
+
+void TestBatch::cliCapAndMarks() {
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, csv);
+    QFETCH(int, householdCap);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    addStock(db);
+    if (householdCap > 0)
+        chooser::SetHouseholdAtMost(db.admin(), householdCap);
+    for (const BatchKind& kind :
+         chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate()))
+        if (kind.value < money("0.50"))
+            chooser::SetSpendFirst(db.admin(), int(kind.id), true);
+    const QString file = db.folder() + QStringLiteral("/batch.csv");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(csv);
+    }
+    const QStringList before = db.onHand();
+    const Run run = testing::Cli(db.folder())(
+        QStringList{QStringLiteral("batch"), file, QStringLiteral("--dry-run")} + options);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QStringList out = testing::lines(run.out);
+    for (const QString& line : expected)
+        QVERIFY2(out.contains(line), qPrintable(line + QStringLiteral("\n---\n") + run.out));
+    QCOMPARE(db.onHand(), before);
 }
 
 void TestBatch::cliRefusalsTakeNothing_data() {
