@@ -17,10 +17,6 @@ using platform::Error;
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("Batch", text);
-}
-
 // A cell as a refusal quotes it: a line of a megabyte is not repeated whole.
 QString quoted(const QString& text) {
     constexpr qsizetype kShown = 60;
@@ -31,7 +27,7 @@ QString quoted(const QString& text) {
 }
 
 Error atLine(int line, const QString& why) {
-    return Error(tr("line %1: %2").arg(line).arg(why));
+    return Error(QCoreApplication::translate("Batch", "line %1: %2").arg(line).arg(why));
 }
 
 QStringList readHeader(const inventory::CsvRow& row) {
@@ -44,24 +40,30 @@ QStringList readHeader(const inventory::CsvRow& row) {
             if (column.compare(name, Qt::CaseInsensitive) == 0)
                 known = column;
         if (known.isEmpty())
-            throw atLine(row.line,
-                         tr("unknown column %1 (the columns are %2)")
-                             .arg(quoted(name), batchColumns().join(QStringLiteral(", "))));
+            throw atLine(
+                row.line,
+                QCoreApplication::translate("Batch", "unknown column %1 (the columns are %2)")
+                    .arg(quoted(name), batchColumns().join(QStringLiteral(", "))));
         if (seen.contains(known))
-            throw atLine(row.line, tr("column '%1' appears twice").arg(known));
+            throw atLine(
+                row.line,
+                QCoreApplication::translate("Batch", "column '%1' appears twice").arg(known));
         seen.insert(known);
         header << known;
     }
     if (!seen.contains(QStringLiteral("Amount")) &&
         !(seen.contains(QStringLiteral("To")) && seen.contains(QStringLiteral("Weight"))))
-        throw atLine(row.line, tr("the header names neither To and Weight nor Amount"));
+        throw atLine(row.line, QCoreApplication::translate(
+                                   "Batch", "the header names neither To and Weight nor Amount"));
     return header;
 }
 
 // The text of a cell, refused where it holds what no column may.
 QString cellText(int line, const QString& column, const inventory::CsvCell& cell) {
     if (cell.text.contains(QChar(0xFEFF)) || cell.text.contains(QChar(0)))
-        throw atLine(line, tr("%1 holds a byte-order mark or a NUL character").arg(column));
+        throw atLine(line, QCoreApplication::translate(
+                               "Batch", "%1 holds a byte-order mark or a NUL character")
+                               .arg(column));
     return cell.text.trimmed();
 }
 
@@ -70,8 +72,9 @@ bool booleanCell(int line, const QString& column, const QString& text, bool byDe
         return byDefault;
     const std::optional<bool> value = platform::parseBooleanText(text);
     if (!value)
-        throw atLine(line,
-                     tr("%1 %2 is not true/false, t/f, 1/0 or yes/no").arg(column, quoted(text)));
+        throw atLine(line, QCoreApplication::translate(
+                               "Batch", "%1 %2 is not true/false, t/f, 1/0 or yes/no")
+                               .arg(column, quoted(text)));
     return *value;
 }
 
@@ -86,7 +89,8 @@ QStringList batchColumns() {
 BatchLine readBatchLine(int line, const QStringList& columns,
                         const QList<inventory::CsvCell>& cells) {
     if (cells.size() > columns.size())
-        throw atLine(line, tr("the line has %1 cells and the header names %2 columns")
+        throw atLine(line, QCoreApplication::translate(
+                               "Batch", "the line has %1 cells and the header names %2 columns")
                                .arg(cells.size())
                                .arg(columns.size()));
     auto cell = [&](const char* column) {
@@ -100,49 +104,61 @@ BatchLine readBatchLine(int line, const QStringList& columns,
     const QString size = cell("Size");
     const bool byLetter = !to.isEmpty() || !weight.isEmpty();
     if (byLetter && !amount.isEmpty())
-        throw atLine(line, tr("give a letter's To and Weight or an Amount, not both"));
+        throw atLine(line, QCoreApplication::translate(
+                               "Batch", "give a letter's To and Weight or an Amount, not both"));
     if (!byLetter && amount.isEmpty())
-        throw atLine(line, tr("give a letter's To and Weight, or an Amount"));
+        throw atLine(line, QCoreApplication::translate(
+                               "Batch", "give a letter's To and Weight, or an Amount"));
     if (byLetter) {
         if (to.isEmpty())
-            throw atLine(line, tr("To names the country the letter goes to"));
+            throw atLine(line, QCoreApplication::translate(
+                                   "Batch", "To names the country the letter goes to"));
         if (weight.isEmpty())
-            throw atLine(line, tr("Weight gives the letter's weight with its unit, as 45g or "
-                                  "1.5oz"));
+            throw atLine(line,
+                         QCoreApplication::translate(
+                             "Batch", "Weight gives the letter's weight with its unit, as 45g or "
+                                      "1.5oz"));
         rates::Letter letter;
         letter.to = rates::postingCountry(to).value_or(to);
         QString why;
         const auto parsed = rates::Weight::parse(weight, &why);
         if (!parsed)
-            throw atLine(line, tr("Weight %1: %2").arg(quoted(weight), why));
+            throw atLine(
+                line,
+                QCoreApplication::translate("Batch", "Weight %1: %2").arg(quoted(weight), why));
         letter.weight = *parsed;
         if (size.isEmpty() || size.compare(QLatin1String("letter"), Qt::CaseInsensitive) == 0)
             letter.item = rates::Item::Letter;
         else if (size.compare(QLatin1String("oversize"), Qt::CaseInsensitive) == 0)
             letter.item = rates::Item::Oversize;
         else
-            throw atLine(line, tr("Size is letter or oversize, not %1").arg(quoted(size)));
+            throw atLine(line,
+                         QCoreApplication::translate("Batch", "Size is letter or oversize, not %1")
+                             .arg(quoted(size)));
         letter.booklet = booleanCell(line, QStringLiteral("Booklet"), cell("Booklet"), true);
         letter.nonmachinable =
             booleanCell(line, QStringLiteral("Nonmachinable"), cell("Nonmachinable"), false);
         batch.letter = letter;
     } else {
         if (!size.isEmpty() || !cell("Booklet").isEmpty() || !cell("Nonmachinable").isEmpty())
-            throw atLine(line, tr("Size, Booklet and Nonmachinable describe a letter, not an "
-                                  "Amount"));
+            throw atLine(line,
+                         QCoreApplication::translate(
+                             "Batch", "Size, Booklet and Nonmachinable describe a letter, not an "
+                                      "Amount"));
         const std::optional<Currency> value = Currency::tryParse(amount);
         if (!value || *value < Currency::fromRaw(100) || *value > Currency::fromRaw(1'000'000))
-            throw atLine(line,
-                         tr("Amount must be from 0.01 to 100.00, not %1").arg(quoted(amount)));
+            throw atLine(line, QCoreApplication::translate(
+                                   "Batch", "Amount must be from 0.01 to 100.00, not %1")
+                                   .arg(quoted(amount)));
         batch.amount = *value;
     }
     if (const QString count = cell("Count"); !count.isEmpty()) {
         bool ok = false;
         batch.count = count.toInt(&ok);
         if (!ok || batch.count < 1 || batch.count > maxLettersPerLine)
-            throw atLine(
-                line,
-                tr("Count must be a whole number from 1 to 10,000, not %1").arg(quoted(count)));
+            throw atLine(line, QCoreApplication::translate(
+                                   "Batch", "Count must be a whole number from 1 to 10,000, not %1")
+                                   .arg(quoted(count)));
     }
     const qsizetype noteAt = columns.indexOf(QLatin1String("Note"));
     if (noteAt >= 0 && noteAt < cells.size())
@@ -164,8 +180,11 @@ QList<BatchLine> readBatch(QIODevice& csv) {
         lines << readBatchLine(row.line, header, row.cells);
     });
     if (lines.isEmpty())
-        throw Error(headed ? tr("the file lists no letters: after its header, a line per letter")
-                           : tr("the file is empty: it needs a header and a line per letter"));
+        throw Error(
+            headed ? QCoreApplication::translate(
+                         "Batch", "the file lists no letters: after its header, a line per letter")
+                   : QCoreApplication::translate(
+                         "Batch", "the file is empty: it needs a header and a line per letter"));
     return lines;
 }
 
@@ -205,16 +224,17 @@ QString batchLineText(const BatchLine& line) {
         text = money(*line.amount);
     } else {
         const rates::Letter& letter = *line.letter;
-        text = tr("%1 to %2").arg(letter.weight.toString(), letter.to);
+        text = QCoreApplication::translate("Batch", "%1 to %2")
+                   .arg(letter.weight.toString(), letter.to);
         if (letter.item == rates::Item::Oversize)
-            text += tr(", oversize");
+            text += QCoreApplication::translate("Batch", ", oversize");
         if (!letter.booklet)
-            text += tr(", single stamp");
+            text += QCoreApplication::translate("Batch", ", single stamp");
         if (letter.nonmachinable)
-            text += tr(", nonmachinable");
+            text += QCoreApplication::translate("Batch", ", nonmachinable");
     }
     if (!line.note.isEmpty())
-        text += tr(" (%1)").arg(line.note);
+        text += QCoreApplication::translate("Batch", " (%1)").arg(line.note);
     return text;
 }
 

@@ -20,12 +20,7 @@ namespace chooser {
 using platform::Connection;
 using platform::Currency;
 
-namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Batch", text);
-}
-} // namespace
+namespace {} // namespace
 
 QString letterCount(std::int64_t n) {
     return myutils::CountPhrase(std::int32_t(n), QT_TRANSLATE_N_NOOP("CountPhrase", "%n letter(s)"),
@@ -107,24 +102,28 @@ QStringList planText(const BatchPlan& plan, const std::vector<BatchKind>& kinds,
     for (std::size_t i = 0; i < batch.size(); ++i) {
         const BatchLetter& letter = batch[i];
         const BatchLine& line = lines.at(qsizetype(i));
-        text << tr("line %1, %2: %3 a letter, %4")
+        text << QCoreApplication::translate("Batch", "line %1, %2: %3 a letter, %4")
                     .arg(line.line)
                     .arg(batchLineText(line), money(letter.postage), letters(letter.count));
         for (const BatchPlan::Paid& paid : plan.paid)
             if (paid.letter == int(i))
-                text << tr("  %1: %2").arg(letters(paid.copies), patternText(paid.pattern, kinds));
+                text << QCoreApplication::translate("Batch", "  %1: %2")
+                            .arg(letters(paid.copies), patternText(paid.pattern, kinds));
         for (const auto& [at, left] : plan.unpaid)
             if (at == int(i))
-                text << tr("  %1 left unpaid").arg(letters(left));
+                text << QCoreApplication::translate("Batch", "  %1 left unpaid").arg(letters(left));
     }
-    text << tr("Totals: %1, overpayment %2, %3 marked; %4")
+    text << QCoreApplication::translate("Batch", "Totals: %1, overpayment %2, %3 marked; %4")
                 .arg(stamps(plan.stamps), money(plan.overpayment), stamps(plan.markedStamps),
-                     plan.proven ? tr("proven optimal") : tr("not proven optimal"));
+                     plan.proven ? QCoreApplication::translate("Batch", "proven optimal")
+                                 : QCoreApplication::translate("Batch", "not proven optimal"));
     if (!plan.unpaid.empty()) {
         QStringList left;
         for (const auto& [line, n] : plan.unpaid)
-            left << tr("line %1 (%2)").arg(lines.at(line).line).arg(letters(n));
-        text << tr("The stock cannot pay %1: %2")
+            left << QCoreApplication::translate("Batch", "line %1 (%2)")
+                        .arg(lines.at(line).line)
+                        .arg(letters(n));
+        text << QCoreApplication::translate("Batch", "The stock cannot pay %1: %2")
                     .arg(letters(plan.lettersUnpaid()), left.join(QStringLiteral(", ")));
         if (const QString buy = batchPurchase(plan, kinds, batch); !buy.isEmpty())
             text << buy;
@@ -151,8 +150,9 @@ QString batchPurchase(const BatchPlan& plan, const std::vector<BatchKind>& kinds
                 stock.push_back({value, std::int32_t(std::min<std::int64_t>(n, INT32_MAX))});
             const std::optional<Purchase> purchase = suggestPurchase(stock, cents);
             if (!purchase)
-                return tr("No purchase of the class's kinds pays %1 exactly: a smaller "
-                          "denomination is needed")
+                return QCoreApplication::translate(
+                           "Batch", "No purchase of the class's kinds pays %1 exactly: a smaller "
+                                    "denomination is needed")
                     .arg(money(batch[std::size_t(line)].postage));
             // A payment of bought stamps alone leaves the stock as it was: the
             // letters left of this line each take the same.
@@ -184,7 +184,7 @@ QString batchPurchase(const BatchPlan& plan, const std::vector<BatchKind>& kinds
         values.push_back({0, value, 0, false});
         cost = Currency::fromRaw(cost.raw() + times(value, n).raw());
     }
-    return tr("Buy %1 (%2) to pay the %3 left")
+    return QCoreApplication::translate("Batch", "Buy %1 (%2) to pay the %3 left")
         .arg(countsText(counts, values), money(cost), letters(letterCount));
 }
 
@@ -220,7 +220,7 @@ std::vector<StampUse> batchUses(const BatchPlan& plan, const std::vector<BatchKi
             count += it->second;
             total = Currency::fromRaw(total.raw() + times(it->first, it->second).raw());
         }
-        use.Line = tr("%1 at %2, %3 totalling %4: %5")
+        use.Line = QCoreApplication::translate("Batch", "%1 at %2, %3 totalling %4: %5")
                        .arg(letters(copies), money(batch[i].postage), stamps(count), money(total),
                             parts.join(QStringLiteral(", ")));
         uses.push_back(use);
@@ -231,7 +231,8 @@ std::vector<StampUse> batchUses(const BatchPlan& plan, const std::vector<BatchKi
 std::vector<StampUse> takeBatch(Connection& connection, const std::vector<StampUse>& uses,
                                 QDate on) {
     if (uses.empty())
-        throw platform::Error(tr("Nothing to take: the plan pays no letter"));
+        throw platform::Error(
+            QCoreApplication::translate("Batch", "Nothing to take: the plan pays no letter"));
     return useStampsTogether(connection, uses, on);
 }
 

@@ -20,13 +20,7 @@
 
 namespace cli {
 
-namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("ombrix-cli", text);
-}
-
-} // namespace
+namespace {} // namespace
 
 int cmdBatch(const QStringList& args, const CommandKit& kit) {
     QCommandLineParser parser;
@@ -48,20 +42,24 @@ int cmdBatch(const QStringList& args, const CommandKit& kit) {
         bool ok = false;
         options.atMost = parser.value(atMost).toInt(&ok);
         if (!ok || options.atMost < 1)
-            kit.usageError(tr("batch: --at-most takes the most stamps a letter may carry, from "
-                              "1, not '%1'")
+            kit.usageError(QCoreApplication::translate(
+                               "ombrix-cli",
+                               "batch: --at-most takes the most stamps a letter may carry, from "
+                               "1, not '%1'")
                                .arg(parser.value(atMost)));
     }
 
     // The file is read whole before the database is opened: a bad line takes nothing.
     QFile file(positional[0]);
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::Error(tr("%1: %2").arg(positional[0], file.errorString()));
+        throw platform::Error(QCoreApplication::translate("ombrix-cli", "%1: %2")
+                                  .arg(positional[0], file.errorString()));
     QList<chooser::BatchLine> lines;
     try {
         lines = chooser::readBatch(file);
     } catch (const platform::Error& e) {
-        throw platform::Error(tr("%1: %2").arg(positional[0], e.message()));
+        throw platform::Error(
+            QCoreApplication::translate("ombrix-cli", "%1: %2").arg(positional[0], e.message()));
     }
 
     platform::Connection connection(QStringLiteral("batch"));
@@ -74,7 +72,8 @@ int cmdBatch(const QStringList& args, const CommandKit& kit) {
     try {
         letters = chooser::priceBatch(chooser::readRates(connection), lines, countryName, today);
     } catch (const platform::Error& e) {
-        throw platform::Error(tr("%1: %2").arg(positional[0], e.message()));
+        throw platform::Error(
+            QCoreApplication::translate("ombrix-cli", "%1: %2").arg(positional[0], e.message()));
     }
     if (!parser.isSet(atMost))
         options.atMost = chooser::householdAtMost(connection).value_or(chooser::kLetterStampLimit);
@@ -92,17 +91,23 @@ int cmdBatch(const QStringList& args, const CommandKit& kit) {
     if (parser.isSet(dryRun)) {
         DryRun dry(connection);
         chooser::takeBatch(connection, uses, today);
-        kit.printDryRun({tr("Would take the stamps of %1 off the stock").arg(done)}, dry);
+        kit.printDryRun(
+            {QCoreApplication::translate("ombrix-cli", "Would take the stamps of %1 off the stock")
+                 .arg(done)},
+            dry);
         return 0;
     }
     // Letters left unpaid may surprise someone who meant to stamp them all.
     if (!plan.unpaid.empty() && !uses.empty() && !parser.isSet(yes) && onTerminal() &&
-        !confirm(tr("Take the stamps of the %1 paid off the stock, and leave %2?")
+        !confirm(QCoreApplication::translate(
+                     "ombrix-cli", "Take the stamps of the %1 paid off the stock, and leave %2?")
                      .arg(done, chooser::letterCount(plan.lettersUnpaid()))))
-        throw platform::Error(tr("Nothing was taken."));
+        throw platform::Error(QCoreApplication::translate("ombrix-cli", "Nothing was taken."));
     chooser::takeBatch(connection, uses, today);
-    kit.out(tr("Took the stamps of %1 off the stock; 'ombrix-cli undo' puts the whole batch "
-               "back\n")
+    kit.out(QCoreApplication::translate(
+                "ombrix-cli",
+                "Took the stamps of %1 off the stock; 'ombrix-cli undo' puts the whole batch "
+                "back\n")
                 .arg(done));
     return 0;
 }
