@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QSet>
+#include <algorithm>
 
 namespace chooser {
 
@@ -177,6 +178,11 @@ QList<BatchLine> readBatch(QIODevice& csv) {
             headed = true;
             return;
         }
+        // A spreadsheet saves the rows it has formatted, empty or not.
+        if (std::all_of(row.cells.cbegin(), row.cells.cend(), [](const inventory::CsvCell& c) {
+                return c.text.trimmed().isEmpty() && !c.quoted;
+            }))
+            return;
         lines << readBatchLine(row.line, header, row.cells);
     });
     if (lines.isEmpty())

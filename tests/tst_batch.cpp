@@ -103,6 +103,7 @@ void TestBatch::readsEveryColumn() {
                        "\"Smith, Jane\",usa,1.5oz,oversize,,yes,3,\n"
                        "'=1+1,Canada,30g,,no,,,\n"
                        "\n"
+                       ",,,,,,,\n"
                        "Rent,,,,,,12,2.50\n"));
     QCOMPARE(lines.size(), 3);
     const BatchLine& smith = lines[0];
@@ -120,8 +121,9 @@ void TestBatch::readsEveryColumn() {
     QVERIFY(!lines[1].letter->booklet);
     QVERIFY(!lines[1].letter->nonmachinable);
     QCOMPARE(lines[1].letter->item, chooser::rates::Item::Letter);
-    // The blank line is no letter, and the next one keeps its own number.
-    QCOMPARE(lines[2].line, 5);
+    // Blank lines, and lines of empty cells, are no letters; the next one
+    // keeps its own number.
+    QCOMPARE(lines[2].line, 6);
     QCOMPARE(lines[2].amount, money("2.50"));
     QCOMPARE(lines[2].count, 12);
     QCOMPARE(chooser::batchLineText(smith),
@@ -134,7 +136,7 @@ void TestBatch::refusesBadInput_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("empty file") << QByteArray()
                                 << "the file is empty: it needs a header and a line per letter";
-    QTest::newRow("header only") << QByteArray("Amount,Count\n\n")
+    QTest::newRow("header only") << QByteArray("Amount,Count\n\n,\n")
                                  << "the file lists no letters: after its header, a line per "
                                     "letter";
     QTest::newRow("count 0") << QByteArray("Amount,Count\n1.00,2\n1.00,0\n")

@@ -985,7 +985,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>At &amp;most, stamps a letter:</source>
-        <translation>Au plus, timbres par lettre :</translation>
+        <translation>A&amp;u plus, timbres par lettre :</translation>
     </message>
     <message>
         <source>&amp;Spend marked stamps first</source>
