@@ -598,12 +598,57 @@ std::vector<StampUse> useStampsTogether(Connection& connection,
     return uses;
 }
 
+namespace {
+
+// The use as one with the uses taken together with it, none undone: their
+// amounts and kinds summed, their lines joined; the use itself where it was
+// taken alone. `members` gets each of them.
+StampUse withItsGroup(Connection& connection, const StampUse& use,
+                      std::vector<StampUse>* members = nullptr) {
+    const std::vector<std::int64_t> group = groupOf(connection, use.ID);
+    if (group.size() < 2) {
+        if (members)
+            members->push_back(use);
+        return use;
+    }
+    StampUse whole = use;
+    whole.Kinds.clear();
+    whole.Amount = Currency();
+    QStringList lines;
+    for (const std::int64_t memberID : group) {
+        const std::optional<StampUse> member =
+            memberID == use.ID ? std::optional(use) : findUse(connection, memberID);
+        if (!member || member->Undone)
+            continue;
+        if (members)
+            members->push_back(*member);
+        lines << member->Line;
+        whole.Amount = Currency::fromRaw(whole.Amount.raw() + member->Amount.raw());
+        for (const auto& [denomination, count] : member->Kinds) {
+            auto same = std::find_if(whole.Kinds.begin(), whole.Kinds.end(),
+                                     [&](const auto& k) { return k.first == denomination; });
+            if (same != whole.Kinds.end())
+                same->second += count;
+            else
+                whole.Kinds.emplace_back(denomination, count);
+        }
+    }
+    std::sort(whole.Kinds.begin(), whole.Kinds.end(),
+              [](const auto& x, const auto& y) { return y.first < x.first; });
+    whole.Line = lines.join(QStringLiteral("; "));
+    return whole;
+}
+
+} // namespace
+
 std::optional<StampUse> latestUse(Connection& connection) {
     if (!hasStampUses(connection))
         return std::nullopt;
     std::optional<StampUse> latest = findUse(connection, std::nullopt);
     if (latest && latest->ID <= lastUseBeforeRecount(connection))
         return std::nullopt;
+    if (latest)
+        return withItsGroup(connection, *latest);
     return latest;
 }
 
@@ -725,35 +770,10 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
         throw Error(id ? replacedSince(*id) : nothingToUndo(connection));
 
     // A use taken with others (a batch of letters) goes back with them all.
-    const std::vector<std::int64_t> group = groupOf(connection, use.ID);
-    StampUse undone = use;
-    if (group.size() > 1) {
-        undone.Kinds.clear();
-        undone.Amount = Currency();
-        QStringList lines;
-        for (const std::int64_t memberID : group) {
-            const std::optional<StampUse> member =
-                memberID == use.ID ? found : findUse(connection, memberID);
-            if (!member || member->Undone)
-                continue;
-            putBack(connection, *member);
-            lines << member->Line;
-            undone.Amount = Currency::fromRaw(undone.Amount.raw() + member->Amount.raw());
-            for (const auto& [denomination, count] : member->Kinds) {
-                auto same = std::find_if(undone.Kinds.begin(), undone.Kinds.end(),
-                                         [&](const auto& k) { return k.first == denomination; });
-                if (same != undone.Kinds.end())
-                    same->second += count;
-                else
-                    undone.Kinds.emplace_back(denomination, count);
-            }
-        }
-        std::sort(undone.Kinds.begin(), undone.Kinds.end(),
-                  [](const auto& x, const auto& y) { return y.first < x.first; });
-        undone.Line = lines.join(QStringLiteral("; "));
-    } else {
-        putBack(connection, use);
-    }
+    std::vector<StampUse> members;
+    StampUse undone = withItsGroup(connection, use, &members);
+    for (const StampUse& member : members)
+        putBack(connection, member);
     transaction.commit();
     undone.Undone = true;
     return undone;

@@ -111,6 +111,7 @@ std::vector<KindTaken> rateStampsToTake(platform::Connection& connection, const 
 
 // The use that undo would put back: the latest one not undone, unless the
 // stock was replaced after it.
+// A use taken together with others comes as undoUse returns the group.
 std::optional<StampUse> latestUse(platform::Connection& connection);
 
 // Adds back exactly what the use took (the latest not undone, or the one of

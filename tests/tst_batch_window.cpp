@@ -249,7 +249,11 @@ void TestBatchWindow::windowOpensItAndUndoPutsBatchBack() {
     // One Undo use puts back the whole batch.
     fm.actUndoUse()->trigger();
     QCOMPARE(db.onHand(), before);
-    QCOMPARE(answers.questions.size(), 2);
+    // Its question names the whole batch.
+    QCOMPARE(answers.questions.value(1),
+             QStringLiteral("Put back 2 letters at $1.24, 6 stamps totalling $2.48: 4 x $0.50, "
+                            "2 x $0.24; 1 letter at $0.50, 1 stamp totalling $0.50: 1 x $0.50 "
+                            "(Canada, not deductible)?"));
     QVERIFY(errors.messages.isEmpty());
 }
 
