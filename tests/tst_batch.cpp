@@ -9,6 +9,7 @@
 #include "error.h"
 #include "household_choice.h"
 #include "ledger.h"
+#include "money_text.h"
 #include "query.h"
 #include "rate_kinds.h"
 #include "stamp_use.h"
@@ -76,6 +77,8 @@ private slots:
     void takeIsOneUndoStep();
     void takeShortOfStampsChangesNothing_data() { testing::engineColumn(); }
     void takeShortOfStampsChangesNothing();
+    void rateStampsGoBackToTheirKind_data() { testing::engineColumn(); }
+    void rateStampsGoBackToTheirKind();
     void singleUseUndoIsAsBefore_data() { testing::engineColumn(); }
     void singleUseUndoIsAsBefore();
 
@@ -366,6 +369,43 @@ void TestBatch::takeShortOfStampsChangesNothing() {
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
     QCOMPARE(errorOf([&] { chooser::takeBatch(db.admin(), {}); }),
              QStringLiteral("Nothing to take: the plan pays no letter"));
+}
+
+void TestBatch::rateStampsGoBackToTheirKind() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.01"), 10);
+    chooser::addRateKind(db.admin(), QStringLiteral("Canada"), false, QStringLiteral("P"), 3,
+                         QString());
+    const QDate today = QDate::currentDate();
+    const std::vector<BatchKind> kinds =
+        chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, today);
+    QCOMPARE(kinds.size(), std::size_t(2));
+    // The P stamp at its value today, as the search counts it.
+    const Currency p =
+        chooser::searchedClassRows(db.admin(), QStringLiteral("Canada"), false, today)[1]
+            .Denomination;
+    QCOMPARE(kinds[1].value, p);
+    QVERIFY(p > money("0.50"));
+    const QList<BatchLine> lines =
+        chooser::readBatch(QStringLiteral("Amount,Count,Note\n%1,2,Cards\n").arg(p.toString()));
+    const std::vector<BatchLetter> letters =
+        chooser::priceBatch({}, lines, QStringLiteral("Canada"), today);
+    const BatchPlan plan = chooser::planBatch(kinds, letters, {.atMost = 10});
+    QCOMPARE(plan.lettersPaid, 2);
+    QCOMPARE(plan.stamps, 2);
+    const QStringList before = db.onHand();
+    chooser::takeBatch(db.admin(),
+                       chooser::batchUses(plan, kinds, letters, QStringLiteral("Canada"), false),
+                       today);
+    const QList<chooser::StampUse> ledger = chooser::useLedger(db.admin());
+    QCOMPARE(ledger.size(), 1);
+    QCOMPARE(chooser::stampsText(ledger[0]), QStringLiteral("2 x P (%1)").arg(chooser::money(p)));
+    QVERIFY(db.onHand().contains(QStringLiteral("Canada/0/0.01=10")));
+    QCOMPARE(chooser::rateKinds(db.admin(), QStringLiteral("Canada"), false).value(0).OnHand, 1);
+    chooser::undoUse(db.admin());
+    QCOMPARE(db.onHand(), before);
 }
 
 void TestBatch::singleUseUndoIsAsBefore() {
