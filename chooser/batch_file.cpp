@@ -18,13 +18,8 @@ using platform::Error;
 
 namespace {
 
-// A cell as a refusal quotes it: a line of a megabyte is not repeated whole.
 QString quoted(const QString& text) {
-    constexpr qsizetype kShown = 60;
-    if (text.size() <= kShown)
-        return u'\'' + text + u'\'';
-    const qsizetype cut = text[kShown - 1].isHighSurrogate() ? kShown - 1 : kShown;
-    return u'\'' + text.left(cut) + QStringLiteral("\u2026'");
+    return inventory::quotedCell(text);
 }
 
 Error atLine(int line, const QString& why) {

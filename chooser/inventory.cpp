@@ -280,9 +280,6 @@ QList<CsvRow> parseCsv(const QString& csv) {
     return rows;
 }
 
-namespace {
-
-// A cell as a refusal quotes it: a line of a megabyte is not repeated whole.
 QString quotedCell(const QString& text) {
     constexpr qsizetype kShown = 60;
     if (text.size() <= kShown)
@@ -290,6 +287,8 @@ QString quotedCell(const QString& text) {
     const qsizetype cut = text[kShown - 1].isHighSurrogate() ? kShown - 1 : kShown;
     return u'\'' + text.left(cut) + QStringLiteral("\u2026'");
 }
+
+namespace {
 
 // The header's columns, each one of the known ones, none twice.
 QList<QString> readHeader(const CsvRow& row) {

@@ -3,6 +3,7 @@
 // taking a plan off the stock as one group of uses that one undo puts back
 // whole, and `ombrix-cli batch` from the file to the ledger.
 #include "batch_file.h"
+#include "batch_stock.h"
 #include "batch_use.h"
 #include "checks.h"
 #include "cli_runner.h"
@@ -28,14 +29,9 @@ using testing::money;
 
 namespace {
 
-// A Canadian stock on which two cards of $1.24 and an invoice of $0.50 are
-// paid exactly in one way only with the fewest stamps: 2 x $0.50 and
-// 1 x $0.24 on each card, 1 x $0.50 on the invoice.
+using testing::kBatchTaken;
 void addStock(testing::TestDatabase& db) {
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.01"), 10);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.24"), 2);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 5);
-    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 3);
+    testing::addBatchStock(db);
 }
 
 const char* kBatch = "Amount,Count,Note\n1.24,2,Holiday cards\n0.50,1,Invoice\n";
@@ -51,6 +47,34 @@ BatchPlan exactPlan() {
     plan.stamps = 7;
     plan.lettersPaid = 3;
     return plan;
+}
+
+// kBatch as the tests plan it on addStock's class, and the uses of exactPlan().
+struct Batch {
+    std::vector<BatchKind> kinds;
+    QList<BatchLine> lines;
+    std::vector<BatchLetter> letters;
+    std::vector<chooser::StampUse> exactUses() const {
+        return chooser::batchUses(exactPlan(), kinds, letters, QStringLiteral("Canada"), false);
+    }
+};
+Batch readBatchOn(testing::TestDatabase& db) {
+    Batch batch;
+    batch.kinds =
+        chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate());
+    batch.lines = chooser::readBatch(QString::fromLatin1(kBatch));
+    batch.letters =
+        chooser::priceBatch({}, batch.lines, QStringLiteral("Canada"), QDate::currentDate());
+    return batch;
+}
+
+// The batch file, written in the fixture's folder.
+QString writeBatch(testing::TestDatabase& db, const QByteArray& csv) {
+    const QString file = db.folder() + QStringLiteral("/batch.csv");
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(csv) != csv.size())
+        qFatal("cannot write %s", qPrintable(file));
+    return file;
 }
 
 using Cli = testing::Cli;
@@ -303,17 +327,10 @@ void TestBatch::takeIsOneUndoStep() {
     testing::TestDatabase db(engine);
     addStock(db);
     const QStringList before = db.onHand();
-    const std::vector<BatchKind> kinds =
-        chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate());
-    const QList<BatchLine> lines = chooser::readBatch(QString::fromLatin1(kBatch));
-    const std::vector<BatchLetter> letters =
-        chooser::priceBatch({}, lines, QStringLiteral("Canada"), QDate::currentDate());
-    const std::vector<chooser::StampUse> taken =
-        chooser::takeBatch(db.admin(), chooser::batchUses(exactPlan(), kinds, letters,
-                                                          QStringLiteral("Canada"), false));
+    const Batch batch = readBatchOn(db);
+    const std::vector<chooser::StampUse> taken = chooser::takeBatch(db.admin(), batch.exactUses());
     QCOMPARE(taken.size(), std::size_t(2));
-    QCOMPARE(db.onHand(),
-             (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0", "Canada/0/0.5=0", "USA/0/0.5=3"}));
+    QCOMPARE(db.onHand(), kBatchTaken);
     // A ledger line per letter line, with its note and its letters' postage.
     const QList<chooser::StampUse> ledger = chooser::useLedger(db.admin());
     QCOMPARE(ledger.size(), 2);
@@ -335,9 +352,7 @@ void TestBatch::takeIsOneUndoStep() {
              QStringLiteral("Nothing to undo: every use of stamps was undone already"));
 
     // Named by its first use, as the History window may name it.
-    const std::vector<chooser::StampUse> again =
-        chooser::takeBatch(db.admin(), chooser::batchUses(exactPlan(), kinds, letters,
-                                                          QStringLiteral("Canada"), false));
+    const std::vector<chooser::StampUse> again = chooser::takeBatch(db.admin(), batch.exactUses());
     chooser::undoUse(db.admin(), again.front().ID);
     QCOMPARE(db.onHand(), before);
     QVERIFY(!chooser::latestUse(db.admin()));
@@ -348,21 +363,13 @@ void TestBatch::takeShortOfStampsChangesNothing() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const std::vector<BatchKind> kinds =
-        chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate());
-    const QList<BatchLine> lines = chooser::readBatch(QString::fromLatin1(kBatch));
-    const std::vector<BatchLetter> letters =
-        chooser::priceBatch({}, lines, QStringLiteral("Canada"), QDate::currentDate());
+    const Batch batch = readBatchOn(db);
     // Another machine used a $0.50 since the plan was made: the invoice,
     // taken last, finds none, and the cards taken before it go back too.
     db.exec(QStringLiteral("update Stamps set OnHand = 4 where Country = 'Canada' and "
                            "Denomination = 0.5"));
     const QStringList before = db.onHand();
-    QCOMPARE(errorOf([&] {
-                 chooser::takeBatch(db.admin(),
-                                    chooser::batchUses(exactPlan(), kinds, letters,
-                                                       QStringLiteral("Canada"), false));
-             }),
+    QCOMPARE(errorOf([&] { chooser::takeBatch(db.admin(), batch.exactUses()); }),
              QStringLiteral("Not enough stamps of $0.50 in Canada, not deductible: 0 left, and "
                             "the line takes 1; nothing was used"));
     QCOMPARE(db.onHand(), before);
@@ -415,14 +422,9 @@ void TestBatch::singleUseUndoIsAsBefore() {
     addStock(db);
     // A batch, then a use of its own: undo puts back the use alone, and the
     // batch stays taken until the next undo.
-    const std::vector<BatchKind> kinds =
-        chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate());
-    const QList<BatchLine> lines = chooser::readBatch(QString::fromLatin1(kBatch));
-    const std::vector<BatchLetter> letters =
-        chooser::priceBatch({}, lines, QStringLiteral("Canada"), QDate::currentDate());
+    const Batch batch = readBatchOn(db);
     const QStringList before = db.onHand();
-    chooser::takeBatch(db.admin(), chooser::batchUses(exactPlan(), kinds, letters,
-                                                      QStringLiteral("Canada"), false));
+    chooser::takeBatch(db.admin(), batch.exactUses());
     const QStringList afterBatch = db.onHand();
     chooser::StampUse one;
     one.Country = QStringLiteral("Canada");
@@ -442,12 +444,7 @@ void TestBatch::cliDryRunTakeUndo() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const QString file = db.folder() + QStringLiteral("/batch.csv");
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(kBatch);
-    }
+    const QString file = writeBatch(db, kBatch);
     const Cli cli(db.folder());
     const QStringList before = db.onHand();
     const QStringList plan = {
@@ -473,8 +470,7 @@ void TestBatch::cliDryRunTakeUndo() {
     const QStringList took = {"Took the stamps of 3 letters off the stock; 'ombrix-cli undo' "
                               "puts the whole batch back"};
     QCOMPARE(testing::lines(take.out), plan + took);
-    QCOMPARE(db.onHand(),
-             (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0", "Canada/0/0.5=0", "USA/0/0.5=3"}));
+    QCOMPARE(db.onHand(), kBatchTaken);
     // A ledger line per letter line, with its postage and its note.
     const QStringList history = testing::lines(cli({QStringLiteral("history")}).out);
     QCOMPARE(history.size(), 2);
@@ -498,12 +494,7 @@ void TestBatch::cliLeavesWhatTheStockCannotPay() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const QString file = db.folder() + QStringLiteral("/batch.csv");
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(kBatch) + "5.00,1,Parcel\n");
-    }
+    const QString file = writeBatch(db, QByteArray(kBatch) + "5.00,1,Parcel\n");
     const Run run = testing::Cli(db.folder())({QStringLiteral("batch"), file});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
@@ -512,8 +503,7 @@ void TestBatch::cliLeavesWhatTheStockCannotPay() {
     QVERIFY(out.contains(QStringLiteral("The stock cannot pay 1 letter: line 4 (1 letter)")));
     QVERIFY(out.contains(QStringLiteral("Buy 10 x $0.50 ($5.00) to pay the 1 letter left")));
     // The letters paid are taken.
-    QCOMPARE(db.onHand(),
-             (QStringList{"Canada/0/0.01=10", "Canada/0/0.24=0", "Canada/0/0.5=0", "USA/0/0.5=3"}));
+    QCOMPARE(db.onHand(), kBatchTaken);
 }
 
 void TestBatch::cliCapAndMarks_data() {
@@ -562,12 +552,7 @@ void TestBatch::cliCapAndMarks() {
          chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate()))
         if (kind.value < money("0.50"))
             chooser::SetSpendFirst(db.admin(), int(kind.id), true);
-    const QString file = db.folder() + QStringLiteral("/batch.csv");
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(csv);
-    }
+    const QString file = writeBatch(db, csv);
     const QStringList before = db.onHand();
     const Run run = testing::Cli(db.folder())(
         QStringList{QStringLiteral("batch"), file, QStringLiteral("--dry-run")} + options);
@@ -615,12 +600,7 @@ void TestBatch::cliRefusalsTakeNothing() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     addStock(db);
-    const QString file = db.folder() + QStringLiteral("/batch.csv");
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(csv);
-    }
+    const QString file = writeBatch(db, csv);
     const QStringList before = db.onHand();
     const Run run = testing::Cli(db.folder())(QStringList{QStringLiteral("batch"), file} + options);
     QCOMPARE(run.exitCode, exitCode);

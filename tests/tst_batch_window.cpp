@@ -3,6 +3,7 @@
 // changed since it was shown never taken, rows refused by their number;
 // and the main window's way to it, whose Undo use puts the batch back whole.
 #include "batch_dialog.h"
+#include "batch_stock.h"
 #include "handlers.h"
 #include "main_window.h"
 #include "stamp_use.h"
@@ -21,16 +22,10 @@ using chooser::BatchDialog;
 
 namespace {
 
-// As tst_batch: two cards of $1.24 and an invoice of $0.50 are paid
-// exactly in one way only with the fewest stamps.
 void addStock(testing::TestDatabase& db) {
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.01"), 10);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.24"), 2);
-    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 5);
-    db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 3);
+    testing::addBatchStock(db);
 }
-
-const QStringList kTaken = {"Canada/0/0.01=10", "Canada/0/0.24=0", "Canada/0/0.5=0", "USA/0/0.5=3"};
+using testing::kBatchTaken;
 
 // Fills the dialog's row `row` with an amount in place of a letter.
 void setAmountRow(BatchDialog& dialog, int row, const QString& amount, const QString& count,
@@ -107,7 +102,7 @@ void TestBatchWindow::planShowsThenTakeAsks() {
     QCOMPARE(taken, 0);
     answers.answer = true;
     dialog.btnTake->click();
-    QCOMPARE(db.onHand(), kTaken);
+    QCOMPARE(db.onHand(), kBatchTaken);
     QCOMPARE(taken, 1);
     QVERIFY(dialog.txtPlan->toPlainText().endsWith(
         QStringLiteral("Took the stamps of 3 letters off the stock; Undo use (Ctrl+Z) in the main "
@@ -240,7 +235,7 @@ void TestBatchWindow::windowOpensItAndUndoPutsBatchBack() {
     batch->trigger();
     QVERIFY(opened);
     QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join(u'\n')));
-    QCOMPARE(db.onHand(), kTaken);
+    QCOMPARE(db.onHand(), kBatchTaken);
     // The grid shows the counts taken.
     QStringList grid;
     for (fm.qStamps()->First(); !fm.qStamps()->Eof(); fm.qStamps()->Next())
