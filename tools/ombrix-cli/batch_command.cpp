@@ -1,52 +1,52 @@
 // `ombrix-cli batch FILE.csv`: reads the letters, prices them on today's
 // rates, plans them from the class's stock and takes the plan.
-#include "batch_command.h"
-
 #include "batch_file.h"
 #include "batch_use.h"
+#include "command.h"
 #include "confirm.h"
 #include "connection.h"
+#include "dry_run.h"
 #include "error.h"
 #include "inventory.h"
+#include "options.h"
 #include "outside_text.h"
 #include "purchase_suggestion.h"
 #include "rate_store.h"
+#include "tool_output.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
-
-#include <unistd.h>
 
 namespace cli {
 
 namespace {} // namespace
 
-int cmdBatch(const QStringList& args, const CommandKit& kit) {
+namespace {
+
+int cmdBatch(const QStringList& args) {
     QCommandLineParser parser;
-    const QCommandLineOption alias(QStringLiteral("alias"), QString(), QStringLiteral("NAME"),
-                                   QStringLiteral("Household"));
     const QCommandLineOption country(QStringLiteral("country"), QString(), QStringLiteral("TEXT"),
                                      QStringLiteral("Canada"));
     const QCommandLineOption deductible(QStringLiteral("deductible"));
     const QCommandLineOption atMost(QStringLiteral("at-most"), QString(), QStringLiteral("N"));
     const QCommandLineOption spendFirst(QStringLiteral("spend-first"));
     const QCommandLineOption yes(QStringLiteral("yes"));
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
-    parser.addOptions({alias, country, deductible, atMost, spendFirst, yes, dryRun});
-    const QStringList positional = kit.parse(parser, args, 1, 1);
-    const QString countryName = kit.country(QStringLiteral("batch"), parser.value(country));
+    parser.addOptions({aliasOption, country, deductible, atMost, spendFirst, yes, dryRunOption});
+    const QStringList positional = parse(parser, args, 1, 1);
+    const QString countryName = searchCountry(QStringLiteral("batch"), parser.value(country));
     chooser::BatchOptions options;
     options.spendFirst = parser.isSet(spendFirst);
     if (parser.isSet(atMost)) {
         bool ok = false;
         options.atMost = parser.value(atMost).toInt(&ok);
         if (!ok || options.atMost < 1)
-            kit.usageError(QCoreApplication::translate(
-                               "ombrix-cli",
-                               "batch: --at-most takes the most stamps a letter may carry, from "
-                               "1, not '%1'")
-                               .arg(parser.value(atMost)));
+            throw UsageError{QCoreApplication::translate(
+                                 "ombrix-cli",
+                                 "batch: --at-most takes the most stamps a letter may carry, from "
+                                 "1, not '%1'")
+                                 .arg(parser.value(atMost))};
     }
 
     // The file is read whole before the database is opened: a bad line takes nothing.
@@ -63,10 +63,10 @@ int cmdBatch(const QStringList& args, const CommandKit& kit) {
     }
 
     platform::Connection connection(QStringLiteral("batch"));
-    kit.connect(connection, parser.value(alias));
+    connectAlias(connection, parser.value(aliasOption));
     chooser::ensureRates(connection);
     if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
-        kit.out(added + u'\n');
+        out(added + u'\n');
     const QDate today = QDate::currentDate();
     std::vector<chooser::BatchLetter> letters;
     try {
@@ -82,16 +82,16 @@ int cmdBatch(const QStringList& args, const CommandKit& kit) {
         chooser::batchKinds(connection, countryName, isDeductible, today);
     const chooser::BatchPlan plan = chooser::planBatch(kinds, letters, options);
 
-    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const bool terminal = toTerminal();
     for (const QString& line : chooser::planText(plan, kinds, letters, lines))
-        kit.out((terminal ? platform::terminalText(line) : line) + u'\n');
+        out((terminal ? platform::terminalText(line) : line) + u'\n');
     const std::vector<chooser::StampUse> uses =
         chooser::batchUses(plan, kinds, letters, countryName, isDeductible);
     const QString done = chooser::letterCount(plan.lettersPaid);
-    if (parser.isSet(dryRun)) {
+    if (parser.isSet(dryRunOption)) {
         DryRun dry(connection);
         chooser::takeBatch(connection, uses, today);
-        kit.printDryRun(
+        printDryRun(
             {QCoreApplication::translate("ombrix-cli", "Would take the stamps of %1 off the stock")
                  .arg(done)},
             dry);
@@ -104,12 +104,43 @@ int cmdBatch(const QStringList& args, const CommandKit& kit) {
                      .arg(done, chooser::letterCount(plan.lettersUnpaid()))))
         throw platform::Error(QCoreApplication::translate("ombrix-cli", "Nothing was taken."));
     chooser::takeBatch(connection, uses, today);
-    kit.out(QCoreApplication::translate(
-                "ombrix-cli",
-                "Took the stamps of %1 off the stock; 'ombrix-cli undo' puts the whole batch "
-                "back\n")
-                .arg(done));
+    out(QCoreApplication::translate(
+            "ombrix-cli",
+            "Took the stamps of %1 off the stock; 'ombrix-cli undo' puts the whole batch "
+            "back\n")
+            .arg(done));
     return 0;
+}
+
+} // namespace
+
+CommandList batchCommands() {
+    return {
+        {QStringLiteral("batch"),
+         {
+             {"batch FILE.csv [--alias NAME] [--country COUNTRY] [--deductible] [--at-most N] "
+              "[--spend-first] [--yes] [--dry-run]",
+              QT_TRANSLATE_NOOP(
+                  "ombrix-cli",
+                  "Pay a batch of letters together from the class's stock (default\n"
+                  "Canada, not deductible). FILE.csv has a header and a line per letter,\n"
+                  "with columns among To, Weight, Size, Booklet, Nonmachinable (a letter,\n"
+                  "as postage takes it), Amount (the postage itself, in place of a\n"
+                  "letter), Count (1 to 10,000) and Note. Prints the plan: each line's\n"
+                  "postage and the stamps on its letters, the total stamps, overpayment\n"
+                  "and marked stamps, and whether it is proven optimal; then takes it off\n"
+                  "the stock in one transaction, a use per line with its note, which one\n"
+                  "undo puts back whole. The plan pays as many letters as the stock can,\n"
+                  "with the least overpayment, then (with --spend-first) the most stamps\n"
+                  "marked to be spent first, then the fewest stamps, at most N on a\n"
+                  "letter (default the household's cap, or 10). Letters left unpaid are\n"
+                  "named with what to buy for them; at a terminal a plan that leaves some\n"
+                  "asks first (--yes takes it without asking). --dry-run shows what\n"
+                  "taking it would change, and changes nothing.")},
+         },
+         {},
+         cmdBatch},
+    };
 }
 
 } // namespace cli
