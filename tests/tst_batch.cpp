@@ -68,14 +68,7 @@ Batch readBatchOn(testing::TestDatabase& db) {
     return batch;
 }
 
-// The batch file, written in the fixture's folder.
-QString writeBatch(testing::TestDatabase& db, const QByteArray& csv) {
-    const QString file = db.folder() + QStringLiteral("/batch.csv");
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(csv) != csv.size())
-        qFatal("cannot write %s", qPrintable(file));
-    return file;
-}
+using testing::writeBatch;
 
 using Cli = testing::Cli;
 using Run = testing::CliRun;

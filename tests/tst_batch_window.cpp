@@ -5,6 +5,7 @@
 #include "batch_dialog.h"
 #include "batch_stock.h"
 #include "handlers.h"
+#include "history_window.h"
 #include "main_window.h"
 #include "stamp_use.h"
 #include "test_database.h"
@@ -67,6 +68,7 @@ private slots:
     void badRowIsRefusedByItsNumber();
     void windowOpensItAndUndoPutsBatchBack_data() { testing::engineColumn(); }
     void windowOpensItAndUndoPutsBatchBack();
+    void historyPutsTheBatchBackWhole();
 };
 
 void TestBatchWindow::initTestCase() {
@@ -250,6 +252,33 @@ void TestBatchWindow::windowOpensItAndUndoPutsBatchBack() {
                             "2 x $0.24; 1 letter at $0.50, 1 stamp totalling $0.50: 1 x $0.50 "
                             "(Canada, not deductible)?"));
     QVERIFY(errors.messages.isEmpty());
+}
+
+void TestBatchWindow::historyPutsTheBatchBackWhole() {
+    testing::TestDatabase db;
+    addStock(db);
+    const QStringList before = db.onHand();
+    testing::Answers answers;
+    testing::Errors errors;
+    BatchDialog dialog(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate(), {});
+    typeBatch(dialog);
+    dialog.btnPlan->click();
+    dialog.btnTake->click();
+    QCOMPARE(db.onHand(), kBatchTaken);
+    // The history lists a use per line; its latest, the invoice, is the one
+    // to undo, and the whole batch goes back with it.
+    chooser::tfmHistory history(db.admin(), {}, {});
+    QCOMPARE(history.shown().size(), 2);
+    QVERIFY(history.CanUndoSelected());
+    history.btnUndo->click();
+    QCOMPARE(answers.questions.value(1),
+             QStringLiteral("Put back 2 letters at $1.24, 6 stamps totalling $2.48: 4 x $0.50, "
+                            "2 x $0.24; 1 letter at $0.50, 1 stamp totalling $0.50: 1 x $0.50 "
+                            "(Canada, not deductible)?"));
+    QCOMPARE(db.onHand(), before);
+    for (const chooser::StampUse& use : history.shown())
+        QVERIFY(use.Undone);
+    QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join(u'\n')));
 }
 
 QTEST_MAIN(TestBatchWindow)

@@ -863,12 +863,7 @@ void TestCliTool::batchLeavingLettersAsksAtATerminal() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     testing::addBatchStock(db);
-    const QString file = db.folder() + QStringLiteral("/batch.csv");
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(csv);
-    }
+    const QString file = testing::writeBatch(db, csv);
     const QStringList before = db.onHand();
     const Run r = onTerminal(Cli(db.folder()), QStringList{"batch", file} + options, answer);
     QCOMPARE(r.out.contains(QStringLiteral("Take the stamps of the 3 letters paid off the stock, "
