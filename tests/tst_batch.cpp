@@ -13,6 +13,7 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_kinds.h"
+#include "rate_store.h"
 #include "stamp_use.h"
 #include "test_database.h"
 
@@ -102,6 +103,8 @@ private slots:
     // The tool.
     void cliDryRunTakeUndo_data() { testing::engineColumn(); }
     void cliDryRunTakeUndo();
+    void cliDryRunOfLettersWritesNothing_data() { testing::engineColumn(); }
+    void cliDryRunOfLettersWritesNothing();
     void cliLeavesWhatTheStockCannotPay_data() { testing::engineColumn(); }
     void cliLeavesWhatTheStockCannotPay();
     void cliCapAndMarks_data();
@@ -480,6 +483,33 @@ void TestBatch::cliDryRunTakeUndo() {
     QCOMPARE(db.onHand(), before);
     QVERIFY(undo.out.startsWith(QStringLiteral("Put back 2 letters at $1.24")));
     QCOMPARE(cli({QStringLiteral("undo")}).exitCode, 1);
+}
+
+void TestBatch::cliDryRunOfLettersWritesNothing() {
+    QFETCH(QString, engine);
+    SKIP_UNLESS_ENGINE(engine);
+    // A database made before rates were kept: the dry run prices the letters
+    // by the shipped rows and leaves it so; taking the batch keeps them.
+    testing::TestDatabase db(engine);
+    db.exec(QStringLiteral("drop table PostageRates"));
+    chooser::rates::Letter letter;
+    letter.to = QStringLiteral("Canada");
+    letter.weight = *chooser::rates::Weight::parse(u"30g");
+    letter.on = QDate::currentDate();
+    const Currency price = chooser::householdRates(db.admin()).postage(letter).price;
+    db.addStamp(QStringLiteral("Canada"), false, price.toString(), 3);
+    const QString file = writeBatch(db, "To,Weight,Count\nCanada,30g,2\n");
+    const Cli cli(db.folder());
+    const Run dry = cli({QStringLiteral("batch"), file, QStringLiteral("--dry-run")});
+    QCOMPARE(dry.err, QString());
+    QCOMPARE(dry.exitCode, 0);
+    QVERIFY2(dry.out.contains(QStringLiteral("  2 letters: 1 x %1\n").arg(chooser::money(price))),
+             qPrintable(dry.out));
+    QVERIFY(!chooser::hasPostageRates(db.admin()));
+    const Run take = cli({QStringLiteral("batch"), file});
+    QCOMPARE(take.exitCode, 0);
+    QVERIFY(chooser::hasPostageRates(db.admin()));
+    QCOMPARE(db.onHand(), QStringList{QStringLiteral("Canada/0/%1=1").arg(price.toString())});
 }
 
 void TestBatch::cliLeavesWhatTheStockCannotPay() {

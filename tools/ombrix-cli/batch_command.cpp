@@ -11,6 +11,7 @@
 #include "options.h"
 #include "outside_text.h"
 #include "purchase_suggestion.h"
+#include "rate_kinds.h"
 #include "rate_store.h"
 #include "tool_output.h"
 
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <algorithm>
 
 namespace cli {
 
@@ -64,13 +66,24 @@ int cmdBatch(const QStringList& args) {
 
     platform::Connection connection(QStringLiteral("batch"));
     connectAlias(connection, parser.value(aliasOption));
-    chooser::ensureRates(connection);
-    if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
-        out(added + u'\n');
+    // Letters are priced on the household's rates, brought up to the shipped
+    // ones as search and use bring them; a dry run writes nothing, and reads
+    // them as they are (the shipped rows where the database keeps none).
+    const bool anyLetter = std::any_of(lines.cbegin(), lines.cend(),
+                                       [](const chooser::BatchLine& line) { return line.letter; });
+    chooser::rates::RateTable rates;
+    if (anyLetter && parser.isSet(dryRunOption)) {
+        rates = chooser::householdRates(connection);
+    } else if (anyLetter) {
+        chooser::ensureRates(connection);
+        if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
+            out(added + u'\n');
+        rates = chooser::readRates(connection);
+    }
     const QDate today = QDate::currentDate();
     std::vector<chooser::BatchLetter> letters;
     try {
-        letters = chooser::priceBatch(chooser::readRates(connection), lines, countryName, today);
+        letters = chooser::priceBatch(rates, lines, countryName, today);
     } catch (const platform::Error& e) {
         throw platform::Error(
             QCoreApplication::translate("ombrix-cli", "%1: %2").arg(positional[0], e.message()));
