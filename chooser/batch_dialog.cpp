@@ -48,7 +48,7 @@ BatchDialog::BatchDialog(platform::Connection& connection, const QString& countr
 
     tblLetters = new QTableWidget(0, Columns, this);
     tblLetters->setObjectName(QStringLiteral("tblLetters"));
-    tblLetters->setHorizontalHeaderLabels({tr("To"), tr("Weight"), tr("Size"), tr("Booklet"),
+    tblLetters->setHorizontalHeaderLabels({tr("To"), tr("Weight"), tr("Oversize"), tr("Booklet"),
                                            tr("Nonmachinable"), tr("Amount"), tr("Count"),
                                            tr("Note")});
     tblLetters->horizontalHeader()->setStretchLastSection(true);
@@ -114,7 +114,7 @@ void BatchDialog::addLetter() {
     const QSignalBlocker quiet(tblLetters);
     tblLetters->setItem(row, To, new QTableWidgetItem(m_country));
     tblLetters->setItem(row, Weight, new QTableWidgetItem(QStringLiteral("30 g")));
-    tblLetters->setItem(row, Size, new QTableWidgetItem(QStringLiteral("letter")));
+    tblLetters->setItem(row, Oversize, checkItem(false));
     tblLetters->setItem(row, Booklet, checkItem(true));
     tblLetters->setItem(row, Nonmachinable, checkItem(false));
     tblLetters->setItem(row, Amount, new QTableWidgetItem);
@@ -147,7 +147,8 @@ QList<BatchLine> BatchDialog::readRows() const {
         const bool letter = !text(To).isEmpty() || !text(Weight).isEmpty();
         QList<inventory::CsvCell> cells;
         for (const QString& cell :
-             {text(To), text(Weight), letter ? text(Size) : QString(),
+             {text(To), text(Weight),
+              letter && checked(Oversize) ? QStringLiteral("oversize") : QString(),
               letter ? QString::fromLatin1(checked(Booklet) ? "true" : "false") : QString(),
               letter ? QString::fromLatin1(checked(Nonmachinable) ? "true" : "false") : QString(),
               text(Amount), text(Count),

@@ -48,8 +48,8 @@ public:
     // Asks, then takes the plan shown off the stock.
     void take();
 
-    // The rows' columns, as the batch file names them.
-    enum Column { To, Weight, Size, Booklet, Nonmachinable, Amount, Count, Note, Columns };
+    // The rows' columns, in the batch file's order; Oversize is its Size.
+    enum Column { To, Weight, Oversize, Booklet, Nonmachinable, Amount, Count, Note, Columns };
 
     QTableWidget* tblLetters = nullptr;
     QPushButton* btnAdd = nullptr;

@@ -186,8 +186,9 @@ void TestBatchWindow::badRowIsRefusedByItsNumber_data() {
         << int(BatchDialog::Weight) << "600 g"
         << "line 2: no rate is known for a letter from Canada to Canada of 600 g: the heaviest "
            "band known is 500 g";
-    QTest::newRow("size") << int(BatchDialog::Size) << "parcel"
-                          << "line 2: Size is letter or oversize, not 'parcel'";
+    QTest::newRow("weight without unit")
+        << int(BatchDialog::Weight) << "30"
+        << "line 2: Weight '30': \"30\" is not a weight such as 30 g or 1.5 oz";
 }
 
 void TestBatchWindow::badRowIsRefusedByItsNumber() {

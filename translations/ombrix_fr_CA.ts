@@ -944,8 +944,8 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>Poids</translation>
     </message>
     <message>
-        <source>Size</source>
-        <translation>Format</translation>
+        <source>Oversize</source>
+        <translation>Surdimensionnée</translation>
     </message>
     <message>
         <source>Booklet</source>
