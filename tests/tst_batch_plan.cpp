@@ -253,6 +253,16 @@ void TestBatchPlan::plans_data() {
     QTest::newRow("large stock, capped, marked")
         << "1.24x15000 0.62x30000* 0.01x30000"
         << "1.25x10000 1.24x10000" << 2 << true << 20000LL << "0" << 40000LL << 20000LL;
+    // Countless patterns of thirty small values, yet provable: every letter at
+    // its own fewest stamps, or the plan's stamps bounding those a better
+    // plan could use so that they can all be offered.
+    QString small;
+    for (int cents = 1; cents <= 30; ++cents)
+        small += QStringLiteral(" 0.%1x100").arg(cents, 2, 10, QLatin1Char('0'));
+    QTest::newRow("countless patterns, each letter at its fewest")
+        << small << "5.00x3" << 0 << false << 3LL << "0" << 51LL << 0LL;
+    QTest::newRow("countless patterns, bounded by the plan")
+        << QStringLiteral("1.00x2") + small << "1.00x3" << 0 << false << 3LL << "0" << 6LL << 0LL;
 }
 
 void TestBatchPlan::plans() {
@@ -363,13 +373,17 @@ void TestBatchPlan::notProvenWhenCutShort_data() {
     QTest::addColumn<QString>("letters");
     QTest::addColumn<double>("seconds");
     QTest::addColumn<bool>("allPaid");
-    QTest::newRow("no time") << "1.00x40 0.25x40 0.10x40"
-                             << "1.35x20" << 0.0 << false;
-    // Countless ways to make up five dollars from thirty small values: more
-    // patterns than the planner offers the program.
-    QString small;
+    // Without time the plan is the first one found, postage after postage:
+    // the 0.60 takes 0.50 and 0.10, and the 0.80 overpays.
+    QTest::newRow("no time") << "0.70x1 0.50x1 0.30x1 0.10x1"
+                             << "0.60x1 0.80x1" << 0.0 << true;
+    // Countless ways to make up five dollars from thirty small values, and
+    // one five-dollar stamp: the fewest stamps a letter needs says nothing of
+    // the other two, so only the patterns could prove the plan, and there are
+    // more of them than the planner offers the program.
+    QString small = QStringLiteral("5.00x1");
     for (int cents = 1; cents <= 30; ++cents)
-        small += QStringLiteral("0.%1x100 ").arg(cents, 2, 10, QLatin1Char('0'));
+        small += QStringLiteral(" 0.%1x100").arg(cents, 2, 10, QLatin1Char('0'));
     QTest::newRow("more patterns than the budget") << small << "5.00x3" << 60.0 << true;
 }
 

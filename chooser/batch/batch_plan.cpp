@@ -62,6 +62,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t patternBudget = 60000;
 constexpr std::size_t patternBudgetPerPostage = 20000;
 constexpr std::int32_t noLimit = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t noBound = std::numeric_limits<std::int64_t>::min();
 
 struct Pattern {
     BatchPattern stamps;
@@ -76,7 +77,8 @@ struct Group {
     std::vector<int> lines;
     std::int64_t demand = 0;
     std::vector<Pattern> patterns;
-    bool complete = false;
+    bool complete = false;     // every pattern a better plan may use is there
+    std::int32_t fullUpTo = 0; // every pattern of at most this many stamps is there
 };
 
 // Every multiset of kinds that pays a postage and loses its pay with any
@@ -215,16 +217,20 @@ void enumerateGroup(Enumerator& enumerator, Group& group, std::int32_t cap, std:
     if (!full.overBudget) {
         group.patterns = std::move(full.patterns);
         group.complete = true;
+        group.fullUpTo = target;
     } else {
         group.patterns.clear();
         group.complete = false;
+        group.fullUpTo = 0;
         for (std::int32_t limit = 1; limit < target; ++limit) {
             auto some = enumerator.run(group.postage, limit, false, maxOver, budget);
             if (some.overBudget)
                 break;
             group.patterns = std::move(some.patterns);
+            group.fullUpTo = limit;
             if (!some.cut) {
                 group.complete = true;
+                group.fullUpTo = target;
                 break;
             }
         }
@@ -255,6 +261,12 @@ std::vector<double> greedyStart(const std::vector<Group>& groups, std::vector<st
         x[std::size_t(unpaidColumn++)] = double(left);
     }
     return x;
+}
+
+int millisecondsTo(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
 }
 
 struct Incumbent {
@@ -347,29 +359,46 @@ public:
     };
 
     // Minimizes (or, for marked stamps, maximizes) the step's sum from the
-    // incumbent `x`, which becomes the best solution found.
-    Outcome solve(Step step, std::vector<double>& x, Clock::time_point deadline) {
+    // incumbent `x`, which becomes the best solution found. Where the
+    // incumbent already reaches `bound`, a value no solution can pass, it is
+    // the optimum and GLPK is not asked.
+    Outcome solve(Step step, std::vector<double>& x, Clock::time_point deadline,
+                  std::int64_t bound = noBound) {
         std::vector<double> coef(std::size_t(m_columns) + 1, 0);
+        // The largest value any solution can give the sum, for the gap below.
+        double magnitude = 0;
         int column = 1;
-        for (const Group& g : m_groups)
-            for (const Pattern& p : g.patterns)
-                coef[std::size_t(column++)] = step == Step::Overpayment ? double(p.over)
-                                              : step == Step::Marked    ? -double(p.marked)
-                                              : step == Step::Stamps    ? double(p.count)
-                                                                        : 0.0;
+        for (const Group& g : m_groups) {
+            double most = step == Step::Unpaid ? 1.0 : 0.0;
+            for (const Pattern& p : g.patterns) {
+                const double c = step == Step::Overpayment ? double(p.over)
+                                 : step == Step::Marked    ? -double(p.marked)
+                                 : step == Step::Stamps    ? double(p.count)
+                                                           : 0.0;
+                coef[std::size_t(column++)] = c;
+                most = std::max(most, std::abs(c));
+            }
+            magnitude += most * double(g.demand);
+        }
         for (; column <= m_columns; ++column)
             coef[std::size_t(column)] = step == Step::Unpaid ? 1.0 : 0.0;
         for (int j = 1; j <= m_columns; ++j)
             glp_set_obj_coef(m_lp, j, coef[std::size_t(j)]);
+        auto valueOf = [&] {
+            double value = 0;
+            for (int j = 1; j <= m_columns; ++j)
+                value += coef[std::size_t(j)] * x[std::size_t(j)];
+            return std::llround(value);
+        };
 
         Outcome outcome;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left > 0) {
+        if (bound != noBound && valueOf() == bound) {
+            outcome.solved = outcome.proven = true;
+        } else if (const auto left = millisecondsTo(deadline); left > 0) {
             glp_smcp simplex;
             glp_init_smcp(&simplex);
             simplex.msg_lev = GLP_MSG_OFF;
-            simplex.tm_lim = int(std::min<long long>(left, std::numeric_limits<int>::max()));
+            simplex.tm_lim = left;
             if (glp_simplex(m_lp, &simplex) == 0 && glp_get_status(m_lp) == GLP_OPT) {
                 Incumbent incumbent{&x};
                 glp_iocp mip;
@@ -378,11 +407,14 @@ public:
                 mip.presolve = GLP_OFF; // the incumbent is given in the program's own columns
                 mip.cb_func = offerIncumbent;
                 mip.cb_info = &incumbent;
+                // Gomory's cuts prove the benchmark hoard's spend-first plan
+                // in under a second, where ten seconds did not without them.
                 mip.mir_cuts = GLP_ON;
-                const auto still =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                        .count();
-                mip.tm_lim = int(std::clamp<long long>(still, 1, std::numeric_limits<int>::max()));
+                mip.gmi_cuts = GLP_ON;
+                // Every sum is whole: a gap below one unit proves the optimum,
+                // and this relative gap is below one unit for any solution.
+                mip.mip_gap = 0.999 / std::max(1.0, magnitude);
+                mip.tm_lim = std::max(1, millisecondsTo(deadline));
                 const int ret = glp_intopt(m_lp, &mip);
                 const int status = glp_mip_status(m_lp);
                 if (status == GLP_OPT || status == GLP_FEAS) {
@@ -395,21 +427,28 @@ public:
         }
         // Whatever was found, the step is held at the incumbent's value so
         // that the next step cannot trade it away.
-        double value = 0;
-        for (int j = 1; j <= m_columns; ++j)
-            value += coef[std::size_t(j)] * x[std::size_t(j)];
-        outcome.value = std::llround(value);
+        outcome.value = valueOf();
         const int row = glp_add_rows(m_lp, 1);
         std::vector<int> ind{0};
         std::vector<double> val{0};
+        bool noneNegative = true;
         for (int j = 1; j <= m_columns; ++j)
             if (coef[std::size_t(j)] != 0) {
                 ind.push_back(j);
                 val.push_back(coef[std::size_t(j)]);
+                noneNegative = noneNegative && coef[std::size_t(j)] > 0;
             }
         glp_set_mat_row(m_lp, row, int(ind.size()) - 1, ind.data(), val.data());
-        // Every sum is whole, so half a unit of room keeps the value exactly.
+        // Half a unit of room keeps the whole value exactly.
         glp_set_row_bnds(m_lp, row, GLP_UP, 0, double(outcome.value) + 0.5);
+        // A column alone cannot pass the value either: its bound says so to
+        // the relaxations of the next steps.
+        if (noneNegative)
+            for (std::size_t i = 1; i < ind.size(); ++i) {
+                const double most = std::floor((double(outcome.value) + 0.5) / val[i]);
+                if (most < glp_get_col_ub(m_lp, ind[i]))
+                    setBounds(ind[i], most);
+            }
         return outcome;
     }
 
@@ -426,41 +465,92 @@ private:
     int m_columns = 0;
 };
 
+// What no plan paying every letter can pass, from the patterns of every size
+// up to each group's fullUpTo: the fewest stamps of its letters (of the
+// exact patterns, where the plan must overpay nothing), and the most marked
+// stamps its letters can carry.
+struct Bounds {
+    std::int64_t fewestStamps = 0;
+    std::int64_t fewestExact = 0;
+    std::int64_t mostMarked = 0;
+};
+
+// A letter of the group carries at least this many stamps (overpaying
+// nothing, with `exact`).
+std::int64_t fewestOf(const Group& g, bool exact) {
+    std::int64_t least = std::int64_t(g.fullUpTo) + 1;
+    for (const Pattern& p : g.patterns)
+        if (!exact || p.over == 0)
+            least = std::min(least, p.count);
+    return least;
+}
+
+Bounds boundsOf(const std::vector<Group>& groups, const std::vector<BatchKind>& kinds,
+                std::int32_t cap) {
+    Bounds b;
+    std::int64_t markedStock = 0;
+    for (const BatchKind& k : kinds)
+        if (k.spendFirst)
+            markedStock += k.onHand;
+    for (const Group& g : groups) {
+        std::int64_t most = 0;
+        for (const Pattern& p : g.patterns)
+            most = std::max(most, p.marked);
+        if (!g.complete)
+            most = cap > 0 ? cap : markedStock;
+        b.fewestStamps += fewestOf(g, false) * g.demand;
+        b.fewestExact += fewestOf(g, true) * g.demand;
+        b.mostMarked = std::min(markedStock, b.mostMarked + most * g.demand);
+    }
+    return b;
+}
+
 struct Solution {
     std::vector<double> x;
+    std::int64_t unpaid = 0, over = 0, marked = 0, stamps = 0;
+    // Each step's value is the optimum: reached the step's bound, or proved
+    // by GLPK over patterns that leave nothing out.
     bool proven = false;
-    std::int64_t unpaid = 0;
-    std::int64_t over = 0;
+    // The steps up to the marked stamps reached their bounds, so any better
+    // plan pays every letter, overpays nothing and spends as many marked.
+    bool boundsReached = false;
 };
 
 Solution solveGroups(const std::vector<Group>& groups, const std::vector<BatchKind>& kinds,
-                     bool spendFirst, std::vector<double> start, Clock::time_point deadline) {
+                     const BatchOptions& options, const Bounds& bounds, std::vector<double> start,
+                     Clock::time_point deadline) {
+    const bool complete =
+        std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.complete; });
     Program program(groups, kinds);
     Solution s;
-    s.x = start.empty() ? greedyStart(
-                              groups,
-                              [&] {
-                                  std::vector<std::int64_t> stock;
-                                  for (const BatchKind& k : kinds)
-                                      stock.push_back(k.onHand);
-                                  return stock;
-                              }(),
-                              program.columns())
-                        : std::move(start);
-    bool anyMarked = false;
-    for (const Group& g : groups)
-        for (const Pattern& p : g.patterns)
-            anyMarked = anyMarked || p.marked > 0;
-    s.proven = true;
-    const auto unpaid = program.solve(Program::Step::Unpaid, s.x, deadline);
+    if (start.empty()) {
+        std::vector<std::int64_t> stock;
+        for (const BatchKind& k : kinds)
+            stock.push_back(k.onHand);
+        start = greedyStart(groups, std::move(stock), program.columns());
+    }
+    s.x = std::move(start);
+    auto sound = [&](const Program::Outcome& o, bool reached) {
+        return reached || (o.proven && complete);
+    };
+    const auto unpaid = program.solve(Program::Step::Unpaid, s.x, deadline, 0);
     s.unpaid = unpaid.value;
-    s.proven = unpaid.proven;
-    const auto over = program.solve(Program::Step::Overpayment, s.x, deadline);
+    const auto over = program.solve(Program::Step::Overpayment, s.x, deadline, 0);
     s.over = over.value;
-    s.proven = s.proven && over.proven;
-    if (spendFirst && anyMarked)
-        s.proven = program.solve(Program::Step::Marked, s.x, deadline).proven && s.proven;
-    s.proven = program.solve(Program::Step::Stamps, s.x, deadline).proven && s.proven;
+    s.proven = sound(unpaid, s.unpaid == 0) && sound(over, s.over == 0);
+    s.boundsReached = s.unpaid == 0 && s.over == 0;
+    if (options.spendFirst && bounds.mostMarked > 0) {
+        const auto marked = program.solve(Program::Step::Marked, s.x, deadline, -bounds.mostMarked);
+        s.marked = -marked.value;
+        s.proven = sound(marked, s.marked == bounds.mostMarked) && s.proven;
+        s.boundsReached = s.boundsReached && s.marked == bounds.mostMarked;
+    }
+    const std::int64_t fewest = s.unpaid > 0  ? noBound
+                                : s.over == 0 ? bounds.fewestExact
+                                              : bounds.fewestStamps;
+    const auto stamps = program.solve(Program::Step::Stamps, s.x, deadline, fewest);
+    s.stamps = stamps.value;
+    s.proven = sound(stamps, s.stamps == fewest) && s.proven;
     return s;
 }
 
@@ -499,9 +589,8 @@ void check(bool ok, const char* what) {
 
 BatchPlan planBatch(const std::vector<BatchKind>& kinds, const std::vector<BatchLetter>& letters,
                     const BatchOptions& options) {
-    const auto deadline =
-        Clock::now() +
-        std::chrono::microseconds(std::llround(std::max(0.0, options.secondsLimit) * 1e6));
+    const auto deadline = Clock::now() + std::chrono::microseconds(std::llround(
+                                             std::clamp(options.secondsLimit, 0.0, 86400.0) * 1e6));
     check(options.atMost >= 0, "planBatch: a negative cap");
     for (const BatchKind& k : kinds) {
         check(k.value.raw() > 0, "planBatch: a kind's value is not above zero");
@@ -550,29 +639,41 @@ BatchPlan planBatch(const std::vector<BatchKind>& kinds, const std::vector<Batch
     const std::int64_t anyOver = std::numeric_limits<std::int64_t>::max();
     for (Group& g : groups)
         enumerateGroup(enumerator, g, options.atMost, anyOver, perGroup);
-    auto complete = [&] {
-        return std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.complete; });
-    };
-
-    Solution solution = solveGroups(groups, kinds, options.spendFirst, {}, deadline);
-    // With every letter paid, no letter of a better plan overpays more than
-    // this plan does in all: a bound that can complete a postage's patterns
-    // that the budget cut.
-    if (!complete() && solution.unpaid == 0) {
+    const Bounds bounds = boundsOf(groups, kinds, options.atMost);
+    Solution solution = solveGroups(groups, kinds, options, bounds, {}, deadline);
+    // Where the budget cut a postage's patterns, what this plan reached
+    // bounds those a better one may use, and the enumeration may then finish
+    // within the budget. A better plan pays every letter too, when this one
+    // does; then none of its letters overpays more than this plan in all.
+    // Where the plan also overpays nothing (and spends every marked stamp it
+    // can), each letter of a better plan carries at most its own fewest
+    // stamps and the stamps this plan spends above the sum of those.
+    const bool complete =
+        std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.complete; });
+    if (!complete && solution.unpaid == 0) {
+        const std::int64_t slack = solution.stamps - bounds.fewestExact;
         std::vector<Group> bounded = groups;
-        for (Group& g : bounded)
-            if (!g.complete)
-                enumerateGroup(enumerator, g, options.atMost, solution.over, perGroup);
+        for (Group& g : bounded) {
+            if (g.complete)
+                continue;
+            std::int32_t limit = options.atMost;
+            if (solution.boundsReached) {
+                const std::int64_t most = fewestOf(g, true) + slack;
+                if (limit == 0 || most < limit)
+                    limit = std::int32_t(std::min<std::int64_t>(most, noLimit - 1));
+            }
+            enumerateGroup(enumerator, g, limit, solution.over, perGroup);
+        }
         if (std::all_of(bounded.begin(), bounded.end(),
                         [](const Group& g) { return g.complete; })) {
             auto start = carried(groups, solution.x, bounded);
             groups = std::move(bounded);
-            solution = solveGroups(groups, kinds, options.spendFirst, std::move(start), deadline);
+            solution = solveGroups(groups, kinds, options, bounds, std::move(start), deadline);
         }
     }
     glp_term_out(previousOutput);
 
-    plan.proven = solution.proven && complete();
+    plan.proven = solution.proven;
     int column = 1;
     std::vector<std::vector<BatchPlan::Paid>> paidOfLine(letters.size());
     std::vector<std::int32_t> unpaidOfLine(letters.size(), 0);

@@ -10,10 +10,19 @@
 // then fewest stamps. No letter carries more than atMost stamps.
 //
 // Letters of one postage are interchangeable, so the plan is an integer
-// program over "how many letters of postage p carry pattern k", solved
-// exactly with GLPK; a pattern is a multiset of kinds that pays p and from
-// which no stamp can be taken off (any other pattern loses to one of its own
-// sub-multisets on overpayment).
+// program over "how many letters of postage p carry pattern k", solved with
+// GLPK one step of the order at a time, each step held while the next is
+// solved. A pattern is a multiset of kinds that pays p and from which no
+// stamp can be taken off: any other pattern loses to one of its own
+// sub-multisets on overpayment. Without a cap the patterns of a postage can
+// be countless (five dollars in stamps of 1 to 30 cents); the planner offers
+// at most a fixed number of them, and a plan cut there is proven only where
+// its own bounds say so (every letter paid, nothing overpaid, each letter at
+// its fewest exact stamps, or those bounds limiting the patterns a better
+// plan could use to few enough to offer them all).
+//
+// Lines of one postage are one pool: the paid letters fill them in order and
+// the unpaid are the last.
 //
 // Error contract: planBatch() throws std::invalid_argument for input outside
 // its preconditions (a count below 1 or over maxLettersPerLine, a postage or
@@ -76,9 +85,10 @@ struct BatchPlan {
     // Letters the stock cannot pay: (line, letters of it left unpaid), by line.
     std::vector<std::pair<int, std::int32_t>> unpaid;
 
-    // GLPK proved every step of the order optimal and the patterns offered to
-    // it were all there are; false when the time limit or the enumeration's
-    // bound cut the plan short (it is then the best found, still valid).
+    // No plan is better: each step of the order reached a bound no plan
+    // passes, or GLPK proved it over every pattern a better plan could use.
+    // False when the time limit or the number of patterns cut the plan
+    // short; it is then the best found, and as valid as a proven one.
     bool proven = false;
 
     // Totals over the paid letters.
