@@ -2,7 +2,8 @@
 // manager: opened from the main window by Ctrl+B, a count typed into the
 // letter's row, Plan and Take by their access keys, the question answered in
 // its own box by Enter, the dialog closed by Esc, and the batch put back by
-// Ctrl+Z in the main window, all by the keyboard.
+// Ctrl+Z in the main window, all by the keyboard; its buttons unclipped at
+// both scales.
 //
 // scripts/test.sh starts the display and names it in OMBRIX_TEST_DISPLAY;
 // without it the suite skips and says why (under CI it fails).
@@ -60,12 +61,19 @@ void TestRealBatch::batchByKeyboard() {
     QString plan = QStringLiteral("(no dialog)");
     QString question = QStringLiteral("(no question)");
     bool closed = false;
+    QStringList clipped;
     testing::whenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<BatchDialog*>(modal);
         if (!dialog) {
             modal->close();
             return;
         }
+        // Each button shows its whole text, inside the dialog, at every scale.
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->width() < button->sizeHint().width() ||
+                !dialog->rect().contains(
+                    QRect(button->mapTo(dialog, QPoint(0, 0)), button->size())))
+                clipped << button->text();
         // The letter's count is where the keyboard starts.
         QWindow* window = dialog->windowHandle();
         QTest::keyClick(window, Qt::Key_3);
@@ -88,6 +96,7 @@ void TestRealBatch::batchByKeyboard() {
     QTest::keyClick(fm.get(), Qt::Key_B, Qt::ControlModifier);
     QTRY_VERIFY(closed);
     QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
     QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join(u'\n')));
     QVERIFY2(
         plan.contains(QStringLiteral("  3 letters: 1 x %1").arg(chooser::money(postage.price))),
