@@ -4,6 +4,7 @@
 // and the main window's way to it, whose Undo use puts the batch back whole.
 #include "batch_dialog.h"
 #include "batch_stock.h"
+#include "error_reporting.h"
 #include "handlers.h"
 #include "history_window.h"
 #include "main_window.h"
@@ -64,6 +65,7 @@ private slots:
     void planShowsThenTakeAsks();
     void changedPlanIsNotTaken();
     void rowsAreAddedAndRemoved();
+    void fileFillsTheRows();
     void badRowIsRefusedByItsNumber_data();
     void badRowIsRefusedByItsNumber();
     void windowOpensItAndUndoPutsBatchBack_data() { testing::engineColumn(); }
@@ -171,6 +173,43 @@ void TestBatchWindow::rowsAreAddedAndRemoved() {
     QCOMPARE(t->rowCount(), 0);
     dialog.btnPlan->click();
     QCOMPARE(errors.messages, QStringList{"The batch lists no letters: add one first."});
+}
+
+void TestBatchWindow::fileFillsTheRows() {
+    testing::TestDatabase db;
+    addStock(db);
+    testing::Errors errors;
+    BatchDialog dialog(db.admin(), QStringLiteral("Canada"), false, QDate::currentDate(), {});
+    // A file refused by its line leaves the rows as they were.
+    const QString bad = testing::writeBatch(db, "Amount,Count\n1.24,2\n0.50,0\n");
+    platform::guarded([&] { dialog.openFile(bad); });
+    QCOMPARE(errors.messages,
+             QStringList{bad + ": line 3: Count must be a whole number from 1 to 10,000, not '0'"});
+    QCOMPARE(dialog.tblLetters->rowCount(), 1);
+    QCOMPARE(dialog.tblLetters->item(0, BatchDialog::To)->text(), QStringLiteral("Canada"));
+    errors.messages.clear();
+    // The batch of the file, planned as typed.
+    const QString good =
+        testing::writeBatch(db, "Amount,Count,Note\n1.24,2,Holiday cards\n0.50,1,Invoice\n");
+    dialog.openFile(good);
+    QCOMPARE(dialog.tblLetters->rowCount(), 2);
+    QCOMPARE(dialog.tblLetters->item(1, BatchDialog::Amount)->text(), QStringLiteral("0.50"));
+    dialog.btnPlan->click();
+    QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join(u'\n')));
+    QCOMPARE(dialog.txtPlan->toPlainText(), kPlan);
+    // A letter comes back as the file states it.
+    const QString letters = testing::writeBatch(
+        db, "To,Weight,Size,Booklet,Nonmachinable,Count\nusa,1.5oz,oversize,no,yes,3\n");
+    dialog.openFile(letters);
+    QTableWidget* t = dialog.tblLetters;
+    QCOMPARE(t->rowCount(), 1);
+    QCOMPARE(t->item(0, BatchDialog::To)->text(), QStringLiteral("USA"));
+    QCOMPARE(t->item(0, BatchDialog::Weight)->text(), QStringLiteral("1.5 oz"));
+    QCOMPARE(t->item(0, BatchDialog::Oversize)->checkState(), Qt::Checked);
+    QCOMPARE(t->item(0, BatchDialog::Booklet)->checkState(), Qt::Unchecked);
+    QCOMPARE(t->item(0, BatchDialog::Nonmachinable)->checkState(), Qt::Checked);
+    QCOMPARE(t->item(0, BatchDialog::Count)->text(), QStringLiteral("3"));
+    QVERIFY(errors.messages.isEmpty());
 }
 
 void TestBatchWindow::badRowIsRefusedByItsNumber_data() {

@@ -1019,6 +1019,22 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <source>Took the stamps of %1 off the stock; Undo use (Ctrl+Z) in the main window puts the whole batch back.</source>
         <translation>Les timbres de %1 ont été retirés du stock; Annuler l’utilisation (Ctrl+Z) dans la fenêtre principale remet le lot entier.</translation>
     </message>
+    <message>
+        <source>&amp;Open file…</source>
+        <translation>&amp;Ouvrir un fichier…</translation>
+    </message>
+    <message>
+        <source>Open a batch of letters</source>
+        <translation>Ouvrir un lot de lettres</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>Fichiers CSV (*.csv);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>chooser::LetterDialog</name>

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -59,6 +61,7 @@ BatchDialog::BatchDialog(platform::Connection& connection, const QString& countr
 
     btnAdd = new QPushButton(tr("&Add letter"), this);
     btnRemove = new QPushButton(tr("&Remove letter"), this);
+    btnOpen = new QPushButton(tr("&Open file…"), this);
     spinAtMost = new QSpinBox(this);
     spinAtMost->setRange(1, kMaxAtMost);
     spinAtMost->setValue(householdAtMost(connection).value_or(kLetterStampLimit));
@@ -77,6 +80,7 @@ BatchDialog::BatchDialog(platform::Connection& connection, const QString& countr
     auto* rowButtons = new QHBoxLayout;
     rowButtons->addWidget(btnAdd);
     rowButtons->addWidget(btnRemove);
+    rowButtons->addWidget(btnOpen);
     rowButtons->addStretch();
     rowButtons->addWidget(atMost);
     rowButtons->addWidget(spinAtMost);
@@ -98,6 +102,15 @@ BatchDialog::BatchDialog(platform::Connection& connection, const QString& countr
             [this] { platform::guarded([&] { addLetter(); }); });
     connect(btnRemove, &QPushButton::clicked, this,
             [this] { platform::guarded([&] { removeLetter(); }); });
+    connect(btnOpen, &QPushButton::clicked, this, [this] {
+        platform::guarded([&] {
+            const QString path =
+                QFileDialog::getOpenFileName(this, tr("Open a batch of letters"), QString(),
+                                             tr("CSV files (*.csv);;All files (*)"));
+            if (!path.isEmpty())
+                openFile(path);
+        });
+    });
     connect(btnPlan, &QPushButton::clicked, this, [this] { platform::guarded([&] { plan(); }); });
     connect(btnTake, &QPushButton::clicked, this, [this] { platform::guarded([&] { take(); }); });
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -121,6 +134,39 @@ void BatchDialog::addLetter() {
     tblLetters->setItem(row, Count, new QTableWidgetItem(QStringLiteral("1")));
     tblLetters->setItem(row, Note, new QTableWidgetItem);
     tblLetters->setCurrentCell(row, Count);
+    forgetPlan();
+}
+
+void BatchDialog::openFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Error(tr("%1: %2").arg(path, file.errorString()));
+    QList<BatchLine> lines;
+    try {
+        lines = readBatch(file);
+    } catch (const platform::Error& e) {
+        throw platform::Error(tr("%1: %2").arg(path, e.message()));
+    }
+    tblLetters->setRowCount(0);
+    for (const BatchLine& line : lines) {
+        addLetter();
+        const int row = tblLetters->rowCount() - 1;
+        const QSignalBlocker quiet(tblLetters);
+        const auto set = [&](int column, const QString& text) {
+            tblLetters->item(row, column)->setText(text);
+        };
+        const auto tick = [&](int column, bool checked) {
+            tblLetters->item(row, column)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        };
+        set(To, line.letter ? line.letter->to : QString());
+        set(Weight, line.letter ? line.letter->weight.toString() : QString());
+        tick(Oversize, line.letter && line.letter->item == rates::Item::Oversize);
+        tick(Booklet, !line.letter || line.letter->booklet);
+        tick(Nonmachinable, line.letter && line.letter->nonmachinable);
+        set(Amount, line.amount ? line.amount->toString(2) : QString());
+        set(Count, QString::number(line.count));
+        set(Note, line.note);
+    }
     forgetPlan();
 }
 

@@ -42,6 +42,9 @@ public:
     // A new row: a letter of 30 g to the class's country.
     void addLetter();
     void removeLetter();
+    // The rows of a batch file in place of those there; a file refused (by
+    // its line) leaves them as they were.
+    void openFile(const QString& path);
     // Reads the rows, prices and plans them, and shows the plan; a row that
     // is wrong is refused by its number, and nothing is planned.
     void plan();
@@ -54,6 +57,7 @@ public:
     QTableWidget* tblLetters = nullptr;
     QPushButton* btnAdd = nullptr;
     QPushButton* btnRemove = nullptr;
+    QPushButton* btnOpen = nullptr;
     QSpinBox* spinAtMost = nullptr;
     QCheckBox* ckbxSpendFirst = nullptr;
     QPushButton* btnPlan = nullptr;
