@@ -554,8 +554,9 @@ Solution solveGroups(const std::vector<Group>& groups, const std::vector<BatchKi
     return s;
 }
 
-// The solution `x` over `from`'s patterns, in the columns of `to`'s; every
-// pattern it uses must be among `to`'s.
+// The solution `x` over `from`'s patterns, in the columns of `to`'s; empty
+// where it uses a pattern that `to` lacks (the bounds that made `to` keep
+// every pattern of a plan like it, so that cannot happen but by a fault).
 std::vector<double> carried(const std::vector<Group>& from, const std::vector<double>& x,
                             const std::vector<Group>& to) {
     int columns = int(to.size());
@@ -569,8 +570,12 @@ std::vector<double> carried(const std::vector<Group>& from, const std::vector<do
             where.emplace(to[r].patterns[k].stamps.stamps, toBase + int(k));
         for (const Pattern& p : from[r].patterns) {
             const double copies = x[std::size_t(fromColumn++)];
-            if (copies > 0)
-                y[std::size_t(where.at(p.stamps.stamps))] = copies;
+            if (copies <= 0)
+                continue;
+            const auto at = where.find(p.stamps.stamps);
+            if (at == where.end())
+                return {};
+            y[std::size_t(at->second)] = copies;
         }
         toBase += int(to[r].patterns.size());
     }
@@ -664,9 +669,9 @@ BatchPlan planBatch(const std::vector<BatchKind>& kinds, const std::vector<Batch
             }
             enumerateGroup(enumerator, g, limit, solution.over, perGroup);
         }
-        if (std::all_of(bounded.begin(), bounded.end(),
-                        [](const Group& g) { return g.complete; })) {
-            auto start = carried(groups, solution.x, bounded);
+        auto start = carried(groups, solution.x, bounded);
+        if (!start.empty() && std::all_of(bounded.begin(), bounded.end(),
+                                          [](const Group& g) { return g.complete; })) {
             groups = std::move(bounded);
             solution = solveGroups(groups, kinds, options, bounds, std::move(start), deadline);
         }
