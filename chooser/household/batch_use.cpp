@@ -20,8 +20,6 @@ namespace chooser {
 using platform::Connection;
 using platform::Currency;
 
-namespace {} // namespace
-
 QString letterCount(std::int64_t n) {
     return myutils::CountPhrase(std::int32_t(n), QT_TRANSLATE_N_NOOP("CountPhrase", "%n letter(s)"),
                                 QStringLiteral("letter"));
@@ -37,17 +35,13 @@ QString stamps(std::int64_t n) {
                                 QStringLiteral("stamp"));
 }
 
-// Stamps by kind index as "2 x $0.50, 1 x $0.24", largest value first.
-QString countsText(const std::map<int, std::int64_t>& counts, const std::vector<BatchKind>& kinds) {
-    std::vector<std::pair<Currency, std::int64_t>> byValue;
-    for (const auto& [kind, n] : counts)
-        if (n > 0)
-            byValue.emplace_back(kinds[std::size_t(kind)].value, n);
-    std::stable_sort(byValue.begin(), byValue.end(),
-                     [](const auto& a, const auto& b) { return b.first < a.first; });
+// Stamps by value as "2 x $0.50, 1 x $0.24", largest first, as the search
+// writes a line (so that the ledger names a use's rate stamps).
+QString valuesText(const std::map<Currency, std::int64_t>& byValue) {
     QStringList parts;
-    for (const auto& [value, n] : byValue)
-        parts << QStringLiteral("%1 x %2").arg(n).arg(money(value));
+    for (auto it = byValue.rbegin(); it != byValue.rend(); ++it)
+        if (it->second > 0)
+            parts << QStringLiteral("%1 x %2").arg(it->second).arg(money(it->first));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -90,10 +84,10 @@ std::optional<std::int32_t> householdAtMost(Connection& connection) {
 }
 
 QString patternText(const BatchPattern& pattern, const std::vector<BatchKind>& kinds) {
-    std::map<int, std::int64_t> counts;
+    std::map<Currency, std::int64_t> byValue;
     for (const auto& [kind, n] : pattern.stamps)
-        counts[kind] += n;
-    return countsText(counts, kinds);
+        byValue[kinds[std::size_t(kind)].value] += n;
+    return valuesText(byValue);
 }
 
 QStringList planText(const BatchPlan& plan, const std::vector<BatchKind>& kinds,
@@ -141,7 +135,7 @@ QString batchPurchase(const BatchPlan& plan, const std::vector<BatchKind>& kinds
     for (std::size_t k = 0; k < kinds.size(); ++k)
         left[kinds[k].value] += kinds[k].onHand - taken[k];
     std::map<Currency, std::int64_t> bought;
-    std::int64_t letterCount = 0;
+    std::int64_t lettersLeft = 0;
     for (const auto& [line, unpaid] : plan.unpaid) {
         const std::int32_t cents = batch[std::size_t(line)].postage.cents();
         for (std::int32_t copy = 0; copy < unpaid;) {
@@ -170,22 +164,17 @@ QString batchPurchase(const BatchPlan& plan, const std::vector<BatchKind>& kinds
                     left[value] -= n;
             }
             copy += repeat;
-            letterCount += repeat;
+            lettersLeft += repeat;
         }
     }
     // The stock left pays them all.
     if (bought.empty())
         return QString();
-    std::map<int, std::int64_t> counts;
-    std::vector<BatchKind> values;
     Currency cost;
-    for (const auto& [value, n] : bought) {
-        counts[int(values.size())] = n;
-        values.push_back({0, value, 0, false});
+    for (const auto& [value, n] : bought)
         cost = Currency::fromRaw(cost.raw() + times(value, n).raw());
-    }
     return QCoreApplication::translate("Batch", "Buy %1 (%2) to pay the %3 left")
-        .arg(countsText(counts, values), money(cost), letters(letterCount));
+        .arg(valuesText(bought), money(cost), letters(lettersLeft));
 }
 
 std::vector<StampUse> batchUses(const BatchPlan& plan, const std::vector<BatchKind>& kinds,
@@ -212,17 +201,14 @@ std::vector<StampUse> batchUses(const BatchPlan& plan, const std::vector<BatchKi
         use.Note = batch[i].note;
         std::int64_t count = 0;
         Currency total;
-        QStringList parts;
-        // As the search writes a line, so that the ledger names its rate stamps.
         for (auto it = byValue.rbegin(); it != byValue.rend(); ++it) {
             use.Kinds.emplace_back(it->first, std::int32_t(it->second));
-            parts << QStringLiteral("%1 x %2").arg(it->second).arg(money(it->first));
             count += it->second;
             total = Currency::fromRaw(total.raw() + times(it->first, it->second).raw());
         }
         use.Line = QCoreApplication::translate("Batch", "%1 at %2, %3 totalling %4: %5")
                        .arg(letters(copies), money(batch[i].postage), stamps(count), money(total),
-                            parts.join(QStringLiteral(", ")));
+                            valuesText(byValue));
         uses.push_back(use);
     }
     return uses;
