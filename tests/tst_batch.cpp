@@ -386,8 +386,9 @@ void TestBatch::rateStampsGoBackToTheirKind() {
         chooser::batchKinds(db.admin(), QStringLiteral("Canada"), false, today);
     QCOMPARE(kinds.size(), std::size_t(2));
     // The P stamp at its value today, as the search counts it.
+    chooser::OperationRates rates(db.admin());
     const Currency p =
-        chooser::searchedClassRows(db.admin(), QStringLiteral("Canada"), false, today)[1]
+        chooser::searchedClassRows(db.admin(), rates, QStringLiteral("Canada"), false, today)[1]
             .Denomination;
     QCOMPARE(kinds[1].value, p);
     QVERIFY(p > money("0.50"));

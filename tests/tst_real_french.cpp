@@ -7,6 +7,7 @@
 // Without it the suite skips and says why; under CI (CI=true) it fails.
 #include "letter_steps.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "postage_rates.h"
 #include "rate_store.h"
 #include "spin_edit.h"
@@ -198,7 +199,7 @@ void TestRealFrench::textsFit() {
     }
     Fixture f(locale);
     QVERIFY(f.open());
-    QCOMPARE(f.fm->btnGo->text(), go);
+    QCOMPARE(controls::btnGo(*f.fm)->text(), go);
     if (!qEnvironmentVariableIsEmpty("OMBRIX_TEST_SHOTS"))
         f.fm->grab().save(qEnvironmentVariable("OMBRIX_TEST_SHOTS") +
                           QStringLiteral("/window-%1-%2.png")
@@ -247,7 +248,7 @@ void TestRealFrench::letterDialogFits() {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         },
         testing::Activation::AwaitWindowManager);
-    QTest::mouseClick(f.fm->btnLetter, Qt::LeftButton);
+    QTest::mouseClick(controls::btnLetter(*f.fm), Qt::LeftButton);
     QTRY_VERIFY2(*done, "the letter dialog opened and had the keyboard");
     QCOMPARE(title, locale.startsWith(u"fr") ? QStringLiteral("Lettre") : QStringLiteral("Letter"));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
@@ -286,7 +287,7 @@ void TestRealFrench::amountFollowsTheRegion() {
     QFETCH(QString, typedShown);
     Fixture f(locale);
     QVERIFY(f.open());
-    platform::SpinEdit* spin = f.fm->spinPostageNeeded;
+    platform::SpinEdit* spin = controls::spinPostageNeeded(*f.fm);
     spin->setValue(1.35);
     auto* edit = spin->findChild<QLineEdit*>();
     QVERIFY(edit);
@@ -295,7 +296,7 @@ void TestRealFrench::amountFollowsTheRegion() {
     edit->selectAll();
     QTest::keyClicks(edit, typed);
     QCOMPARE(spin->FloatValue(), 0.85);
-    QAbstractItemModel* grid = f.fm->dbgridStamps->model();
+    QAbstractItemModel* grid = controls::dbgridStamps(*f.fm)->model();
     QCOMPARE(grid->index(0, 0).data().toString(), denomination);
     // A denomination typed the region's way is stored as that amount.
     QVERIFY(grid->setData(grid->index(0, 0), typed, Qt::EditRole));

@@ -55,7 +55,8 @@ std::vector<BatchKind> batchKinds(Connection& connection, const QString& country
                                   QDate on) {
     const std::set<std::int64_t> marked = spendFirstMarks(connection);
     std::vector<BatchKind> kinds;
-    for (const ClassRow& row : searchedClassRows(connection, country, deductible,
+    OperationRates rates(connection);
+    for (const ClassRow& row : searchedClassRows(connection, rates, country, deductible,
                                                  on.isValid() ? on : QDate::currentDate())) {
         // A kind worth nothing pays nothing, and the planner takes none.
         if (row.Denomination <= Currency())

@@ -103,13 +103,6 @@ QStringList selectUses(const QString& where, bool latestOnly) {
 
 const QString kRecounts = QStringLiteral("stamprecounts");
 
-QList<platform::Column> recountColumns() {
-    using platform::Column;
-    return {Column(QStringLiteral("ID"), Column::Type::RowKey),
-            Column(QStringLiteral("ReplacedAt"), Column::Type::VarChar, 30).required(),
-            Column(QStringLiteral("LastUse"), Column::Type::Integer).required()};
-}
-
 // The newest use made before the stock was last replaced (0 when it never was).
 std::int64_t lastUseBeforeRecount(Connection& connection) {
     if (!connection.tableExists(kRecounts))
@@ -140,16 +133,6 @@ std::optional<StampUse> findUse(Connection& connection, std::optional<std::int64
 
 const QString kUseKinds = QStringLiteral("stampusekinds");
 
-QList<platform::Column> useKindColumns() {
-    using platform::Column;
-    return {Column(QStringLiteral("UseID"), Column::Type::Integer).required(),
-            Column(QStringLiteral("StampID"), Column::Type::Integer).required(),
-            Column(QStringLiteral("Denomination"), Column::Type::Money).required(),
-            Column(QStringLiteral("Taken"), Column::Type::Integer).required(),
-            // The rate stamp's name; null for a fixed kind.
-            Column(QStringLiteral("Name"), Column::Type::VarChar, 40)};
-}
-
 std::int32_t available(const platform::Field& onHand) {
     return onHand.IsNull() ? 0 : std::max(onHand.AsInteger(), 0);
 }
@@ -159,9 +142,9 @@ std::int32_t available(const platform::Field& onHand) {
 // the day, in the order they were stored. With `whole`, a denomination held
 // twice as a fixed kind, or short of stamps, throws; without, as many as
 // there are are given.
-std::vector<KindTaken> planWithRateKinds(Connection& connection, const StampUse& request,
-                                         const QList<RateKind>& rated, QDate on, bool whole) {
-    const rates::RateTable table = householdRates(connection);
+std::vector<KindTaken> planWithRateKinds(Connection& connection, const rates::RateTable& table,
+                                         const StampUse& request, const QList<RateKind>& rated,
+                                         QDate on, bool whole) {
     std::map<std::int64_t, Currency> values;
     for (const RateKind& kind : rated)
         values[kind.StampID] = rateKindValue(table, kind, on.isValid() ? on : QDate::currentDate());
@@ -217,9 +200,11 @@ std::vector<KindTaken> planWithRateKinds(Connection& connection, const StampUse&
 }
 
 // Takes the line's kinds from a class that holds rate kinds, as planned.
-std::vector<KindTaken> takeWithRateKinds(Connection& connection, const StampUse& request,
-                                         const QList<RateKind>& rated, QDate on) {
-    const std::vector<KindTaken> taken = planWithRateKinds(connection, request, rated, on, true);
+std::vector<KindTaken> takeWithRateKinds(Connection& connection, const rates::RateTable& table,
+                                         const StampUse& request, const QList<RateKind>& rated,
+                                         QDate on) {
+    const std::vector<KindTaken> taken =
+        planWithRateKinds(connection, table, request, rated, on, true);
     Query take(QStringLiteral("qTakeFromKind"), &connection,
                {QStringLiteral("update Stamps set OnHand = OnHand - :Taken"),
                 QStringLiteral("where ID = :ID and OnHand >= :Taken")});
@@ -237,13 +222,6 @@ std::vector<KindTaken> takeWithRateKinds(Connection& connection, const StampUse&
 
 void recordKindsTaken(Connection& connection, std::int64_t useID,
                       const std::vector<KindTaken>& taken) {
-    if (!connection.tableExists(kUseKinds)) {
-        QStringList definitions;
-        for (const platform::Column& column : useKindColumns())
-            definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-        connection.execDirect(QStringLiteral("create table StampUseKinds (\n%1\n)")
-                                  .arg(definitions.join(QStringLiteral(",\n"))));
-    }
     Query record(QStringLiteral("qRecordKindTaken"), &connection,
                  {QStringLiteral("insert into StampUseKinds (UseID, StampID, Denomination, Taken, "
                                  "Name)"),
@@ -304,50 +282,25 @@ std::map<std::int64_t, std::vector<KindTaken>> rateStampsTaken(Connection& conne
 }
 
 std::vector<KindTaken> rateStampsToTake(Connection& connection, const StampUse& use, QDate on) {
+    OperationRates rates(connection);
+    return rateStampsToTake(connection, rates, use, on);
+}
+
+std::vector<KindTaken> rateStampsToTake(Connection& connection, OperationRates& rates,
+                                        const StampUse& use, QDate on) {
     const QList<RateKind> rated = rateKinds(connection, use.Country, use.Deductible);
     if (rated.isEmpty())
         return {};
-    std::vector<KindTaken> taken = planWithRateKinds(connection, use, rated, on, false);
+    std::vector<KindTaken> taken =
+        planWithRateKinds(connection, rates.table(), use, rated, on, false);
     taken.erase(std::remove_if(taken.begin(), taken.end(),
                                [](const KindTaken& t) { return t.Name.isNull(); }),
                 taken.end());
     return taken;
 }
 
-QList<platform::Column> stampUseColumns() {
-    using platform::Column;
-    using Type = Column::Type;
-    return {
-        Column(QStringLiteral("ID"), Type::RowKey),
-        Column(QStringLiteral("UsedAt"), Type::VarChar, 30).required(),
-        Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
-        Column(QStringLiteral("Deductible"), Type::Boolean).required(),
-        Column(QStringLiteral("Amount"), Type::Money).required(),
-        Column(QStringLiteral("Line"), Type::Text).required(),
-        Column(QStringLiteral("Kinds"), Type::Text).required(),
-        Column(QStringLiteral("Undone"), Type::Boolean).required().byDefault(false),
-    };
-}
-
-QString stampUsesSchema(const Connection& connection) {
-    QStringList definitions;
-    for (const platform::Column& column : stampUseColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    return QStringLiteral("create table StampUses (\n%1\n)")
-        .arg(definitions.join(QStringLiteral(",\n")));
-}
-
 bool hasStampUses(Connection& connection) {
     return connection.tableExists(kTable);
-}
-
-QString useTimeIndexSchema() {
-    return QStringLiteral("create index StampUsesUsedAt on StampUses (UsedAt)");
-}
-
-void addUseTimeIndex(Connection& connection) {
-    if (!connection.indexExists(QStringLiteral("StampUsesUsedAt")))
-        connection.execDirect(useTimeIndexSchema());
 }
 
 StampUse readUse(const Query& q) {
@@ -427,21 +380,15 @@ void checkRequest(const StampUse& request) {
                     .arg(money(denomination)));
 }
 
-// A database made before uses were recorded gets the table now, and nothing else.
-void makeUseTables(Connection& connection) {
-    if (!hasStampUses(connection))
-        connection.execDirect(stampUsesSchema(connection));
-    addUseTimeIndex(connection);
-}
-
 // Takes the request's stamps and records it, inside the caller's transaction.
-StampUse takeAndRecord(Connection& connection, const StampUse& request, QDate on,
-                       QList<RateKind>& ratedOut) {
+StampUse takeAndRecord(Connection& connection, OperationRates& rates, const StampUse& request,
+                       QDate on, QList<RateKind>& ratedOut) {
     const QList<RateKind> rated = ratedOut =
         rateKinds(connection, request.Country, request.Deductible);
-    const std::vector<KindTaken> taken = rated.isEmpty()
-                                             ? std::vector<KindTaken>{}
-                                             : takeWithRateKinds(connection, request, rated, on);
+    // The kinds are taken and then revalued on the same rows.
+    const std::vector<KindTaken> taken =
+        rated.isEmpty() ? std::vector<KindTaken>{}
+                        : takeWithRateKinds(connection, rates.table(), request, rated, on);
     // Only where that many are still on hand: another window or machine may
     // have used some since the search.
     Query take(QStringLiteral("qTakeStamps"), &connection,
@@ -497,11 +444,10 @@ StampUse takeAndRecord(Connection& connection, const StampUse& request, QDate on
 }
 
 // A use of today's stamps is when their stored values follow the rates.
-void followRates(Connection& connection, const StampUse& request, const QList<RateKind>& rated,
-                 QDate on) {
+void followRates(Connection& connection, OperationRates& rates, const StampUse& request,
+                 const QList<RateKind>& rated, QDate on) {
     if (!rated.isEmpty() && (!on.isValid() || on == QDate::currentDate()))
-        revalueRateKinds(connection, request.Country, request.Deductible, rated,
-                         householdRates(connection));
+        revalueRateKinds(connection, request.Country, request.Deductible, rated, rates.table());
 }
 
 const QString kGroups = QStringLiteral("stampusegroups");
@@ -537,14 +483,19 @@ std::vector<std::int64_t> groupOf(Connection& connection, std::int64_t id) {
 } // namespace
 
 StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
+    OperationRates rates(connection);
+    return useStamps(connection, rates, request, on);
+}
+
+StampUse useStamps(Connection& connection, OperationRates& rates, const StampUse& request,
+                   QDate on) {
     checkRequest(request);
     // Under the lock of uses, so that the counts read are the counts
     // changed; a search copies the class in one statement, never half changed.
     platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
-    makeUseTables(connection);
     QList<RateKind> rated;
-    StampUse use = takeAndRecord(connection, request, on, rated);
-    followRates(connection, request, rated, on);
+    StampUse use = takeAndRecord(connection, rates, request, on, rated);
+    followRates(connection, rates, request, rated, on);
     transaction.commit();
     return use;
 }
@@ -556,13 +507,13 @@ std::vector<StampUse> useStampsTogether(Connection& connection,
             QCoreApplication::translate("StampUse", "Nothing to use: the line lists no stamps"));
     for (const StampUse& request : requests)
         checkRequest(request);
+    OperationRates rates(connection);
     platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
-    makeUseTables(connection);
     std::vector<StampUse> uses;
     QList<RateKind> rated;
     // Each take reads the rate kinds' counts as the takes before it left them.
     for (const StampUse& request : requests)
-        uses.push_back(takeAndRecord(connection, request, on, rated));
+        uses.push_back(takeAndRecord(connection, rates, request, on, rated));
     if (uses.size() > 1) {
         if (!connection.tableExists(kGroups)) {
             QStringList definitions;
@@ -586,7 +537,7 @@ std::vector<StampUse> useStampsTogether(Connection& connection,
         if (std::find(classes.begin(), classes.end(), c) != classes.end())
             continue;
         classes.push_back(c);
-        followRates(connection, request, rateKinds(connection, c.first, c.second), on);
+        followRates(connection, rates, request, rateKinds(connection, c.first, c.second), on);
     }
     transaction.commit();
     return uses;
@@ -656,13 +607,6 @@ void endUndoAtReplace(Connection& connection) {
     newest.Close();
     if (last == 0)
         return;
-    if (!connection.tableExists(kRecounts)) {
-        QStringList definitions;
-        for (const platform::Column& column : recountColumns())
-            definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-        connection.execDirect(QStringLiteral("create table StampRecounts (\n%1\n)")
-                                  .arg(definitions.join(QStringLiteral(",\n"))));
-    }
     Query record(QStringLiteral("qRecordRecount"), &connection,
                  {QStringLiteral("insert into StampRecounts (ReplacedAt, LastUse)"),
                   QStringLiteral("values (:ReplacedAt, :LastUse)")});
@@ -680,6 +624,7 @@ void putBack(Connection& connection, const StampUse& use) {
     // Each stamp goes back into the kind it came from, whatever the rates
     // have done since; a kind deleted since is made again.
     std::vector<KindTaken> fromKinds = kindsTaken(connection, use.ID);
+    OperationRates rates(connection);
     Combination byDenomination = fromKinds.empty() ? use.Kinds : Combination{};
     Query giveKind(QStringLiteral("qPutBackToKind"), &connection,
                    {QStringLiteral("update Stamps set OnHand = coalesce(OnHand, 0) + :Taken"),
@@ -701,7 +646,7 @@ void putBack(Connection& connection, const StampUse& use) {
             giveKind.ParamByName(QStringLiteral("ID")).setAsLargeInt(kept->StampID);
             giveKind.ExecSQL();
         } else {
-            addRateKind(connection, use.Country, use.Deductible, t.Name, t.Taken, QString());
+            addRateKind(connection, rates, use.Country, use.Deductible, t.Name, t.Taken, QString());
         }
     }
     Query give(QStringLiteral("qPutBackStamps"), &connection,

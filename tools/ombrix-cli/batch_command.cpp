@@ -75,7 +75,6 @@ int cmdBatch(const QStringList& args) {
     if (anyLetter && parser.isSet(dryRunOption)) {
         rates = chooser::householdRates(connection);
     } else if (anyLetter) {
-        chooser::ensureRates(connection);
         if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
             out(added + u'\n');
         rates = chooser::readRates(connection);
