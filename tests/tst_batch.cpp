@@ -489,10 +489,9 @@ void TestBatch::cliDryRunTakeUndo() {
 void TestBatch::cliDryRunOfLettersWritesNothing() {
     QFETCH(QString, engine);
     SKIP_UNLESS_ENGINE(engine);
-    // A database made before rates were kept: the dry run prices the letters
-    // by the shipped rows and leaves it so; taking the batch keeps them.
+    // Letters priced on the household's rates: the dry run leaves the stock
+    // and the rates as they were; taking the batch takes the stamps.
     testing::TestDatabase db(engine);
-    db.exec(QStringLiteral("drop table PostageRates"));
     chooser::rates::Letter letter;
     letter.to = QStringLiteral("Canada");
     letter.weight = *chooser::rates::Weight::parse(u"30g");
@@ -500,16 +499,19 @@ void TestBatch::cliDryRunOfLettersWritesNothing() {
     const Currency price = chooser::householdRates(db.admin()).postage(letter).price;
     db.addStamp(QStringLiteral("Canada"), false, price.toString(), 3);
     const QString file = writeBatch(db, "To,Weight,Count\nCanada,30g,2\n");
+    const qsizetype rates = chooser::readRates(db.admin()).rows().size();
+    const QStringList before = db.onHand();
     const Cli cli(db.folder());
     const Run dry = cli({QStringLiteral("batch"), file, QStringLiteral("--dry-run")});
     QCOMPARE(dry.err, QString());
     QCOMPARE(dry.exitCode, 0);
     QVERIFY2(dry.out.contains(QStringLiteral("  2 letters: 1 x %1\n").arg(chooser::money(price))),
              qPrintable(dry.out));
-    QVERIFY(!chooser::hasPostageRates(db.admin()));
+    QCOMPARE(db.onHand(), before);
+    QCOMPARE(chooser::readRates(db.admin()).rows().size(), rates);
     const Run take = cli({QStringLiteral("batch"), file});
+    QCOMPARE(take.err, QString());
     QCOMPARE(take.exitCode, 0);
-    QVERIFY(chooser::hasPostageRates(db.admin()));
     QCOMPARE(db.onHand(), QStringList{QStringLiteral("Canada/0/%1=1").arg(price.toString())});
 }
 
