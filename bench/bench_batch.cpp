@@ -3,12 +3,13 @@
 //
 // Random stocks of 10, 30 and 60 kinds (whole cents, and with half cents) and
 // batches of 10, 40 and 100 letters at today's shipped Canadian rates, from a
-// fixed seed: the time to a proven plan (each batch's fastest of --runs),
-// whether it was proven, the stamps and the overpayment of the plan and of
-// paying one letter after another, each letter's own best (least
-// overpayment, then fewest stamps) from what the letters before it left.
-// Then a hoard of small values and 40 letters, with a cap of 6, with and
-// without spending the stamps of 12 cents or less first.
+// fixed seed, with a cap of 6 and with none: the time to the plan (each
+// batch's fastest of --runs), whether it was proven, the stamps, the
+// overpayment and the unpaid letters of the plan and of paying one letter
+// after another, each letter's own best (least overpayment, then fewest
+// stamps) from what the letters before it left. Then a hoard of small values
+// and 40 letters, with a cap of 6, with and without spending the stamps of
+// 12 cents or less first.
 #include "workloads.h"
 
 #include "batch_plan.h"

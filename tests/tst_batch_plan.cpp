@@ -185,6 +185,7 @@ private slots:
     void matchesExhaustiveSearch_data();
     void matchesExhaustiveSearch();
     void linesOfOnePostageShareThePlan();
+    void smallValuesPayWhatLargeOnesCannot();
     void notProvenWhenCutShort_data();
     void notProvenWhenCutShort();
     void refusesInputOutsideItsRange_data();
@@ -261,6 +262,10 @@ void TestBatchPlan::plans_data() {
         small += QStringLiteral(" 0.%1x100").arg(cents, 2, 10, QLatin1Char('0'));
     QTest::newRow("countless patterns, each letter at its fewest")
         << small << "5.00x3" << 0 << false << 3LL << "0" << 51LL << 0LL;
+    // One dollar stamp: the other letters need five stamps each, which only
+    // the relaxation over every exact pattern (priced, not listed) proves.
+    QTest::newRow("countless patterns, proven by the relaxation")
+        << QStringLiteral("1.00x1") + small << "1.24x3" << 0 << false << 3LL << "0" << 12LL << 0LL;
     QTest::newRow("countless patterns, bounded by the plan")
         << QStringLiteral("1.00x2") + small << "1.00x3" << 0 << false << 3LL << "0" << 6LL << 0LL;
 }
@@ -368,6 +373,21 @@ void TestBatchPlan::linesOfOnePostageShareThePlan() {
     QCOMPARE(paidOfLine, (std::map<int, std::int32_t>{{0, 2}, {2, 2}}));
 }
 
+// Thirty small values, three of each: more ways to pay 1.24 than the planner
+// offers, and the large values run out after a few letters; the rest are
+// paid with many small stamps.
+void TestBatchPlan::smallValuesPayWhatLargeOnesCannot() {
+    QString small;
+    for (int cents = 1; cents <= 30; ++cents)
+        small += QStringLiteral(" 0.%1x3").arg(cents, 2, 10, QLatin1Char('0'));
+    const auto kinds = kindsOf(small);
+    const auto letters = lettersOf(QStringLiteral("1.24x7"));
+    const BatchPlan plan = chooser::planBatch(kinds, letters);
+    checkPlan(kinds, letters, {}, plan);
+    QCOMPARE(plan.lettersPaid, 7);
+    QCOMPARE(plan.overpayment, Currency());
+}
+
 void TestBatchPlan::notProvenWhenCutShort_data() {
     QTest::addColumn<QString>("kinds");
     QTest::addColumn<QString>("letters");
@@ -377,14 +397,13 @@ void TestBatchPlan::notProvenWhenCutShort_data() {
     // the 0.60 takes 0.50 and 0.10, and the 0.80 overpays.
     QTest::newRow("no time") << "0.70x1 0.50x1 0.30x1 0.10x1"
                              << "0.60x1 0.80x1" << 0.0 << true;
-    // Countless ways to make up five dollars from thirty small values, and
-    // one five-dollar stamp: the fewest stamps a letter needs says nothing of
-    // the other two, so only the patterns could prove the plan, and there are
-    // more of them than the planner offers the program.
-    QString small = QStringLiteral("5.00x1");
+    // A postage of half a cent from whole cents: every letter overpays, so no
+    // bound holds, and the patterns of thirty small values are more than the
+    // planner offers the program.
+    QString small;
     for (int cents = 1; cents <= 30; ++cents)
         small += QStringLiteral(" 0.%1x100").arg(cents, 2, 10, QLatin1Char('0'));
-    QTest::newRow("more patterns than the budget") << small << "5.00x3" << 60.0 << true;
+    QTest::newRow("more patterns than the budget") << small << "5.005x3" << 60.0 << true;
 }
 
 void TestBatchPlan::notProvenWhenCutShort() {

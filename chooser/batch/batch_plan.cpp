@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 
 namespace chooser {
@@ -126,6 +127,45 @@ public:
         return std::move(m_result);
     }
 
+    // Where the budget cut the patterns short, the ones it left out are the
+    // large ones of small values, which a stock short of its large values
+    // needs most. A pattern filled greedily from each kind down, as many of
+    // each as stay below the postage and then the smallest stamp that
+    // reaches it, stands in for them: a plan from these is valid, only not
+    // proven.
+    std::vector<Pattern> fillers(std::int64_t postage, std::int32_t cap, std::int64_t maxOver) {
+        m_result = {};
+        m_budget = std::numeric_limits<std::size_t>::max();
+        for (std::size_t top = 0; top < m_order.size(); ++top) {
+            std::fill(m_counts.begin(), m_counts.end(), 0);
+            std::int64_t remaining = postage;
+            std::int64_t size = 0;
+            for (std::size_t j = top; j < m_order.size() && remaining > 0; ++j) {
+                const std::size_t kind = std::size_t(m_order[j]);
+                const std::int64_t c =
+                    std::min<std::int64_t>(m_kinds[kind].onHand, (remaining - 1) / m_units[kind]);
+                m_counts[j] = std::int32_t(c);
+                remaining -= c * m_units[kind];
+                size += c;
+            }
+            // The smallest stamp left that reaches the postage.
+            std::size_t last = m_order.size();
+            for (std::size_t j = top; j < m_order.size(); ++j)
+                if (m_units[std::size_t(m_order[j])] >= remaining &&
+                    m_counts[j] < m_kinds[std::size_t(m_order[j])].onHand)
+                    last = j;
+            if (last == m_order.size() || (cap > 0 && size + 1 > cap))
+                continue;
+            const std::int64_t over = m_units[std::size_t(m_order[last])] - remaining;
+            if (over > maxOver)
+                continue;
+            ++m_counts[last];
+            record();
+        }
+        std::fill(m_counts.begin(), m_counts.end(), 0);
+        return std::move(m_result.patterns);
+    }
+
 private:
     void dfs(std::size_t j, std::int64_t remaining, std::int32_t size) {
         if (m_result.overBudget || j == m_order.size() || m_suffix[j] < remaining)
@@ -136,18 +176,15 @@ private:
         }
         const std::size_t kind = std::size_t(m_order[j]);
         const std::int64_t v = m_units[kind];
+        const std::int64_t reach = (remaining + v - 1) / v;
+        const std::int64_t room = std::int64_t(m_limit) - size;
         // The kinds from here on are worth at most v each.
-        if ((std::int64_t(m_limit) - size) * v < remaining) {
+        if (room < reach) {
             if (!m_limitIsCap)
                 m_result.cut = true;
             return;
         }
-        const std::int64_t reach = (remaining + v - 1) / v;
-        const std::int64_t byStock = std::min<std::int64_t>(m_kinds[kind].onHand, reach);
-        const std::int64_t room = std::int64_t(m_limit) - size;
-        if (room < byStock && !m_limitIsCap)
-            m_result.cut = true;
-        const std::int64_t most = std::min(byStock, room);
+        const std::int64_t most = std::min<std::int64_t>(m_kinds[kind].onHand, reach);
         if (most == reach && reach * v - remaining <= m_maxOver) {
             m_counts[j] = std::int32_t(reach);
             record();
@@ -235,6 +272,14 @@ void enumerateGroup(Enumerator& enumerator, Group& group, std::int32_t cap, std:
             }
         }
     }
+    if (!group.complete) {
+        std::set<std::vector<std::pair<int, std::int32_t>>> known;
+        for (const Pattern& p : group.patterns)
+            known.insert(p.stamps.stamps);
+        for (Pattern& p : enumerator.fillers(group.postage, cap, maxOver))
+            if (known.insert(p.stamps.stamps).second)
+                group.patterns.push_back(std::move(p));
+    }
     for (Pattern& p : group.patterns)
         p.over -= group.postage;
     std::sort(group.patterns.begin(), group.patterns.end(), better);
@@ -287,7 +332,7 @@ void offerIncumbent(glp_tree* tree, void* info) {
 class Program {
 public:
     Program(const std::vector<Group>& groups, const std::vector<BatchKind>& kinds)
-        : m_groups(groups) {
+        : m_groups(groups), m_kinds(kinds) {
         m_lp = glp_create_prob();
         glp_set_obj_dir(m_lp, GLP_MIN);
         int patterns = 0;
@@ -331,10 +376,12 @@ public:
             ja.push_back(u);
             ar.push_back(1);
         }
+        m_stockRow.assign(kinds.size(), 0);
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             if (most[k] <= kinds[k].onHand)
                 continue;
             const int row = glp_add_rows(m_lp, 1);
+            m_stockRow[k] = row;
             glp_set_row_bnds(m_lp, row, GLP_UP, 0, kinds[k].onHand);
             for (const auto& [c, count] : uses[k]) {
                 ia.push_back(row);
@@ -441,6 +488,7 @@ public:
         glp_set_mat_row(m_lp, row, int(ind.size()) - 1, ind.data(), val.data());
         // Half a unit of room keeps the whole value exactly.
         glp_set_row_bnds(m_lp, row, GLP_UP, 0, double(outcome.value) + 0.5);
+        m_held.push_back({step, row, outcome.value});
         // A column alone cannot pass the value either: its bound says so to
         // the relaxations of the next steps.
         if (noneNegative)
@@ -452,7 +500,193 @@ public:
         return outcome;
     }
 
+    // After the last step, with every letter paid and nothing overpaid: the
+    // least stamps of the relaxation over every exact pattern within the
+    // cap, offered or not, found by pricing (the cheapest exact pattern of
+    // each postage at the relaxation's prices, by a table over the sums,
+    // added while one would lower it). No plan with the steps held spends
+    // fewer stamps. noBound where the table would be too large or time ran
+    // out.
+    std::int64_t relaxedFewest(std::int32_t cap, const std::vector<std::int64_t>& units,
+                               Clock::time_point deadline, double* bound) {
+        // The rows hold each step's value exactly: no fraction of an
+        // overpaying pattern then fits under the overpayment's row.
+        for (const Held& h : m_held)
+            glp_set_row_bnds(m_lp, h.row, GLP_UP, 0, double(h.value));
+        for (int round = 0; round < 200; ++round) {
+            const int left = millisecondsTo(deadline);
+            if (left <= 0)
+                return noBound;
+            glp_smcp simplex;
+            glp_init_smcp(&simplex);
+            simplex.msg_lev = GLP_MSG_OFF;
+            simplex.tm_lim = left;
+            if (glp_simplex(m_lp, &simplex) != 0 || glp_get_status(m_lp) != GLP_OPT)
+                return noBound;
+            *bound = glp_get_obj_val(m_lp);
+            double markedPrice = 0, stampPrice = 0;
+            for (const Held& h : m_held) {
+                if (h.step == Step::Marked)
+                    markedPrice = glp_get_row_dual(m_lp, h.row);
+                if (h.step == Step::Stamps)
+                    stampPrice = glp_get_row_dual(m_lp, h.row);
+            }
+            // A stamp's cost in the reduced cost of a column of exact patterns.
+            std::vector<double> cost(m_kinds.size(), 0);
+            for (std::size_t k = 0; k < m_kinds.size(); ++k)
+                cost[k] = (1 - stampPrice) -
+                          (m_stockRow[k] ? glp_get_row_dual(m_lp, m_stockRow[k]) : 0.0) +
+                          (m_kinds[k].spendFirst && m_markedCount ? markedPrice : 0.0);
+            bool added = false;
+            for (std::size_t r = 0; r < m_groups.size(); ++r) {
+                const double demandPrice = glp_get_row_dual(m_lp, int(r) + 1);
+                std::vector<std::pair<int, std::int32_t>> best;
+                double reduced = 0;
+                if (!cheapestExact(m_groups[r].postage, cap, units, cost, &best, &reduced))
+                    return noBound;
+                if (reduced - demandPrice < -1e-7) {
+                    addColumn(int(r), best);
+                    added = true;
+                }
+            }
+            if (!added)
+                return std::int64_t(std::ceil(*bound - 1e-6));
+        }
+        return noBound;
+    }
+
+    // Marked stamps count in the held rows (spend-first with a marked kind).
+    void countMarked(bool on) { m_markedCount = on; }
+
 private:
+    struct Held {
+        Step step;
+        int row;
+        std::int64_t value;
+    };
+
+    // The exact pattern of `postage` (in units) of least cost, each kind
+    // within its stock and the whole within the cap; false where the table
+    // would be too large.
+    bool cheapestExact(std::int64_t postage, std::int32_t cap,
+                       const std::vector<std::int64_t>& units, const std::vector<double>& cost,
+                       std::vector<std::pair<int, std::int32_t>>* best, double* reduced) const {
+        // Each kind as bundles of 1, 2, 4... stamps, so that a table of
+        // taken-or-not holds every count within its stock.
+        struct Bundle {
+            int kind;
+            std::int32_t stamps;
+        };
+        std::vector<Bundle> bundles;
+        const std::int64_t most = cap > 0 ? cap : postage;
+        for (std::size_t k = 0; k < m_kinds.size(); ++k) {
+            if (m_kinds[k].onHand <= 0 || units[k] > postage)
+                continue;
+            std::int64_t left =
+                std::min<std::int64_t>({m_kinds[k].onHand, most, postage / units[k]});
+            for (std::int64_t b = 1; left > 0; b *= 2) {
+                const std::int64_t n = std::min(b, left);
+                bundles.push_back({int(k), std::int32_t(n)});
+                left -= n;
+            }
+        }
+        const std::size_t width = std::size_t(postage) + 1;
+        const std::size_t depth = cap > 0 ? std::size_t(cap) + 1 : 1;
+        if (double(bundles.size()) * double(width) * double(depth) > 3e7)
+            return false;
+        const double none = std::numeric_limits<double>::infinity();
+        std::vector<double> table(width * depth, none);
+        std::vector<bool> taken(bundles.size() * width * depth, false);
+        table[0] = 0;
+        for (std::size_t b = 0; b < bundles.size(); ++b) {
+            const std::int64_t v = units[std::size_t(bundles[b].kind)] * bundles[b].stamps;
+            const double c = cost[std::size_t(bundles[b].kind)] * bundles[b].stamps;
+            const std::size_t n = cap > 0 ? std::size_t(bundles[b].stamps) : 0;
+            for (std::size_t value = width; value-- > std::size_t(v);)
+                for (std::size_t d = depth; d-- > n;) {
+                    const double from = table[(value - std::size_t(v)) * depth + d - n];
+                    if (from + c < table[value * depth + d]) {
+                        table[value * depth + d] = from + c;
+                        taken[(b * width + value) * depth + d] = true;
+                    }
+                }
+        }
+        std::size_t at = 0;
+        for (std::size_t d = 0; d < depth; ++d)
+            if (table[std::size_t(postage) * depth + d] < table[std::size_t(postage) * depth + at])
+                at = d;
+        *reduced = table[std::size_t(postage) * depth + at];
+        best->clear();
+        if (*reduced == none)
+            return true;
+        std::map<int, std::int32_t> stamps;
+        std::size_t value = std::size_t(postage);
+        for (std::size_t b = bundles.size(); b-- > 0;)
+            if (taken[(b * width + value) * depth + at]) {
+                stamps[bundles[b].kind] += bundles[b].stamps;
+                value -= std::size_t(units[std::size_t(bundles[b].kind)] * bundles[b].stamps);
+                at -= cap > 0 ? std::size_t(bundles[b].stamps) : 0;
+            }
+        best->assign(stamps.begin(), stamps.end());
+        return true;
+    }
+
+    // A column of an exact pattern of group r, continuous: it only ever
+    // serves the relaxation.
+    void addColumn(int r, const std::vector<std::pair<int, std::int32_t>>& stamps) {
+        const int column = glp_add_cols(m_lp, 1);
+        std::vector<int> ind{0, r + 1};
+        std::vector<double> val{0, 1};
+        double upper = double(m_groups[std::size_t(r)].demand);
+        std::int64_t count = 0, marked = 0;
+        for (const auto& [kind, n] : stamps) {
+            upper = std::min(upper, std::floor(m_kinds[std::size_t(kind)].onHand / n));
+            count += n;
+            if (m_kinds[std::size_t(kind)].spendFirst)
+                marked += n;
+            if (m_stockRow[std::size_t(kind)] == 0) {
+                // A kind the offered patterns could not run out of may run
+                // out now: its row, with the offered columns that use it.
+                const int row = glp_add_rows(m_lp, 1);
+                glp_set_row_bnds(m_lp, row, GLP_UP, 0, m_kinds[std::size_t(kind)].onHand);
+                m_stockRow[std::size_t(kind)] = row;
+                std::vector<int> rind{0};
+                std::vector<double> rval{0};
+                int c = 1;
+                for (const Group& g : m_groups)
+                    for (const Pattern& p : g.patterns) {
+                        for (const auto& [k, m] : p.stamps.stamps)
+                            if (k == kind) {
+                                rind.push_back(c);
+                                rval.push_back(m);
+                            }
+                        ++c;
+                    }
+                for (const auto& [pattern, priced] : m_added)
+                    if (const auto at = pattern.find(kind); at != pattern.end()) {
+                        rind.push_back(priced);
+                        rval.push_back(at->second);
+                    }
+                glp_set_mat_row(m_lp, row, int(rind.size()) - 1, rind.data(), rval.data());
+            }
+            ind.push_back(m_stockRow[std::size_t(kind)]);
+            val.push_back(n);
+        }
+        for (const Held& h : m_held) {
+            const double c = h.step == Step::Stamps                    ? double(count)
+                             : h.step == Step::Marked && m_markedCount ? -double(marked)
+                                                                       : 0.0;
+            if (c != 0) {
+                ind.push_back(h.row);
+                val.push_back(c);
+            }
+        }
+        glp_set_mat_col(m_lp, column, int(ind.size()) - 1, ind.data(), val.data());
+        glp_set_col_bnds(m_lp, column, upper > 0 ? GLP_DB : GLP_FX, 0, std::max(0.0, upper));
+        glp_set_obj_coef(m_lp, column, double(count));
+        m_added.push_back({std::map<int, std::int32_t>(stamps.begin(), stamps.end()), column});
+    }
+
     void setBounds(int column, double upper) {
         if (upper <= 0)
             glp_set_col_bnds(m_lp, column, GLP_FX, 0, 0);
@@ -461,8 +695,13 @@ private:
     }
 
     const std::vector<Group>& m_groups;
+    const std::vector<BatchKind>& m_kinds;
     glp_prob* m_lp = nullptr;
     int m_columns = 0;
+    std::vector<int> m_stockRow; // by kind; 0 where no row holds it
+    std::vector<Held> m_held;
+    std::vector<std::pair<std::map<int, std::int32_t>, int>> m_added; // priced columns
+    bool m_markedCount = false;
 };
 
 // What no plan paying every letter can pass, from the patterns of every size
@@ -517,8 +756,8 @@ struct Solution {
 };
 
 Solution solveGroups(const std::vector<Group>& groups, const std::vector<BatchKind>& kinds,
-                     const BatchOptions& options, const Bounds& bounds, std::vector<double> start,
-                     Clock::time_point deadline) {
+                     const std::vector<std::int64_t>& units, const BatchOptions& options,
+                     const Bounds& bounds, std::vector<double> start, Clock::time_point deadline) {
     const bool complete =
         std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.complete; });
     Program program(groups, kinds);
@@ -540,6 +779,7 @@ Solution solveGroups(const std::vector<Group>& groups, const std::vector<BatchKi
     s.proven = sound(unpaid, s.unpaid == 0) && sound(over, s.over == 0);
     s.boundsReached = s.unpaid == 0 && s.over == 0;
     if (options.spendFirst && bounds.mostMarked > 0) {
+        program.countMarked(true);
         const auto marked = program.solve(Program::Step::Marked, s.x, deadline, -bounds.mostMarked);
         s.marked = -marked.value;
         s.proven = sound(marked, s.marked == bounds.mostMarked) && s.proven;
@@ -550,7 +790,15 @@ Solution solveGroups(const std::vector<Group>& groups, const std::vector<BatchKi
                                               : bounds.fewestStamps;
     const auto stamps = program.solve(Program::Step::Stamps, s.x, deadline, fewest);
     s.stamps = stamps.value;
-    s.proven = sound(stamps, s.stamps == fewest) && s.proven;
+    const bool stampsSound = sound(stamps, s.stamps == fewest);
+    // The patterns were cut short but the steps before reached their
+    // bounds: the relaxation over every exact pattern may still prove the
+    // stamps.
+    double relaxed = 0;
+    s.proven =
+        s.proven &&
+        (stampsSound || (s.boundsReached && program.relaxedFewest(options.atMost, units, deadline,
+                                                                  &relaxed) == s.stamps));
     return s;
 }
 
@@ -645,7 +893,7 @@ BatchPlan planBatch(const std::vector<BatchKind>& kinds, const std::vector<Batch
     for (Group& g : groups)
         enumerateGroup(enumerator, g, options.atMost, anyOver, perGroup);
     const Bounds bounds = boundsOf(groups, kinds, options.atMost);
-    Solution solution = solveGroups(groups, kinds, options, bounds, {}, deadline);
+    Solution solution = solveGroups(groups, kinds, units, options, bounds, {}, deadline);
     // Where the budget cut a postage's patterns, what this plan reached
     // bounds those a better one may use, and the enumeration may then finish
     // within the budget. A better plan pays every letter too, when this one
@@ -673,7 +921,8 @@ BatchPlan planBatch(const std::vector<BatchKind>& kinds, const std::vector<Batch
         if (!start.empty() && std::all_of(bounded.begin(), bounded.end(),
                                           [](const Group& g) { return g.complete; })) {
             groups = std::move(bounded);
-            solution = solveGroups(groups, kinds, options, bounds, std::move(start), deadline);
+            solution =
+                solveGroups(groups, kinds, units, options, bounds, std::move(start), deadline);
         }
     }
     glp_term_out(previousOutput);

@@ -17,9 +17,11 @@
 // sub-multisets on overpayment. Without a cap the patterns of a postage can
 // be countless (five dollars in stamps of 1 to 30 cents); the planner offers
 // at most a fixed number of them, and a plan cut there is proven only where
-// its own bounds say so (every letter paid, nothing overpaid, each letter at
-// its fewest exact stamps, or those bounds limiting the patterns a better
-// plan could use to few enough to offer them all).
+// its own bounds say so: every letter paid and nothing overpaid, and then
+// each letter at its fewest exact stamps, or those bounds limiting the
+// patterns a better plan could use to few enough to offer them all, or the
+// relaxation over every exact pattern (priced, not listed) reaching the
+// plan's stamps.
 //
 // Lines of one postage are one pool: the paid letters fill them in order and
 // the unpaid are the last.
