@@ -16,6 +16,7 @@
 #include "ui_main_window.h"
 
 #include "error_reporting.h"
+#include "focus_return.h"
 #include "help.h"
 #include "history_window.h"
 #include "ledger.h"
@@ -87,6 +88,7 @@ tfmOmbrix::tfmOmbrix(QWidget* parent)
     addShortcuts();
     connectHousehold();
     followChangesElsewhere();
+    new platform::FocusReturn(this);
 }
 
 void tfmOmbrix::makeStampList() {
