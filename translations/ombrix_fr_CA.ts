@@ -1,6 +1,149 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="fr_CA">
 <context>
+    <name>Batch</name>
+    <message>
+        <source>line %1: %2</source>
+        <translation>ligne %1 : %2</translation>
+    </message>
+    <message>
+        <source>unknown column %1 (the columns are %2)</source>
+        <translation>colonne inconnue %1 (les colonnes sont %2)</translation>
+    </message>
+    <message>
+        <source>column '%1' appears twice</source>
+        <translation>la colonne '%1' paraît deux fois</translation>
+    </message>
+    <message>
+        <source>the header names neither To and Weight nor Amount</source>
+        <translation>l’en-tête ne nomme ni To et Weight ni Amount</translation>
+    </message>
+    <message>
+        <source>%1 holds a byte-order mark or a NUL character</source>
+        <translation>%1 contient une marque d’ordre des octets ou un caractère NUL</translation>
+    </message>
+    <message>
+        <source>%1 %2 is not true/false, t/f, 1/0 or yes/no</source>
+        <translation>%1 %2 n’est pas true/false, t/f, 1/0 ou yes/no</translation>
+    </message>
+    <message>
+        <source>the line has %1 cells and the header names %2 columns</source>
+        <translation>la ligne a %1 cellules et l’en-tête nomme %2 colonnes</translation>
+    </message>
+    <message>
+        <source>give a letter's To and Weight or an Amount, not both</source>
+        <translation>donnez le To et le Weight d’une lettre ou un Amount, pas les deux</translation>
+    </message>
+    <message>
+        <source>give a letter's To and Weight, or an Amount</source>
+        <translation>donnez le To et le Weight d’une lettre, ou un Amount</translation>
+    </message>
+    <message>
+        <source>To names the country the letter goes to</source>
+        <translation>To nomme le pays où va la lettre</translation>
+    </message>
+    <message>
+        <source>Weight gives the letter's weight with its unit, as 45g or 1.5oz</source>
+        <translation>Weight donne le poids de la lettre avec son unité, comme 45g ou 1.5oz</translation>
+    </message>
+    <message>
+        <source>Weight %1: %2</source>
+        <translation>Weight %1 : %2</translation>
+    </message>
+    <message>
+        <source>Size is letter or oversize, not %1</source>
+        <translation>Size est letter ou oversize, pas %1</translation>
+    </message>
+    <message>
+        <source>Size, Booklet and Nonmachinable describe a letter, not an Amount</source>
+        <translation>Size, Booklet et Nonmachinable décrivent une lettre, pas un Amount</translation>
+    </message>
+    <message>
+        <source>Amount must be from 0.01 to 100.00, not %1</source>
+        <translation>Amount doit être de 0.01 à 100.00, pas %1</translation>
+    </message>
+    <message>
+        <source>Count must be a whole number from 1 to 10,000, not %1</source>
+        <translation>Count doit être un nombre entier de 1 à 10 000, pas %1</translation>
+    </message>
+    <message>
+        <source>the file lists no letters: after its header, a line per letter</source>
+        <translation>le fichier ne liste aucune lettre : après son en-tête, une ligne par lettre</translation>
+    </message>
+    <message>
+        <source>the file is empty: it needs a header and a line per letter</source>
+        <translation>le fichier est vide : il lui faut un en-tête et une ligne par lettre</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 à destination de %2</translation>
+    </message>
+    <message>
+        <source>, oversize</source>
+        <translation>, surdimensionnée</translation>
+    </message>
+    <message>
+        <source>, single stamp</source>
+        <translation>, timbre à l’unité</translation>
+    </message>
+    <message>
+        <source>, nonmachinable</source>
+        <translation>, non mécanisable</translation>
+    </message>
+    <message>
+        <source> (%1)</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>line %1, %2: %3 a letter, %4</source>
+        <translation>ligne %1, %2 : %3 la lettre, %4</translation>
+    </message>
+    <message>
+        <source>  %1: %2</source>
+        <translation>  %1 : %2</translation>
+    </message>
+    <message>
+        <source>  %1 left unpaid</source>
+        <translation>  %1 non affranchie(s)</translation>
+    </message>
+    <message>
+        <source>Totals: %1, overpayment %2, %3 marked; %4</source>
+        <translation>Totaux : %1, surplus %2, %3 marqué(s); %4</translation>
+    </message>
+    <message>
+        <source>proven optimal</source>
+        <translation>optimal prouvé</translation>
+    </message>
+    <message>
+        <source>not proven optimal</source>
+        <translation>optimal non prouvé</translation>
+    </message>
+    <message>
+        <source>line %1 (%2)</source>
+        <translation>ligne %1 (%2)</translation>
+    </message>
+    <message>
+        <source>The stock cannot pay %1: %2</source>
+        <translation>Le stock ne peut pas affranchir %1 : %2</translation>
+    </message>
+    <message>
+        <source>No purchase of the class's kinds pays %1 exactly: a smaller denomination is needed</source>
+        <translation>Aucun achat des sortes de la catégorie ne paie exactement %1 : il faut une plus petite valeur</translation>
+    </message>
+    <message>
+        <source>Buy %1 (%2) to pay the %3 left</source>
+        <translation>Acheter %1 (%2) pour affranchir les %3 qui restent</translation>
+    </message>
+    <message>
+        <source>%1 at %2, %3 totalling %4: %5</source>
+        <translation>%1 à %2, %3 totalisant %4 : %5</translation>
+    </message>
+    <message>
+        <source>Nothing to take: the plan pays no letter</source>
+        <translation>Rien à prendre : le plan n’affranchit aucune lettre</translation>
+    </message>
+</context>
+<context>
     <name>CountPhrase</name>
     <message numerus="yes">
         <source>%n week(s)</source>
@@ -25,6 +168,8 @@
     <message numerus="yes">
         <source>%n spend-first stamp(s)</source>
         <translation><numerusform>%n timbre à écouler d’abord</numerusform><numerusform>%n timbres à écouler d’abord</numerusform></translation>
+        <source>%n letter(s)</source>
+        <translation><numerusform>%n lettre</numerusform><numerusform>%n lettres</numerusform></translation>
     </message>
 </context>
 <context>
@@ -821,6 +966,113 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
 </context>
 <context>
+    <name>chooser::BatchDialog</name>
+    <message>
+        <source>Batch of letters: %1</source>
+        <translation>Lot de lettres : %1</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Destination</translation>
+    </message>
+    <message>
+        <source>Weight</source>
+        <translation>Poids</translation>
+    </message>
+    <message>
+        <source>Oversize</source>
+        <translation>Surdimensionnée</translation>
+    </message>
+    <message>
+        <source>Booklet</source>
+        <translation>Carnet</translation>
+    </message>
+    <message>
+        <source>Nonmachinable</source>
+        <translation>Non mécanisable</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Montant</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Letters</source>
+        <translation>Lettres</translation>
+    </message>
+    <message>
+        <source>&amp;Letters (a destination and weight, or an amount):</source>
+        <translation>&amp;Lettres (une destination et un poids, ou un montant) :</translation>
+    </message>
+    <message>
+        <source>&amp;Add letter</source>
+        <translation>&amp;Ajouter une lettre</translation>
+    </message>
+    <message>
+        <source>&amp;Remove letter</source>
+        <translation>&amp;Retirer la lettre</translation>
+    </message>
+    <message>
+        <source>At &amp;most, stamps a letter:</source>
+        <translation>A&amp;u plus, timbres par lettre :</translation>
+    </message>
+    <message>
+        <source>&amp;Spend marked stamps first</source>
+        <translation>Utiliser d’abord les timbres &amp;marqués</translation>
+    </message>
+    <message>
+        <source>&amp;Plan</source>
+        <translation>&amp;Planifier</translation>
+    </message>
+    <message>
+        <source>&amp;Take it off the stock</source>
+        <translation>Re&amp;tirer du stock</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>The batch lists no letters: add one first.</source>
+        <translation>Le lot ne liste aucune lettre : ajoutez-en une d’abord.</translation>
+    </message>
+    <message>
+        <source>Take the stamps of %1 off the stock of %2?</source>
+        <translation>Retirer les timbres de %1 du stock de %2?</translation>
+    </message>
+    <message>
+        <source>%1 stay unpaid.</source>
+        <translation>%1 restent non affranchies.</translation>
+    </message>
+    <message>
+        <source>Took the stamps of %1 off the stock; Undo use (Ctrl+Z) in the main window puts the whole batch back.</source>
+        <translation>Les timbres de %1 ont été retirés du stock; Annuler l’utilisation (Ctrl+Z) dans la fenêtre principale remet le lot entier.</translation>
+    </message>
+    <message>
+        <source>&amp;Open file…</source>
+        <translation>&amp;Ouvrir un fichier…</translation>
+    </message>
+    <message>
+        <source>Open a batch of letters</source>
+        <translation>Ouvrir un lot de lettres</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>Fichiers CSV (*.csv);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+</context>
+<context>
     <name>chooser::LetterDialog</name>
     <message>
         <source>the shipped postage rates are refused: %1</source>
@@ -1181,6 +1433,8 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>spend first</source>
         <translation>à écouler d’abord</translation>
+        <source>&amp;Batch…</source>
+        <translation>&amp;Lot…</translation>
     </message>
 </context>
 <context>
@@ -1356,7 +1610,7 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
         <translation>ombrix-cli : %1
 </translation>
     </message>
-        <message>
+    <message>
         <source>Usage: ombrix-cli </source>
         <translation>Usage : ombrix-cli </translation>
     </message>
@@ -1757,6 +2011,62 @@ Try 'ombrix-cli --help'.
         <translation>ombrix-cli : %1
 Essayez « ombrix-cli --help ».
 </translation>
+    </message>
+    <message>
+        <source>batch: --at-most takes the most stamps a letter may carry, from 1, not '%1'</source>
+        <translation>batch : --at-most prend le plus de timbres qu’une lettre peut porter, à partir de 1, pas '%1'</translation>
+    </message>
+    <message>
+        <source>Would take the stamps of %1 off the stock</source>
+        <translation>Retirerait du stock les timbres de %1</translation>
+    </message>
+    <message>
+        <source>Take the stamps of the %1 paid off the stock, and leave %2?</source>
+        <translation>Retirer du stock les timbres des %1 affranchies, et laisser %2?</translation>
+    </message>
+    <message>
+        <source>Nothing was taken.</source>
+        <translation>Rien n’a été retiré.</translation>
+    </message>
+    <message>
+        <source>Took the stamps of %1 off the stock; 'ombrix-cli undo' puts the whole batch back
+</source>
+        <translation>Les timbres de %1 ont été retirés du stock; « ombrix-cli undo » remet le lot entier
+</translation>
+    </message>
+    <message>
+        <source>Pay a batch of letters together from the class&apos;s stock (default
+Canada, not deductible). FILE.csv has a header and a line per letter,
+with columns among To, Weight, Size, Booklet, Nonmachinable (a letter,
+as postage takes it), Amount (the postage itself, in place of a
+letter), Count (1 to 10,000) and Note. Prints the plan: each line&apos;s
+postage and the stamps on its letters, the total stamps, overpayment
+and marked stamps, and whether it is proven optimal; then takes it off
+the stock in one transaction, a use per line with its note, which one
+undo puts back whole. The plan pays as many letters as the stock can,
+with the least overpayment, then (with --spend-first) the most stamps
+marked to be spent first, then the fewest stamps, at most N on a
+letter (default the household&apos;s cap, or 10). Letters left unpaid are
+named with what to buy for them; at a terminal a plan that leaves some
+asks first (--yes takes it without asking). --dry-run shows what
+taking it would change, and changes nothing.</source>
+        <translation>Affranchit ensemble un lot de lettres avec le stock de la catégorie
+(Canada, non déductible par défaut). FILE.csv a un en-tête et une ligne
+par lettre, avec des colonnes parmi To, Weight, Size, Booklet,
+Nonmachinable (une lettre, comme postage la prend), Amount
+(l’affranchissement lui-même, au lieu d’une lettre), Count (1 à 10 000)
+et Note. Affiche le plan : l’affranchissement de chaque ligne et les
+timbres de ses lettres, le total des timbres, le surplus et les timbres
+marqués, et s’il est prouvé optimal; puis le retire du stock en une
+transaction, une utilisation par ligne avec sa note, qu’une seule
+annulation remet en entier. Le plan affranchit autant de lettres que le
+stock le peut, avec le moindre surplus, puis (avec --spend-first) le
+plus de timbres marqués à utiliser d’abord, puis le moins de timbres, au
+plus N par lettre (par défaut le plafond du ménage, ou 10). Les lettres
+non affranchies sont nommées avec ce qu’il faut acheter pour elles; dans
+un terminal, un plan qui en laisse demande d’abord (--yes le prend sans
+demander). --dry-run montre ce que le retrait changerait, et ne change
+rien.</translation>
     </message>
     <message>
         <source>The postage one class (default Canada, not deductible) used in the

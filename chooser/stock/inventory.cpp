@@ -204,6 +204,8 @@ private:
     bool m_inQuotes = false, m_cellStarted = false, m_afterQuote = false;
 };
 
+} // namespace
+
 // Reads CSV from a device a line at a time, as UTF-8 that must be valid:
 // text with bytes that are not UTF-8 is refused with its line, never read
 // with replacement characters. Any readable stream will do (a pipe, a FIFO):
@@ -241,8 +243,6 @@ void readCsv(QIODevice& device, const std::function<void(CsvRow&)>& row) {
     reader.finish();
 }
 
-} // namespace
-
 QList<CsvRow> parseCsv(const QString& csv) {
     QList<CsvRow> rows;
     CsvReader reader([&](CsvRow& row) { rows << row; });
@@ -251,9 +251,6 @@ QList<CsvRow> parseCsv(const QString& csv) {
     return rows;
 }
 
-namespace {
-
-// A cell as a refusal quotes it: a line of a megabyte is not repeated whole.
 QString quotedCell(const QString& text) {
     constexpr qsizetype kShown = 60;
     if (text.size() <= kShown)
@@ -261,6 +258,8 @@ QString quotedCell(const QString& text) {
     const qsizetype cut = text[kShown - 1].isHighSurrogate() ? kShown - 1 : kShown;
     return u'\'' + text.left(cut) + QStringLiteral("\u2026'");
 }
+
+namespace {
 
 // The header's columns, each one of the known ones, none twice.
 QList<QString> readHeader(const CsvRow& row) {

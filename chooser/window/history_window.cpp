@@ -238,8 +238,12 @@ void tfmHistory::btnUndoClick() {
     const std::optional<StampUse> use = selected();
     if (!use || !CanUndoSelected())
         return;
+    // A use taken with others (a batch of letters) goes back with them: the
+    // question names them all.
+    const std::optional<StampUse> whole = latestUse(m_connection);
+    const StampUse& asked = whole && whole->ID == use->ID ? *whole : *use;
     if (!platform::confirm(QCoreApplication::translate("chooser::tfmHistory", "Put back %1 (%2)?")
-                               .arg(namedLine(*use), className(use->Country, use->Deductible)),
+                               .arg(namedLine(asked), className(use->Country, use->Deductible)),
                            this))
         return;
     if (m_beforeUndo)

@@ -242,6 +242,7 @@ void tfmOmbrix::addShortcuts() {
     QAction* manual = addWindowAction(QCoreApplication::translate("chooser::tfmOmbrix", "Manual"),
                                       QKeySequence::HelpContents);
     connect(manual, &QAction::triggered, this, [this] { showManual(this); });
+    addBatchAction();
     connect(m_undoUse, &QAction::triggered, this, [this] { platform::guarded([&] { undo(); }); });
     QAction* refresh = addWindowAction(QCoreApplication::translate("chooser::tfmOmbrix", "Refresh"),
                                        QKeySequence::Refresh);
@@ -721,6 +722,8 @@ void tfmOmbrix::showSolutionsMenu(const QPoint& at, bool pointed) {
     m_undoUse->setText(m_deleted ? QCoreApplication::translate("chooser::tfmOmbrix", "Undo delete")
                                  : QCoreApplication::translate("chooser::tfmOmbrix", "Undo use"));
     menu.addAction(m_undoUse);
+    if (auto* batch = findChild<QAction*>(QStringLiteral("actBatch"), Qt::FindDirectChildrenOnly))
+        menu.addAction(batch);
     if (menu.exec(m_ui->lbxSolutions->viewport()->mapToGlobal(at)) == use)
         platform::guarded([&] { btnUseClick(m_ui->lbxSolutions); });
 }

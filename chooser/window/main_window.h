@@ -129,6 +129,8 @@ private:
     void stockChanged(OperationRates& rates);
     // RefreshStamps on the rates of the operation that asks for it.
     void showStock(OperationRates& rates);
+    // The Batch dialog's action (batch_dialog.cpp).
+    void addBatchAction();
     // Under the solutions list, until the next use, undo, delete, search or
     // class change: what the use took and the key that puts it back.
     void showUseStatus(const StampUse& use);

@@ -25,7 +25,7 @@ using namespace cli;
 CommandList commands() {
     CommandList all;
     for (const auto group : {setupCommands, stockCommands, searchCommands, rateCommands,
-                             bookCommands, householdChoiceCommands})
+                             bookCommands, householdChoiceCommands, batchCommands})
         all += group();
     return all;
 }
