@@ -1,18 +1,19 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="fr_CA">
 <context>
     <name>Batch</name>
     <message>
         <source>line %1: %2</source>
-        <translation>ligne %1 : %2</translation>
+        <translation>ligne %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>unknown column %1 (the columns are %2)</source>
         <translation>colonne inconnue %1 (les colonnes sont %2)</translation>
     </message>
     <message>
-        <source>column '%1' appears twice</source>
-        <translation>la colonne '%1' paraît deux fois</translation>
+        <source>column &apos;%1&apos; appears twice</source>
+        <translation>la colonne &apos;%1&apos; paraît deux fois</translation>
     </message>
     <message>
         <source>the header names neither To and Weight nor Amount</source>
@@ -31,11 +32,11 @@
         <translation>la ligne a %1 cellules et l’en-tête nomme %2 colonnes</translation>
     </message>
     <message>
-        <source>give a letter's To and Weight or an Amount, not both</source>
+        <source>give a letter&apos;s To and Weight or an Amount, not both</source>
         <translation>donnez le To et le Weight d’une lettre ou un Amount, pas les deux</translation>
     </message>
     <message>
-        <source>give a letter's To and Weight, or an Amount</source>
+        <source>give a letter&apos;s To and Weight, or an Amount</source>
         <translation>donnez le To et le Weight d’une lettre, ou un Amount</translation>
     </message>
     <message>
@@ -43,12 +44,12 @@
         <translation>To nomme le pays où va la lettre</translation>
     </message>
     <message>
-        <source>Weight gives the letter's weight with its unit, as 45g or 1.5oz</source>
+        <source>Weight gives the letter&apos;s weight with its unit, as 45g or 1.5oz</source>
         <translation>Weight donne le poids de la lettre avec son unité, comme 45g ou 1.5oz</translation>
     </message>
     <message>
         <source>Weight %1: %2</source>
-        <translation>Weight %1 : %2</translation>
+        <translation>Weight %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Size is letter or oversize, not %1</source>
@@ -64,15 +65,15 @@
     </message>
     <message>
         <source>Count must be a whole number from 1 to 10,000, not %1</source>
-        <translation>Count doit être un nombre entier de 1 à 10 000, pas %1</translation>
+        <translation>Count doit être un nombre entier de 1 à 10&#xa0;000, pas %1</translation>
     </message>
     <message>
         <source>the file lists no letters: after its header, a line per letter</source>
-        <translation>le fichier ne liste aucune lettre : après son en-tête, une ligne par lettre</translation>
+        <translation>le fichier ne liste aucune lettre&#xa0;: après son en-tête, une ligne par lettre</translation>
     </message>
     <message>
         <source>the file is empty: it needs a header and a line per letter</source>
-        <translation>le fichier est vide : il lui faut un en-tête et une ligne par lettre</translation>
+        <translation>le fichier est vide&#xa0;: il lui faut un en-tête et une ligne par lettre</translation>
     </message>
     <message>
         <source>%1 to %2</source>
@@ -96,11 +97,11 @@
     </message>
     <message>
         <source>line %1, %2: %3 a letter, %4</source>
-        <translation>ligne %1, %2 : %3 la lettre, %4</translation>
+        <translation>ligne %1, %2&#xa0;: %3 la lettre, %4</translation>
     </message>
     <message>
         <source>  %1: %2</source>
-        <translation>  %1 : %2</translation>
+        <translation>  %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>  %1 left unpaid</source>
@@ -108,7 +109,7 @@
     </message>
     <message>
         <source>Totals: %1, overpayment %2, %3 marked; %4</source>
-        <translation>Totaux : %1, surplus %2, %3 marqué(s); %4</translation>
+        <translation>Totaux&#xa0;: %1, surplus %2, %3 marqué(s); %4</translation>
     </message>
     <message>
         <source>proven optimal</source>
@@ -124,11 +125,11 @@
     </message>
     <message>
         <source>The stock cannot pay %1: %2</source>
-        <translation>Le stock ne peut pas affranchir %1 : %2</translation>
+        <translation>Le stock ne peut pas affranchir %1&#xa0;: %2</translation>
     </message>
     <message>
-        <source>No purchase of the class's kinds pays %1 exactly: a smaller denomination is needed</source>
-        <translation>Aucun achat des sortes de la catégorie ne paie exactement %1 : il faut une plus petite valeur</translation>
+        <source>No purchase of the class&apos;s kinds pays %1 exactly: a smaller denomination is needed</source>
+        <translation>Aucun achat des sortes de la catégorie ne paie exactement %1&#xa0;: il faut une plus petite valeur</translation>
     </message>
     <message>
         <source>Buy %1 (%2) to pay the %3 left</source>
@@ -136,40 +137,63 @@
     </message>
     <message>
         <source>%1 at %2, %3 totalling %4: %5</source>
-        <translation>%1 à %2, %3 totalisant %4 : %5</translation>
+        <translation>%1 à %2, %3 totalisant %4&#xa0;: %5</translation>
     </message>
     <message>
         <source>Nothing to take: the plan pays no letter</source>
-        <translation>Rien à prendre : le plan n’affranchit aucune lettre</translation>
+        <translation>Rien à prendre&#xa0;: le plan n’affranchit aucune lettre</translation>
     </message>
 </context>
 <context>
     <name>CountPhrase</name>
     <message numerus="yes">
         <source>%n week(s)</source>
-        <translation><numerusform>%n semaine</numerusform><numerusform>%n semaines</numerusform></translation>
+        <translation>
+            <numerusform>%n semaine</numerusform>
+            <numerusform>%n semaines</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n stamp(s)</source>
-        <translation><numerusform>%n timbre</numerusform><numerusform>%n timbres</numerusform></translation>
+        <translation>
+            <numerusform>%n timbre</numerusform>
+            <numerusform>%n timbres</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n row(s)</source>
-        <translation><numerusform>%n rangée</numerusform><numerusform>%n rangées</numerusform></translation>
+        <translation>
+            <numerusform>%n rangée</numerusform>
+            <numerusform>%n rangées</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n line(s)</source>
-        <translation><numerusform>%n ligne</numerusform><numerusform>%n lignes</numerusform></translation>
+        <translation>
+            <numerusform>%n ligne</numerusform>
+            <numerusform>%n lignes</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n rate row(s)</source>
-        <translation><numerusform>%n rangée de tarif</numerusform><numerusform>%n rangées de tarif</numerusform></translation>
+        <translation>
+            <numerusform>%n rangée de tarif</numerusform>
+            <numerusform>%n rangées de tarif</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n letter(s)</source>
+        <translation>
+            <numerusform>%n lettre</numerusform>
+            <numerusform>%n lettres</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n spend-first stamp(s)</source>
-        <translation><numerusform>%n timbre à écouler d’abord</numerusform><numerusform>%n timbres à écouler d’abord</numerusform></translation>
-        <source>%n letter(s)</source>
-        <translation><numerusform>%n lettre</numerusform><numerusform>%n lettres</numerusform></translation>
+        <translation>
+            <numerusform>%n timbre à écouler d’abord</numerusform>
+            <numerusform>%n timbres à écouler d’abord</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -190,15 +214,15 @@
         <translation>À &amp;propos</translation>
     </message>
     <message>
-        <source>a database of the unknown engine '%1'</source>
+        <source>a database of the unknown engine &apos;%1&apos;</source>
         <translation>une base de données du moteur inconnu « %1 »</translation>
     </message>
     <message>
-        <source>The stock is kept in %1, found through the alias "%2" in %3.</source>
+        <source>The stock is kept in %1, found through the alias &quot;%2&quot; in %3.</source>
         <translation>Le stock est conservé dans %1, trouvé par l’alias « %2 » dans %3.</translation>
     </message>
     <message>
-        <source>The alias "%1" is not defined in %2.</source>
+        <source>The alias &quot;%1&quot; is not defined in %2.</source>
         <translation>L’alias « %1 » n’est pas défini dans %2.</translation>
     </message>
     <message>
@@ -209,7 +233,7 @@ License: %2
 %3</source>
         <translation>Ombrix, le choix des timbres, version %1.
 
-Licence : %2
+Licence&#xa0;: %2
 
 %3</translation>
     </message>
@@ -227,46 +251,61 @@ Licence : %2
     </message>
     <message>
         <source>:/manual.html</source>
-        <comment>the manual's resource; each language has its own</comment>
+        <comment>the manual&apos;s resource; each language has its own</comment>
         <translation>:/manual_fr_CA.html</translation>
+    </message>
+</context>
+<context>
+    <name>HouseholdChoice</name>
+    <message>
+        <source>The stamps on a letter are at most a number from 1 to %1, or 0 for no limit, not %2</source>
+        <translation>Les timbres d’une lettre sont au plus un nombre de 1 à %1, ou 0 pour aucune limite, et non %2</translation>
+    </message>
+    <message>
+        <source>There is no kind %1 in the stock; nothing was marked</source>
+        <translation>Il n’y a pas de sorte %1 dans le stock; rien n’a été marqué</translation>
+    </message>
+    <message>
+        <source>the cap on stamps is a whole number from 1 to %1, not &apos;%2&apos;</source>
+        <translation>le plafond de timbres est un nombre entier de 1 à %1, pas « %2 »</translation>
     </message>
 </context>
 <context>
     <name>Inventory</name>
     <message>
         <source>line %1: a quoted cell is not closed</source>
-        <translation>ligne %1 : une cellule entre guillemets n’est pas fermée</translation>
+        <translation>ligne %1&#xa0;: une cellule entre guillemets n’est pas fermée</translation>
     </message>
     <message>
         <source>line %1: text after a closing quote</source>
-        <translation>ligne %1 : du texte après un guillemet fermant</translation>
+        <translation>ligne %1&#xa0;: du texte après un guillemet fermant</translation>
     </message>
     <message>
         <source>line %1: %2</source>
-        <translation>ligne %1 : %2</translation>
+        <translation>ligne %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>line %1: the text is not valid UTF-8</source>
-        <translation>ligne %1 : le texte n’est pas de l’UTF-8 valide</translation>
+        <translation>ligne %1&#xa0;: le texte n’est pas de l’UTF-8 valide</translation>
     </message>
     <message>
-        <source>line 1: a column's name holds a byte-order mark (U+FEFF)</source>
-        <translation>ligne 1 : le nom d’une colonne contient une marque d’ordre des octets (U+FEFF)</translation>
+        <source>line 1: a column&apos;s name holds a byte-order mark (U+FEFF)</source>
+        <translation>ligne 1&#xa0;: le nom d’une colonne contient une marque d’ordre des octets (U+FEFF)</translation>
     </message>
     <message>
         <source>line 1: unknown column %1 (the columns are %2)</source>
-        <translation>ligne 1 : colonne %1 inconnue (les colonnes sont %2)</translation>
+        <translation>ligne 1&#xa0;: colonne %1 inconnue (les colonnes sont %2)</translation>
     </message>
     <message>
-        <source>line 1: column '%1' appears twice</source>
-        <translation>ligne 1 : la colonne « %1 » figure deux fois</translation>
+        <source>line 1: column &apos;%1&apos; appears twice</source>
+        <translation>ligne 1&#xa0;: la colonne « %1 » figure deux fois</translation>
     </message>
     <message>
         <source>%1 holds a byte-order mark (U+FEFF)</source>
         <translation>%1 contient une marque d’ordre des octets (U+FEFF)</translation>
     </message>
     <message>
-        <source>Country %1 is neither "Canada" nor "USA", as the class buttons spell them</source>
+        <source>Country %1 is neither &quot;Canada&quot; nor &quot;USA&quot;, as the class buttons spell them</source>
         <translation>Le pays (Country) %1 n’est ni « Canada » ni « USA », tels que les boutons de catégorie les écrivent</translation>
     </message>
     <message>
@@ -279,7 +318,7 @@ Licence : %2
     </message>
     <message>
         <source>OnHand %1: on hand cannot be negative</source>
-        <translation>En main (OnHand) %1 : le nombre en main ne peut être négatif</translation>
+        <translation>En main (OnHand) %1&#xa0;: le nombre en main ne peut être négatif</translation>
     </message>
     <message>
         <source>the rate stamp %1 needs the Country of its class</source>
@@ -287,11 +326,11 @@ Licence : %2
     </message>
     <message>
         <source>line 1: the file has no header row</source>
-        <translation>ligne 1 : le fichier n’a pas de rangée d’en-tête</translation>
+        <translation>ligne 1&#xa0;: le fichier n’a pas de rangée d’en-tête</translation>
     </message>
     <message>
         <source>cannot write the CSV: %1</source>
-        <translation>impossible d’écrire le CSV : %1</translation>
+        <translation>impossible d’écrire le CSV&#xa0;: %1</translation>
     </message>
     <message>
         <source>deductible</source>
@@ -303,19 +342,19 @@ Licence : %2
     </message>
     <message>
         <source>%1: NUsed is %2, not 0 (a search was cut short)</source>
-        <translation>%1 : NUsed vaut %2, et non 0 (une recherche a été interrompue)</translation>
+        <translation>%1&#xa0;: NUsed vaut %2, et non 0 (une recherche a été interrompue)</translation>
     </message>
     <message>
         <source>%1: denomination %2 is not an exact currency value (at most four decimals)</source>
-        <translation>%1 : la valeur %2 n’est pas un montant exact (quatre décimales au plus)</translation>
+        <translation>%1&#xa0;: la valeur %2 n’est pas un montant exact (quatre décimales au plus)</translation>
     </message>
     <message>
         <source>%1: denomination %2 is below 0.0010 and counts as no cents</source>
-        <translation>%1 : la valeur %2 est inférieure à 0,0010 et ne compte pour aucun cent</translation>
+        <translation>%1&#xa0;: la valeur %2 est inférieure à 0,0010 et ne compte pour aucun cent</translation>
     </message>
     <message>
         <source>%1: denomination %2 appears more than once in its class (also row %3)</source>
-        <translation>%1 : la valeur %2 figure plus d’une fois dans sa catégorie (aussi la rangée %3)</translation>
+        <translation>%1&#xa0;: la valeur %2 figure plus d’une fois dans sa catégorie (aussi la rangée %3)</translation>
     </message>
     <message>
         <source>row %1 (%2)</source>
@@ -323,30 +362,30 @@ Licence : %2
     </message>
     <message>
         <source>%1: a second row of %2 stamps in its class (also row %3)</source>
-        <translation>%1 : une deuxième rangée de timbres %2 dans sa catégorie (aussi la rangée %3)</translation>
+        <translation>%1&#xa0;: une deuxième rangée de timbres %2 dans sa catégorie (aussi la rangée %3)</translation>
     </message>
     <message>
-        <source>%1: country '%2' is neither Canada nor USA</source>
-        <translation>%1 : le pays « %2 » n’est ni Canada ni USA</translation>
+        <source>%1: country &apos;%2&apos; is neither Canada nor USA</source>
+        <translation>%1&#xa0;: le pays « %2 » n’est ni Canada ni USA</translation>
     </message>
     <message>
         <source>%1: the count on hand is empty</source>
-        <translation>%1 : le nombre en main est vide</translation>
+        <translation>%1&#xa0;: le nombre en main est vide</translation>
     </message>
     <message>
         <source>%1: the count on hand is %2, below 0</source>
-        <translation>%1 : le nombre en main est %2, sous 0</translation>
+        <translation>%1&#xa0;: le nombre en main est %2, sous 0</translation>
     </message>
     <message>
         <source>%1: the denomination is empty</source>
-        <translation>%1 : la valeur est vide</translation>
+        <translation>%1&#xa0;: la valeur est vide</translation>
     </message>
     <message>
-        <source>%1: '%2' is no rate stamp of %3</source>
-        <translation>%1 : « %2 » n’est pas un timbre à tarif de %3</translation>
+        <source>%1: &apos;%2&apos; is no rate stamp of %3</source>
+        <translation>%1&#xa0;: « %2 » n’est pas un timbre à tarif de %3</translation>
     </message>
     <message>
-        <source>SpendFirst '%1' is not true/false, t/f, 1/0 or yes/no</source>
+        <source>SpendFirst &apos;%1&apos; is not true/false, t/f, 1/0 or yes/no</source>
         <translation>SpendFirst « %1 » n’est pas true/false, t/f, 1/0 ou yes/no</translation>
     </message>
 </context>
@@ -438,11 +477,11 @@ Licence : %2
     </message>
     <message>
         <source>Postage used in %1: %2</source>
-        <translation>Affranchissement utilisé en %1 : %2</translation>
+        <translation>Affranchissement utilisé en %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Face value is what the stamps were worth as used: rate stamps count at the rate in force on the day of the use.</source>
-        <translation>La valeur faciale est ce que valaient les timbres à leur utilisation : les timbres à tarif comptent au tarif en vigueur le jour de l’utilisation.</translation>
+        <translation>La valeur faciale est ce que valaient les timbres à leur utilisation&#xa0;: les timbres à tarif comptent au tarif en vigueur le jour de l’utilisation.</translation>
     </message>
     <message>
         <source>
@@ -475,7 +514,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>Uses:
 </source>
-        <translation>Utilisations :
+        <translation>Utilisations&#xa0;:
 </translation>
     </message>
     <message>
@@ -543,7 +582,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>%1, %2: %3</source>
-        <translation>%1, %2 : %3</translation>
+        <translation>%1, %2&#xa0;: %3</translation>
     </message>
     <message>
         <source>%1, from %2 %3</source>
@@ -558,7 +597,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>au %1</translation>
     </message>
     <message>
-        <source>unknown posting country "%1" (Canada or USA)</source>
+        <source>unknown posting country &quot;%1&quot; (Canada or USA)</source>
         <translation>pays d’expédition « %1 » inconnu (Canada ou USA)</translation>
     </message>
     <message>
@@ -599,7 +638,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>no rate is known for %1 of %2: the heaviest band known is %3</source>
-        <translation>aucun tarif n’est connu pour %1 de %2 : la tranche de poids connue la plus lourde est %3</translation>
+        <translation>aucun tarif n’est connu pour %1 de %2&#xa0;: la tranche de poids connue la plus lourde est %3</translation>
     </message>
     <message>
         <source>a standard letter over %1 takes the oversize rate</source>
@@ -621,7 +660,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
 <context>
     <name>RateKinds</name>
     <message>
-        <source>row %1 of Stamps is a '%2' stamp, which is no rate stamp of %3</source>
+        <source>row %1 of Stamps is a &apos;%2&apos; stamp, which is no rate stamp of %3</source>
         <translation>la rangée %1 de Stamps est un timbre « %2 », qui n’est pas un timbre à tarif de %3</translation>
     </message>
     <message>
@@ -657,11 +696,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>the shipped postage rates are refused: %1</source>
-        <translation>les tarifs postaux fournis sont refusés : %1</translation>
+        <translation>les tarifs postaux fournis sont refusés&#xa0;: %1</translation>
     </message>
     <message>
         <source>Added %1 shipped with Ombrix %2: %3</source>
-        <translation>Ajout de %1 fournis avec Ombrix %2 : %3</translation>
+        <translation>Ajout de %1 fournis avec Ombrix %2&#xa0;: %3</translation>
     </message>
     <message>
         <source>1 postage rate</source>
@@ -676,12 +715,12 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>Tarifs de %1 connus au %2</translation>
     </message>
     <message>
-        <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of the regulations' official XML</source>
-        <translation>; un changement plus récent peut être en vigueur : une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import du XML officiel du règlement</translation>
+        <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of the regulations&apos; official XML</source>
+        <translation>; un changement plus récent peut être en vigueur&#xa0;: une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import du XML officiel du règlement</translation>
     </message>
     <message>
-        <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of rows citing the operator's price list</source>
-        <translation>; un changement plus récent peut être en vigueur : une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import de rangées qui citent la liste de prix de l’exploitant</translation>
+        <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of rows citing the operator&apos;s price list</source>
+        <translation>; un changement plus récent peut être en vigueur&#xa0;: une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import de rangées qui citent la liste de prix de l’exploitant</translation>
     </message>
 </context>
 <context>
@@ -748,29 +787,18 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
 </context>
 <context>
-    <name>HouseholdChoice</name>
-    <message>
-        <source>The stamps on a letter are at most a number from 1 to %1, or 0 for no limit, not %2</source>
-        <translation>Les timbres d’une lettre sont au plus un nombre de 1 à %1, ou 0 pour aucune limite, et non %2</translation>
-    </message>
-    <message>
-        <source>There is no kind %1 in the stock; nothing was marked</source>
-        <translation>Il n’y a pas de sorte %1 dans le stock; rien n’a été marqué</translation>
-    </message>
-</context>
-<context>
     <name>Search</name>
     <message>
         <source>At most %1 pay %2 more than the stock can: %3 in place of %4</source>
-        <translation>Au plus %1 paient %2 de plus que ce que le stock peut : %3 au lieu de %4</translation>
+        <translation>Au plus %1 paient %2 de plus que ce que le stock peut&#xa0;: %3 au lieu de %4</translation>
     </message>
     <message>
         <source>At most %1 leave %2 unpaid: without the limit the stock pays %3</source>
-        <translation>Au plus %1 laissent %2 impayé : sans la limite, le stock paie %3</translation>
+        <translation>Au plus %1 laissent %2 impayé&#xa0;: sans la limite, le stock paie %3</translation>
     </message>
     <message>
         <source>At most %1 cannot pay this: without the limit the stock pays %2</source>
-        <translation>Au plus %1 ne peuvent pas payer ce montant : sans la limite, le stock paie %2</translation>
+        <translation>Au plus %1 ne peuvent pas payer ce montant&#xa0;: sans la limite, le stock paie %2</translation>
     </message>
     <message>
         <source>(need more stamps)</source>
@@ -782,7 +810,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>%s totalling $%.2f:</source>
-        <translation>%s totalisant $%.2f :</translation>
+        <translation>%s totalisant $%.2f&#xa0;:</translation>
     </message>
     <message>
         <source>%s %d x %.2m,</source>
@@ -809,11 +837,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Nothing to buy: no kind of %1 is below its minimum</source>
-        <translation>Rien à acheter : aucune sorte de %1 n’est sous son minimum</translation>
+        <translation>Rien à acheter&#xa0;: aucune sorte de %1 n’est sous son minimum</translation>
     </message>
     <message>
         <source>Shopping list for %1 on %2:</source>
-        <translation>Liste d’achats pour %1 le %2 :</translation>
+        <translation>Liste d’achats pour %1 le %2&#xa0;:</translation>
     </message>
     <message>
         <source>value not known (%1)</source>
@@ -825,7 +853,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>  %1: %2 on hand, minimum %3; buy %4 to reach %5: %6; %7</source>
-        <translation>  %1 : %2 en main, minimum %3; acheter %4 pour atteindre %5 : %6; %7</translation>
+        <translation>  %1&#xa0;: %2 en main, minimum %3; acheter %4 pour atteindre %5&#xa0;: %6; %7</translation>
     </message>
     <message>
         <source>In all %1, %2</source>
@@ -837,22 +865,35 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Note: buying the rate stamps before the known increase on %1 saves %2</source>
-        <translation>Note : acheter les timbres à tarif avant la hausse connue du %1 épargne %2</translation>
+        <translation>Note&#xa0;: acheter les timbres à tarif avant la hausse connue du %1 épargne %2</translation>
+    </message>
+</context>
+<context>
+    <name>SpendFirst</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1
+It spends %2.</source>
+        <translation>%1
+Elle écoule %2.</translation>
     </message>
 </context>
 <context>
     <name>StampUse</name>
     <message>
-        <source>The use %1 of the history lists its stamps as '%2', which cannot be read</source>
+        <source>The use %1 of the history lists its stamps as &apos;%2&apos;, which cannot be read</source>
         <translation>L’utilisation %1 de l’historique inscrit ses timbres comme « %2 », ce qui est illisible</translation>
     </message>
     <message>
-        <source>%1 is in the stock of %2 %3 times, so it is not clear which to change; 'ombrix-cli check' lists the rows</source>
+        <source>%1 is in the stock of %2 %3 times, so it is not clear which to change; &apos;ombrix-cli check&apos; lists the rows</source>
         <translation>%1 figure %3 fois dans le stock de %2, on ne sait donc pas laquelle changer; « ombrix-cli check » énumère les rangées</translation>
     </message>
     <message>
         <source>Not enough stamps of %1 in %2: %3 left, and the line takes %4; nothing was used</source>
-        <translation>Pas assez de timbres de %1 dans %2 : il en reste %3 et la ligne en prend %4; rien n’a été utilisé</translation>
+        <translation>Pas assez de timbres de %1 dans %2&#xa0;: il en reste %3 et la ligne en prend %4; rien n’a été utilisé</translation>
     </message>
     <message>
         <source>The stock of %1 changed during the use; nothing was used</source>
@@ -860,7 +901,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source> totalling </source>
-        <comment>the word between the count and the total of the search's line, "%s totalling $%.2f:"</comment>
+        <comment>the word between the count and the total of the search&apos;s line, &quot;%s totalling $%.2f:&quot;</comment>
         <translation> totalisant </translation>
     </message>
     <message>
@@ -885,35 +926,35 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Nothing to use: the line lists no stamps</source>
-        <translation>Rien à utiliser : la ligne n’énumère aucun timbre</translation>
+        <translation>Rien à utiliser&#xa0;: la ligne n’énumère aucun timbre</translation>
     </message>
     <message>
         <source>Nothing to use: the line takes %1 of %2</source>
-        <translation>Rien à utiliser : la ligne prend %1 de %2</translation>
+        <translation>Rien à utiliser&#xa0;: la ligne prend %1 de %2</translation>
     </message>
     <message>
         <source>Nothing to undo: the use %1 is not in the history</source>
-        <translation>Rien à annuler : l’utilisation %1 n’est pas dans l’historique</translation>
+        <translation>Rien à annuler&#xa0;: l’utilisation %1 n’est pas dans l’historique</translation>
     </message>
     <message>
         <source>Nothing to undo: that use was undone already</source>
-        <translation>Rien à annuler : cette utilisation a déjà été annulée</translation>
+        <translation>Rien à annuler&#xa0;: cette utilisation a déjà été annulée</translation>
     </message>
     <message>
         <source>Nothing to undo: the stock was replaced by an import after the latest use, which ends what can be undone; nothing changed</source>
-        <translation>Rien à annuler : le stock a été remplacé par une importation après la dernière utilisation, ce qui met fin à ce qui peut être annulé; rien n’a changé</translation>
+        <translation>Rien à annuler&#xa0;: le stock a été remplacé par une importation après la dernière utilisation, ce qui met fin à ce qui peut être annulé; rien n’a changé</translation>
     </message>
     <message>
         <source>Nothing to undo: no stamps have been used yet</source>
-        <translation>Rien à annuler : aucun timbre n’a encore été utilisé</translation>
+        <translation>Rien à annuler&#xa0;: aucun timbre n’a encore été utilisé</translation>
     </message>
     <message>
         <source>Nothing to undo: every use of stamps was undone already</source>
-        <translation>Rien à annuler : toutes les utilisations de timbres ont déjà été annulées</translation>
+        <translation>Rien à annuler&#xa0;: toutes les utilisations de timbres ont déjà été annulées</translation>
     </message>
     <message>
         <source>Cannot undo the use %1: the stock was replaced by an import since, which ends what can be undone; nothing changed</source>
-        <translation>Impossible d’annuler l’utilisation %1 : le stock a depuis été remplacé par une importation, ce qui met fin à ce qui peut être annulé; rien n’a changé</translation>
+        <translation>Impossible d’annuler l’utilisation %1&#xa0;: le stock a depuis été remplacé par une importation, ce qui met fin à ce qui peut être annulé; rien n’a changé</translation>
     </message>
     <message>
         <source>undone</source>
@@ -931,12 +972,12 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>Le stock de %1 n’a aucune sorte de %2; rien n’a été fixé</translation>
     </message>
     <message>
-        <source>%1 is in the stock of %2 %3 times, so it is not clear which to change; 'ombrix-cli check' lists the rows</source>
+        <source>%1 is in the stock of %2 %3 times, so it is not clear which to change; &apos;ombrix-cli check&apos; lists the rows</source>
         <translation>%1 figure %3 fois dans le stock de %2, on ne sait donc pas laquelle changer; « ombrix-cli check » énumère les rangées</translation>
     </message>
     <message>
         <source>The wanted count (%1) is below the minimum (%2): a purchase brings the kind up to the wanted count, so it must be at least the minimum</source>
-        <translation>Le nombre voulu (%1) est sous le minimum (%2) : un achat porte la sorte au nombre voulu, qui doit donc être au moins le minimum</translation>
+        <translation>Le nombre voulu (%1) est sous le minimum (%2)&#xa0;: un achat porte la sorte au nombre voulu, qui doit donc être au moins le minimum</translation>
     </message>
     <message>
         <source>no levels</source>
@@ -951,17 +992,17 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <name>UseConfirmation</name>
     <message>
         <source>&amp;Note (purpose or recipient), if any:</source>
-        <translation>&amp;Note (objet ou destinataire), s’il y a lieu :</translation>
+        <translation>&amp;Note (objet ou destinataire), s’il y a lieu&#xa0;:</translation>
     </message>
 </context>
 <context>
     <name>chooser</name>
     <message>
-        <source>'ombrix-start' creates the default database with a small sample inventory and starts Ombrix, </source>
+        <source>&apos;ombrix-start&apos; creates the default database with a small sample inventory and starts Ombrix, </source>
         <translation>« ombrix-start » crée la base de données par défaut avec un petit inventaire d’exemple et démarre Ombrix, </translation>
     </message>
     <message>
-        <source>no alias %1 is defined, neither in %2 nor in the system's configuration; %3%4 creates a database with it, 'ombrix-cli alias %1 --sqlite FILE' names a database that exists</source>
+        <source>no alias %1 is defined, neither in %2 nor in the system&apos;s configuration; %3%4 creates a database with it, &apos;ombrix-cli alias %1 --sqlite FILE&apos; names a database that exists</source>
         <translation>aucun alias %1 n’est défini, ni dans %2 ni dans la configuration du système; %3%4 crée une base de données avec cet alias, « ombrix-cli alias %1 --sqlite FICHIER » nomme une base de données qui existe</translation>
     </message>
 </context>
@@ -969,7 +1010,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <name>chooser::BatchDialog</name>
     <message>
         <source>Batch of letters: %1</source>
-        <translation>Lot de lettres : %1</translation>
+        <translation>Lot de lettres&#xa0;: %1</translation>
     </message>
     <message>
         <source>To</source>
@@ -1009,7 +1050,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>&amp;Letters (a destination and weight, or an amount):</source>
-        <translation>&amp;Lettres (une destination et un poids, ou un montant) :</translation>
+        <translation>&amp;Lettres (une destination et un poids, ou un montant)&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Add letter</source>
@@ -1021,7 +1062,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>At &amp;most, stamps a letter:</source>
-        <translation>A&amp;u plus, timbres par lettre :</translation>
+        <translation>A&amp;u plus, timbres par lettre&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Spend marked stamps first</source>
@@ -1041,7 +1082,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>The batch lists no letters: add one first.</source>
-        <translation>Le lot ne liste aucune lettre : ajoutez-en une d’abord.</translation>
+        <translation>Le lot ne liste aucune lettre&#xa0;: ajoutez-en une d’abord.</translation>
     </message>
     <message>
         <source>Take the stamps of %1 off the stock of %2?</source>
@@ -1069,22 +1110,22 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>%1: %2</source>
-        <translation>%1 : %2</translation>
+        <translation>%1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
     <name>chooser::LetterDialog</name>
     <message>
         <source>the shipped postage rates are refused: %1</source>
-        <translation>les tarifs postaux fournis sont refusés : %1</translation>
+        <translation>les tarifs postaux fournis sont refusés&#xa0;: %1</translation>
     </message>
     <message>
         <source>No postage: %1.</source>
-        <translation>Aucun affranchissement : %1.</translation>
+        <translation>Aucun affranchissement&#xa0;: %1.</translation>
     </message>
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6</source>
-        <translation>Affranchissement de %1 $ pour %2 de %3 de %4 à %5 le %6</translation>
+        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6</translation>
     </message>
     <message>
         <source>an oversize letter</source>
@@ -1096,11 +1137,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Note: %1</source>
-        <translation>Note : %1</translation>
+        <translation>Note&#xa0;: %1</translation>
     </message>
     <message>
         <source>Rate used: %1</source>
-        <translation>Tarif utilisé : %1</translation>
+        <translation>Tarif utilisé&#xa0;: %1</translation>
     </message>
     <message>
         <source>Letter</source>
@@ -1115,7 +1156,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>à</translation>
     </message>
     <message>
-        <source>Canada, USA, or another country's name for the international rates</source>
+        <source>Canada, USA, or another country&apos;s name for the international rates</source>
         <translation>Canada, USA, ou le nom d’un autre pays pour les tarifs internationaux</translation>
     </message>
     <message>
@@ -1123,7 +1164,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>poids</translation>
     </message>
     <message>
-        <source>the letter's weight in the unit below</source>
+        <source>the letter&apos;s weight in the unit below</source>
         <translation>le poids de la lettre dans l’unité ci-dessous</translation>
     </message>
     <message>
@@ -1163,7 +1204,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>ajoute le supplément pour envoi non mécanisable à une lettre postée aux États-Unis</translation>
     </message>
     <message>
-        <source>paid from a &amp;booklet, coil or pane (the P stamp's rate)</source>
+        <source>paid from a &amp;booklet, coil or pane (the P stamp&apos;s rate)</source>
         <translation>&amp;carnet, rouleau ou feuillet (tarif du timbre PERMANENT)</translation>
     </message>
     <message>
@@ -1172,10 +1213,10 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>for a standard letter within Canada: the booklet, coil or pane rate, or when not checked the single-item rate</source>
-        <translation>pour une lettre standard au Canada : le tarif en carnet, rouleau ou feuillet ou, si la case n’est pas cochée, le tarif à l’unité</translation>
+        <translation>pour une lettre standard au Canada&#xa0;: le tarif en carnet, rouleau ou feuillet ou, si la case n’est pas cochée, le tarif à l’unité</translation>
     </message>
     <message>
-        <source>the letter's postage</source>
+        <source>the letter&apos;s postage</source>
         <translation>l’affranchissement de la lettre</translation>
     </message>
     <message>
@@ -1211,7 +1252,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>%1 in %2: %3 on hand</source>
-        <translation>%1 dans %2 : %3 en main</translation>
+        <translation>%1 dans %2&#xa0;: %3 en main</translation>
     </message>
     <message>
         <source>minimum</source>
@@ -1223,11 +1264,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>&amp;Minimum (buy below it):</source>
-        <translation>&amp;Minimum (racheter sous ce nombre) :</translation>
+        <translation>&amp;Minimum (racheter sous ce nombre)&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Wanted (buy up to it):</source>
-        <translation>Nombre &amp;voulu (acheter jusqu’à ce nombre) :</translation>
+        <translation>Nombre &amp;voulu (acheter jusqu’à ce nombre)&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;No levels</source>
@@ -1243,7 +1284,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Below its minimum: %1 on hand, minimum %2, wanted %3</source>
-        <translation>Sous son minimum : %1 en main, minimum %2, voulu %3</translation>
+        <translation>Sous son minimum&#xa0;: %1 en main, minimum %2, voulu %3</translation>
     </message>
     <message>
         <source>below its minimum of %1</source>
@@ -1281,7 +1322,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>&amp;Year:</source>
-        <translation>&amp;Année :</translation>
+        <translation>&amp;Année&#xa0;:</translation>
     </message>
     <message>
         <source>year</source>
@@ -1289,7 +1330,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>C&amp;lass:</source>
-        <translation>Caté&amp;gorie :</translation>
+        <translation>Caté&amp;gorie&#xa0;:</translation>
     </message>
     <message>
         <source>class</source>
@@ -1365,7 +1406,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Cannot undo that use: it is no longer the latest one; nothing changed</source>
-        <translation>Impossible d’annuler cette utilisation : ce n’est plus la dernière; rien n’a changé</translation>
+        <translation>Impossible d’annuler cette utilisation&#xa0;: ce n’est plus la dernière; rien n’a changé</translation>
     </message>
     <message>
         <source>Export the uses shown</source>
@@ -1404,11 +1445,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Search stopped: the lines are those found before it stopped</source>
-        <translation>Recherche arrêtée : les lignes sont celles trouvées avant l’arrêt</translation>
+        <translation>Recherche arrêtée&#xa0;: les lignes sont celles trouvées avant l’arrêt</translation>
     </message>
     <message>
         <source>Used %1 (%2). Undo: %3</source>
-        <translation>Utilisé : %1 (%2). Annuler : %3</translation>
+        <translation>Utilisé&#xa0;: %1 (%2). Annuler&#xa0;: %3</translation>
     </message>
     <message>
         <source>Put back %1 (%2)?</source>
@@ -1431,21 +1472,23 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>À écouler d’abord : une recherche avec « écouler d’abord » coché prend ces timbres avant les autres (Ctrl+M)</translation>
     </message>
     <message>
-        <source>spend first</source>
-        <translation>à écouler d’abord</translation>
         <source>&amp;Batch…</source>
         <translation>&amp;Lot…</translation>
+    </message>
+    <message>
+        <source>spend first</source>
+        <translation>écouler d’abord</translation>
     </message>
 </context>
 <context>
     <name>inventory</name>
     <message>
         <source>line 1: the file is separated by semicolons, not commas (its header is %1); save it again as CSV separated by commas, with . as the decimal mark</source>
-        <translation>ligne 1 : le fichier est séparé par des points-virgules, et non des virgules (son en-tête est %1); enregistrez-le de nouveau en CSV séparé par des virgules, avec le point comme marque décimale</translation>
+        <translation>ligne 1&#xa0;: le fichier est séparé par des points-virgules, et non des virgules (son en-tête est %1); enregistrez-le de nouveau en CSV séparé par des virgules, avec le point comme marque décimale</translation>
     </message>
     <message>
         <source>The stock of %1 has a kind of %2 already, and an import adds kinds: change its count in the grid instead, or give --replace to replace the whole stock by the file (export it first, edit the count there and import it with --replace)</source>
-        <translation>Le stock de %1 a déjà une sorte de %2, et une importation ajoute des sortes : changez plutôt son nombre dans la grille, ou donnez --replace pour remplacer tout le stock par le fichier (exportez-le d’abord, modifiez-y le nombre et importez-le avec --replace)</translation>
+        <translation>Le stock de %1 a déjà une sorte de %2, et une importation ajoute des sortes&#xa0;: changez plutôt son nombre dans la grille, ou donnez --replace pour remplacer tout le stock par le fichier (exportez-le d’abord, modifiez-y le nombre et importez-le avec --replace)</translation>
     </message>
 </context>
 <context>
@@ -1460,16 +1503,16 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>Usage: ombrix [--help | --version]
 
-Ombrix, the stamp chooser: keeps a household's stock of postage stamps and
-searches it for the stamps that pay a letter's postage. It opens the
-database that the alias Household names ('ombrix-cli init' creates both).
+Ombrix, the stamp chooser: keeps a household&apos;s stock of postage stamps and
+searches it for the stamps that pay a letter&apos;s postage. It opens the
+database that the alias Household names (&apos;ombrix-cli init&apos; creates both).
 
   --help     print this and end
   --version  print the version and end
 </source>
-        <translation>Usage : ombrix [--help | --version]
+        <translation>Usage&#xa0;: ombrix [--help | --version]
 
-Ombrix, le choix des timbres : tient le stock de timbres-poste d’un ménage et y
+Ombrix, le choix des timbres&#xa0;: tient le stock de timbres-poste d’un ménage et y
 cherche les timbres qui paient l’affranchissement d’une lettre. Il ouvre la
 base de données que nomme l’alias Household (« ombrix-cli init » crée les deux).
 
@@ -1482,7 +1525,7 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
     <name>ombrix-cli</name>
     <message>
         <source>cannot write the standard output: %1</source>
-        <translation>impossible d’écrire sur la sortie standard : %1</translation>
+        <translation>impossible d’écrire sur la sortie standard&#xa0;: %1</translation>
     </message>
     <message>
         <source>Line %1 pays %2 for %3, %4 more. %5</source>
@@ -1513,36 +1556,36 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
         <translation>%1, %2 après</translation>
     </message>
     <message>
-        <source>the comment "%1" added</source>
+        <source>the comment &quot;%1&quot; added</source>
         <translation>le commentaire « %1 » ajouté</translation>
     </message>
     <message>
-        <source>the comment "%1" removed</source>
+        <source>the comment &quot;%1&quot; removed</source>
         <translation>le commentaire « %1 » retiré</translation>
     </message>
     <message>
-        <source>the comment "%1" becomes "%2"</source>
+        <source>the comment &quot;%1&quot; becomes &quot;%2&quot;</source>
         <translation>le commentaire « %1 » devient « %2 »</translation>
     </message>
     <message>
         <source>%1: %2, removed</source>
-        <translation>%1 : %2, retirée</translation>
+        <translation>%1&#xa0;: %2, retirée</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation>%1 : %2</translation>
+        <translation>%1&#xa0;: %2</translation>
     </message>
     <message>
         <source>%1: new, %2</source>
-        <translation>%1 : nouvelle, %2</translation>
+        <translation>%1&#xa0;: nouvelle, %2</translation>
     </message>
     <message>
-        <source>%1: new, %2, the comment "%3"</source>
-        <translation>%1 : nouvelle, %2, le commentaire « %3 »</translation>
+        <source>%1: new, %2, the comment &quot;%3&quot;</source>
+        <translation>%1&#xa0;: nouvelle, %2, le commentaire « %3 »</translation>
     </message>
     <message>
         <source>Dry run: nothing was changed.</source>
-        <translation>Essai à blanc : rien n’a été changé.</translation>
+        <translation>Essai à blanc&#xa0;: rien n’a été changé.</translation>
     </message>
     <message>
         <source>Used</source>
@@ -1586,7 +1629,7 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
     </message>
     <message>
         <source>Would use %1</source>
-        <translation>Utiliserait : %1</translation>
+        <translation>Utiliserait&#xa0;: %1</translation>
     </message>
     <message>
         <source>Nothing was used.</source>
@@ -1594,7 +1637,7 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
     </message>
     <message>
         <source>Would put back %1</source>
-        <translation>Remettrait : %1</translation>
+        <translation>Remettrait&#xa0;: %1</translation>
     </message>
     <message>
         <source>[%1] %2</source>
@@ -1607,49 +1650,49 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
     <message>
         <source>ombrix-cli: %1
 </source>
-        <translation>ombrix-cli : %1
+        <translation>ombrix-cli&#xa0;: %1
 </translation>
     </message>
     <message>
         <source>Usage: ombrix-cli </source>
-        <translation>Usage : ombrix-cli </translation>
+        <translation>Usage&#xa0;: ombrix-cli </translation>
     </message>
     <message>
         <source>   or: ombrix-cli </source>
-        <translation>    ou : ombrix-cli </translation>
+        <translation>    ou&#xa0;: ombrix-cli </translation>
     </message>
     <message>
         <source>%1: missing argument</source>
-        <translation>%1 : argument manquant</translation>
+        <translation>%1&#xa0;: argument manquant</translation>
     </message>
     <message>
-        <source>%1: unexpected argument '%2'</source>
-        <translation>%1 : argument inattendu « %2 »</translation>
+        <source>%1: unexpected argument &apos;%2&apos;</source>
+        <translation>%1&#xa0;: argument inattendu « %2 »</translation>
     </message>
     <message>
-        <source>%1: '%2' is not an amount</source>
-        <translation>%1 : « %2 » n’est pas un montant</translation>
+        <source>%1: &apos;%2&apos; is not an amount</source>
+        <translation>%1&#xa0;: « %2 » n’est pas un montant</translation>
     </message>
     <message>
-        <source>%1: the amount must be from 0.01 to 100.00, not '%2'</source>
-        <translation>%1 : le montant doit être de 0,01 à 100,00, et non « %2 »</translation>
+        <source>%1: the amount must be from 0.01 to 100.00, not &apos;%2&apos;</source>
+        <translation>%1&#xa0;: le montant doit être de 0,01 à 100,00, et non « %2 »</translation>
     </message>
     <message>
-        <source>%1: the country must be Canada or USA, not '%2'</source>
-        <translation>%1 : le pays doit être Canada ou USA, et non « %2 »</translation>
+        <source>%1: the country must be Canada or USA, not &apos;%2&apos;</source>
+        <translation>%1&#xa0;: le pays doit être Canada ou USA, et non « %2 »</translation>
     </message>
     <message>
-        <source>%1: '%2' is not a usable alias name</source>
-        <translation>%1 : « %2 » n’est pas un nom d’alias utilisable</translation>
+        <source>%1: &apos;%2&apos; is not a usable alias name</source>
+        <translation>%1&#xa0;: « %2 » n’est pas un nom d’alias utilisable</translation>
     </message>
     <message>
         <source>ombrix-cli: warning: %1
 </source>
-        <translation>ombrix-cli : avertissement : %1
+        <translation>ombrix-cli&#xa0;: avertissement&#xa0;: %1
 </translation>
     </message>
     <message>
-        <source>the alias '%1' is already defined; give --force to replace it</source>
+        <source>the alias &apos;%1&apos; is already defined; give --force to replace it</source>
         <translation>l’alias « %1 » est déjà défini; donnez --force pour le remplacer</translation>
     </message>
     <message>
@@ -1666,11 +1709,11 @@ L’alias %3 la nomme maintenant (%4).
     </message>
     <message>
         <source>init: --force and --if-missing exclude each other</source>
-        <translation>init : --force et --if-missing s’excluent</translation>
+        <translation>init&#xa0;: --force et --if-missing s’excluent</translation>
     </message>
     <message>
         <source>%1 cannot be made: the folder %2 does not exist</source>
-        <translation>%1 ne peut être créé : le dossier %2 n’existe pas</translation>
+        <translation>%1 ne peut être créé&#xa0;: le dossier %2 n’existe pas</translation>
     </message>
     <message>
         <source>The alias %1 now names the existing database %2 (%3).
@@ -1696,7 +1739,7 @@ L’alias %3 la nomme maintenant (%4).
     </message>
     <message>
         <source>alias: give either --sqlite FILE or --postgresql CONNINFO</source>
-        <translation>alias : donnez soit --sqlite FICHIER, soit --postgresql CONNINFO</translation>
+        <translation>alias&#xa0;: donnez soit --sqlite FICHIER, soit --postgresql CONNINFO</translation>
     </message>
     <message>
         <source>The alias %1 now names %2 (%3).
@@ -1706,12 +1749,12 @@ L’alias %3 la nomme maintenant (%4).
     </message>
     <message>
         <source>cannot read %1: %2</source>
-        <translation>impossible de lire %1 : %2</translation>
+        <translation>impossible de lire %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Imported %1 row%2.
 </source>
-        <translation>Importé : %1 rangée%2.
+        <translation>Importé&#xa0;: %1 rangée%2.
 </translation>
     </message>
     <message>
@@ -1721,12 +1764,12 @@ L’alias %3 la nomme maintenant (%4).
 </translation>
     </message>
     <message>
-        <source>%1: --on takes a day as YYYY-MM-DD, not '%2'</source>
-        <translation>%1 : --on prend un jour sous la forme AAAA-MM-JJ, et non « %2 »</translation>
+        <source>%1: --on takes a day as YYYY-MM-DD, not &apos;%2&apos;</source>
+        <translation>%1&#xa0;: --on prend un jour sous la forme AAAA-MM-JJ, et non « %2 »</translation>
     </message>
     <message>
         <source>; source: </source>
-        <translation>; source : </translation>
+        <translation>; source&#xa0;: </translation>
     </message>
     <message>
         <source>Service</source>
@@ -1754,24 +1797,24 @@ L’alias %3 la nomme maintenant (%4).
     </message>
     <message>
         <source>%1: --from %2 and --country %3 differ</source>
-        <translation>%1 : --from %2 et --country %3 diffèrent</translation>
+        <translation>%1&#xa0;: --from %2 et --country %3 diffèrent</translation>
     </message>
     <message>
-        <source>%1: letters are posted in Canada or USA, not '%2'</source>
-        <translation>%1 : les lettres sont postées au Canada ou aux USA, et non « %2 »</translation>
+        <source>%1: letters are posted in Canada or USA, not &apos;%2&apos;</source>
+        <translation>%1&#xa0;: les lettres sont postées au Canada ou aux USA, et non « %2 »</translation>
     </message>
     <message>
         <source>%1: --to names the country the letter goes to</source>
-        <translation>%1 : --to nomme le pays où va la lettre</translation>
+        <translation>%1&#xa0;: --to nomme le pays où va la lettre</translation>
     </message>
     <message>
         <source>%1: --weight %2: %3</source>
-        <translation>%1 : --weight %2 : %3</translation>
+        <translation>%1&#xa0;: --weight %2&#xa0;: %3</translation>
     </message>
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6, by %7
 </source>
-        <translation>Affranchissement de %1 $ pour %2 de %3 de %4 à %5 le %6, par %7
+        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6, par %7
 </translation>
     </message>
     <message>
@@ -1787,68 +1830,68 @@ L’alias %3 la nomme maintenant (%4).
         <translation> et </translation>
     </message>
     <message>
-        <source>%1: give AMOUNT or the letter's --to and --weight, not both</source>
-        <translation>%1 : donnez MONTANT ou les --to et --weight de la lettre, pas les deux</translation>
+        <source>%1: give AMOUNT or the letter&apos;s --to and --weight, not both</source>
+        <translation>%1&#xa0;: donnez MONTANT ou les --to et --weight de la lettre, pas les deux</translation>
     </message>
     <message>
         <source>cannot write the lines: %1</source>
-        <translation>impossible d’écrire les lignes : %1</translation>
+        <translation>impossible d’écrire les lignes&#xa0;: %1</translation>
     </message>
     <message>
-        <source>Nothing to use: the search for %1 lists "(need more stamps)"</source>
-        <translation>Rien à utiliser : la recherche de %1 affiche « (il faut plus de timbres) »</translation>
+        <source>Nothing to use: the search for %1 lists &quot;(need more stamps)&quot;</source>
+        <translation>Rien à utiliser&#xa0;: la recherche de %1 affiche « (il faut plus de timbres) »</translation>
     </message>
     <message>
         <source>Used %1
 </source>
-        <translation>Utilisé : %1
+        <translation>Utilisé&#xa0;: %1
 </translation>
     </message>
     <message>
         <source>Put back %1
 </source>
-        <translation>Remis : %1
+        <translation>Remis&#xa0;: %1
 </translation>
     </message>
     <message>
-        <source>history: --year takes a year such as 2026, not '%1'</source>
-        <translation>history : --year prend une année comme 2026, et non « %1 »</translation>
+        <source>history: --year takes a year such as 2026, not &apos;%1&apos;</source>
+        <translation>history&#xa0;: --year prend une année comme 2026, et non « %1 »</translation>
     </message>
     <message>
-        <source>history: unexpected argument '%1'</source>
-        <translation>history : argument inattendu « %1 »</translation>
+        <source>history: unexpected argument &apos;%1&apos;</source>
+        <translation>history&#xa0;: argument inattendu « %1 »</translation>
     </message>
     <message>
         <source>report: --year YEAR is missing</source>
-        <translation>report : --year ANNÉE manque</translation>
+        <translation>report&#xa0;: --year ANNÉE manque</translation>
     </message>
     <message>
-        <source>report: --year takes a year such as 2026, not '%1'</source>
-        <translation>report : --year prend une année comme 2026, et non « %1 »</translation>
+        <source>report: --year takes a year such as 2026, not &apos;%1&apos;</source>
+        <translation>report&#xa0;: --year prend une année comme 2026, et non « %1 »</translation>
     </message>
     <message>
         <source>report: --%1 and --%2 name the same file</source>
-        <translation>report : --%1 et --%2 nomment le même fichier</translation>
+        <translation>report&#xa0;: --%1 et --%2 nomment le même fichier</translation>
     </message>
     <message>
-        <source>levels: --%1 takes a whole number from 0, not '%2'</source>
-        <translation>levels : --%1 prend un nombre entier à partir de 0, et non « %2 »</translation>
+        <source>levels: --%1 takes a whole number from 0, not &apos;%2&apos;</source>
+        <translation>levels&#xa0;: --%1 prend un nombre entier à partir de 0, et non « %2 »</translation>
     </message>
     <message>
         <source>levels: give the DENOMINATION of the kind to set</source>
-        <translation>levels : donnez la VALEUR de la sorte à fixer</translation>
+        <translation>levels&#xa0;: donnez la VALEUR de la sorte à fixer</translation>
     </message>
     <message>
         <source>levels: give --min N and --wanted M, or --clear, for the kind</source>
-        <translation>levels : donnez --min N et --wanted M, ou --clear, pour la sorte</translation>
+        <translation>levels&#xa0;: donnez --min N et --wanted M, ou --clear, pour la sorte</translation>
     </message>
     <message>
         <source>levels: --clear does not go with --min or --wanted</source>
-        <translation>levels : --clear ne va pas avec --min ni --wanted</translation>
+        <translation>levels&#xa0;: --clear ne va pas avec --min ni --wanted</translation>
     </message>
     <message>
         <source>levels: give both --min N and --wanted M</source>
-        <translation>levels : donnez à la fois --min N et --wanted M</translation>
+        <translation>levels&#xa0;: donnez à la fois --min N et --wanted M</translation>
     </message>
     <message>
         <source>%1 has no kinds.
@@ -1859,7 +1902,7 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>  %1: %2 on hand, %3%4
 </source>
-        <translation>  %1 : %2 en main, %3%4
+        <translation>  %1&#xa0;: %2 en main, %3%4
 </translation>
     </message>
     <message>
@@ -1867,12 +1910,12 @@ L’alias %3 la nomme maintenant (%4).
         <translation>, sous son minimum</translation>
     </message>
     <message>
-        <source>levels: '%1' is neither a denomination nor a rate stamp of %2</source>
-        <translation>levels : « %1 » n’est ni une valeur ni un timbre à tarif de %2</translation>
+        <source>levels: &apos;%1&apos; is neither a denomination nor a rate stamp of %2</source>
+        <translation>levels&#xa0;: « %1 » n’est ni une valeur ni un timbre à tarif de %2</translation>
     </message>
     <message>
         <source>levels: </source>
-        <translation>levels : </translation>
+        <translation>levels&#xa0;: </translation>
     </message>
     <message>
         <source>The stock of %1 has no %2 stamps; nothing was set</source>
@@ -1887,7 +1930,7 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>Levels of %1 in %2: %3%4.
 </source>
-        <translation>Niveaux de %1 dans %2 : %3%4.
+        <translation>Niveaux de %1 dans %2&#xa0;: %3%4.
 </translation>
     </message>
     <message>
@@ -1895,19 +1938,19 @@ L’alias %3 la nomme maintenant (%4).
         <translation>, maintenant sous son minimum</translation>
     </message>
     <message>
-        <source>rates list: --country takes Canada or USA, not '%1'</source>
-        <translation>rates list : --country prend Canada ou USA, et non « %1 »</translation>
+        <source>rates list: --country takes Canada or USA, not &apos;%1&apos;</source>
+        <translation>rates list&#xa0;: --country prend Canada ou USA, et non « %1 »</translation>
     </message>
     <message>
         <source>Sources:
 </source>
-        <translation>Sources :
+        <translation>Sources&#xa0;:
 </translation>
     </message>
     <message>
         <source>  %1, %2, from %3: %4
 </source>
-        <translation>  %1, %2, du %3 : %4
+        <translation>  %1, %2, du %3&#xa0;: %4
 </translation>
     </message>
     <message>
@@ -1919,7 +1962,7 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>%1 is refused, nothing was imported:
 %2</source>
-        <translation>%1 est refusé, rien n’a été importé :
+        <translation>%1 est refusé, rien n’a été importé&#xa0;:
 %2</translation>
     </message>
     <message>
@@ -1929,51 +1972,51 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>Note: %1
 </source>
-        <translation>Note : %1
+        <translation>Note&#xa0;: %1
 </translation>
     </message>
     <message>
         <source>Imported %1.
 </source>
-        <translation>Importé : %1.
+        <translation>Importé&#xa0;: %1.
 </translation>
     </message>
     <message>
         <source>Imported %1; %2 already kept.
 </source>
-        <translation>Importé : %1; %2 déjà gardée(s).
+        <translation>Importé&#xa0;: %1; %2 déjà gardée(s).
 </translation>
     </message>
     <message>
         <source>rates: give list, import or export</source>
-        <translation>rates : donnez list, import ou export</translation>
+        <translation>rates&#xa0;: donnez list, import ou export</translation>
     </message>
     <message>
-        <source>rates: unknown '%1'; give list, import or export</source>
-        <translation>rates : « %1 » inconnu; donnez list, import ou export</translation>
+        <source>rates: unknown &apos;%1&apos;; give list, import or export</source>
+        <translation>rates&#xa0;: « %1 » inconnu; donnez list, import ou export</translation>
     </message>
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6
 </source>
-        <translation>Affranchissement de %1 $ pour %2 de %3 de %4 à %5 le %6
+        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6
 </translation>
     </message>
     <message>
         <source>Rate used: %1
 </source>
-        <translation>Tarif utilisé : %1
+        <translation>Tarif utilisé&#xa0;: %1
 </translation>
     </message>
     <message>
-        <source>ombrix-cli: unknown command '%1'
-Try 'ombrix-cli --help'.
+        <source>ombrix-cli: unknown command &apos;%1&apos;
+Try &apos;ombrix-cli --help&apos;.
 </source>
-        <translation>ombrix-cli : commande « %1 » inconnue
+        <translation>ombrix-cli&#xa0;: commande « %1 » inconnue
 Essayez « ombrix-cli --help ».
 </translation>
     </message>
     <message>
-        <source>unknown command '%1'</source>
+        <source>unknown command &apos;%1&apos;</source>
         <translation>commande « %1 » inconnue</translation>
     </message>
     <message>
@@ -1989,32 +2032,32 @@ Essayez « ombrix-cli --help ».
         <translation> et %1 sortes de timbres d’exemple</translation>
     </message>
     <message>
-        <source>%1: --weight gives the letter's weight with its unit, as 45g or 1.5oz</source>
-        <translation>%1 : --weight donne le poids de la lettre avec son unité, comme 45g ou 1.5oz</translation>
+        <source>%1: --weight gives the letter&apos;s weight with its unit, as 45g or 1.5oz</source>
+        <translation>%1&#xa0;: --weight donne le poids de la lettre avec son unité, comme 45g ou 1.5oz</translation>
     </message>
     <message>
-        <source>use: --line takes the number of a listed line, from 1, not '%1'</source>
-        <translation>use : --line prend le numéro d’une ligne affichée, à partir de 1, et non « %1 »</translation>
+        <source>use: --line takes the number of a listed line, from 1, not &apos;%1&apos;</source>
+        <translation>use&#xa0;: --line prend le numéro d’une ligne affichée, à partir de 1, et non « %1 »</translation>
     </message>
     <message>
         <source>use: --line %1 is beyond the %2 listed</source>
-        <translation>use : --line %1 dépasse les %2 affichées</translation>
+        <translation>use&#xa0;: --line %1 dépasse les %2 affichées</translation>
     </message>
     <message>
-        <source>The stock of %1 keeps %2 stamps in %3 rows, so it is not clear which to change; 'ombrix-cli check' lists the rows</source>
+        <source>The stock of %1 keeps %2 stamps in %3 rows, so it is not clear which to change; &apos;ombrix-cli check&apos; lists the rows</source>
         <translation>Le stock de %1 garde les timbres %2 dans %3 rangées, on ne sait donc pas laquelle changer; « ombrix-cli check » énumère les rangées</translation>
     </message>
     <message>
         <source>ombrix-cli: %1
-Try 'ombrix-cli --help'.
+Try &apos;ombrix-cli --help&apos;.
 </source>
-        <translation>ombrix-cli : %1
+        <translation>ombrix-cli&#xa0;: %1
 Essayez « ombrix-cli --help ».
 </translation>
     </message>
     <message>
-        <source>batch: --at-most takes the most stamps a letter may carry, from 1, not '%1'</source>
-        <translation>batch : --at-most prend le plus de timbres qu’une lettre peut porter, à partir de 1, pas '%1'</translation>
+        <source>batch: --at-most takes the most stamps a letter may carry, from 1, not &apos;%1&apos;</source>
+        <translation>batch&#xa0;: --at-most prend le plus de timbres qu’une lettre peut porter, à partir de 1, pas &apos;%1&apos;</translation>
     </message>
     <message>
         <source>Would take the stamps of %1 off the stock</source>
@@ -2029,7 +2072,7 @@ Essayez « ombrix-cli --help ».
         <translation>Rien n’a été retiré.</translation>
     </message>
     <message>
-        <source>Took the stamps of %1 off the stock; 'ombrix-cli undo' puts the whole batch back
+        <source>Took the stamps of %1 off the stock; &apos;ombrix-cli undo&apos; puts the whole batch back
 </source>
         <translation>Les timbres de %1 ont été retirés du stock; « ombrix-cli undo » remet le lot entier
 </translation>
@@ -2054,8 +2097,8 @@ taking it would change, and changes nothing.</source>
 (Canada, non déductible par défaut). FILE.csv a un en-tête et une ligne
 par lettre, avec des colonnes parmi To, Weight, Size, Booklet,
 Nonmachinable (une lettre, comme postage la prend), Amount
-(l’affranchissement lui-même, au lieu d’une lettre), Count (1 à 10 000)
-et Note. Affiche le plan : l’affranchissement de chaque ligne et les
+(l’affranchissement lui-même, au lieu d’une lettre), Count (1 à 10&#xa0;000)
+et Note. Affiche le plan&#xa0;: l’affranchissement de chaque ligne et les
 timbres de ses lettres, le total des timbres, le surplus et les timbres
 marqués, et s’il est prouvé optimal; puis le retire du stock en une
 transaction, une utilisation par ligne avec sa note, qu’une seule
@@ -2072,7 +2115,7 @@ rien.</translation>
         <source>The postage one class (default Canada, not deductible) used in the
 year, by month, with each use listed and its face value: as text on
 standard output, or in the files given: the uses as CSV (a line per
-use, with its month), the months' totals as CSV, and a printable
+use, with its month), the months&apos; totals as CSV, and a printable
 PDF; an existing file is replaced only with --force.</source>
         <translation>L’affranchissement qu’une catégorie (Canada, non déductible par défaut)
 a utilisé dans l’année, par mois, avec chaque utilisation et sa valeur
@@ -2082,13 +2125,13 @@ totaux des mois en CSV et un PDF imprimable; un fichier existant n’est
 remplacé qu’avec --force.</translation>
     </message>
     <message>
-        <source>List the class's kinds with their minimum and wanted counts.</source>
+        <source>List the class&apos;s kinds with their minimum and wanted counts.</source>
         <translation>Énumère les sortes de la catégorie avec leur minimum et leur nombre
 voulu.</translation>
     </message>
     <message>
-        <source>Set the minimum and the wanted count of the class's kind of
-DENOMINATION (0.92, say, or a rate stamp's name such as P), or take
+        <source>Set the minimum and the wanted count of the class&apos;s kind of
+DENOMINATION (0.92, say, or a rate stamp&apos;s name such as P), or take
 them away with --clear.</source>
         <translation>Fixe le minimum et le nombre voulu de la sorte de la catégorie de valeur
 DENOMINATION (0.92, par exemple, ou le nom d’un timbre à tarif comme P),
@@ -2097,7 +2140,7 @@ ou les retire avec --clear.</translation>
     <message>
         <source>Each kind of the class below its minimum: how many to buy to reach
 its wanted count and their face value, and how many weeks the kind
-lasts at the pace of the class's uses of the last 90 days.</source>
+lasts at the pace of the class&apos;s uses of the last 90 days.</source>
         <translation>Chaque sorte de la catégorie sous son minimum : combien en acheter pour
 atteindre son nombre voulu et leur valeur faciale, et combien de
 semaines la sorte dure au rythme des utilisations de la catégorie des
@@ -2109,11 +2152,11 @@ semaines la sorte dure au rythme des utilisations de la catégorie des
     </message>
     <message>
         <source>Exit codes: 0 success, 1 the work failed, 2 a wrong command line.</source>
-        <translation>Codes de retour : 0 réussite, 1 le travail a échoué, 2 une ligne de commande erronée.</translation>
+        <translation>Codes de retour&#xa0;: 0 réussite, 1 le travail a échoué, 2 une ligne de commande erronée.</translation>
     </message>
     <message>
-        <source>%1: unknown option '%2'</source>
-        <translation>%1 : option « %2 » inconnue</translation>
+        <source>%1: unknown option &apos;%2&apos;</source>
+        <translation>%1&#xa0;: option « %2 » inconnue</translation>
     </message>
     <message>
         <source>Usage: ombrix-cli COMMAND [OPTIONS]
@@ -2121,12 +2164,12 @@ semaines la sorte dure au rythme des utilisations de la catégorie des
 Sets up and maintains the stamp database of the Ombrix stamp chooser and
 runs its postage search without the window.
 
-'ombrix-cli COMMAND --help' prints the usage of that command alone, and
-'ombrix-cli --version' the version of the tool.
+&apos;ombrix-cli COMMAND --help&apos; prints the usage of that command alone, and
+&apos;ombrix-cli --version&apos; the version of the tool.
 
 Commands:
 </source>
-        <translation>Usage : ombrix-cli COMMANDE [OPTIONS]
+        <translation>Usage&#xa0;: ombrix-cli COMMANDE [OPTIONS]
 
 Crée et tient la base de données des timbres d’Ombrix, le choix des timbres,
 et fait sa recherche d’affranchissement sans la fenêtre.
@@ -2134,7 +2177,7 @@ et fait sa recherche d’affranchissement sans la fenêtre.
 « ombrix-cli COMMANDE --help » affiche l’usage de cette seule commande, et
 « ombrix-cli --version » la version de l’outil.
 
-Commandes :
+Commandes&#xa0;:
 </translation>
     </message>
     <message>
@@ -2143,9 +2186,9 @@ Commandes :
     </message>
     <message>
         <source>ombrix-cli: %1
-Try 'ombrix-cli %2 --help'.
+Try &apos;ombrix-cli %2 --help&apos;.
 </source>
-        <translation>ombrix-cli : %1
+        <translation>ombrix-cli&#xa0;: %1
 Essayez « ombrix-cli %2 --help ».
 </translation>
     </message>
@@ -2153,7 +2196,7 @@ Essayez « ombrix-cli %2 --help ».
         <source>The postage rates in force on the day (default today), of one posting
 country (Canada or USA) or of both, as a table of service, band,
 price and dates under the day the rates are known on (--sources adds
-each row's source), then what the next known change does to the rate
+each row&apos;s source), then what the next known change does to the rate
 stamps in stock.</source>
         <translation>Les tarifs postaux en vigueur le jour (aujourd’hui par défaut), d’un
 pays d’expédition (Canada ou USA) ou des deux, en tableau de service,
@@ -2163,7 +2206,7 @@ changement connu fait aux timbres à tarif en stock.</translation>
     </message>
     <message>
         <source>Add dated rate rows from a CSV file as rates export writes it, or
-from the Canadian regulation's official consolidated XML; an open
+from the Canadian regulation&apos;s official consolidated XML; an open
 row of the same band is closed on the day before the new one. A row
 refused (by its line) leaves the rates as they were.</source>
         <translation>Ajoute des rangées de tarifs datées d’un fichier CSV tel que rates
@@ -2182,8 +2225,8 @@ Canada (or the country of --from or --country) on the day (default
 today) to Canada, USA or any other country, and the rates it takes
 with their dates. WEIGHT has its unit: 45g, 30.1 g, 1.5oz.
 A letter within Canada takes the booklet, coil or pane rate (the P
-stamp's) unless --single-stamp asks for the single stamp's;
---nonmachinable adds the USA's surcharge. search and use take both.</source>
+stamp&apos;s) unless --single-stamp asks for the single stamp&apos;s;
+--nonmachinable adds the USA&apos;s surcharge. search and use take both.</source>
         <translation>L’affranchissement d’une lettre (surdimensionnée avec --oversize)
 postée au Canada (ou dans le pays de --from ou de --country) le jour
 (aujourd’hui par défaut) à destination du Canada, des USA ou de tout
@@ -2201,11 +2244,11 @@ rate stamps at their value on the day (default today).
 --stats adds to standard error how many times each statement ran, and
 the rows and statements of the copy of the class the search ran on.
 --suggest adds, when the stock pays only by overpaying or not at
-all, a line with the fewest stamps of the class's kinds to buy that
+all, a line with the fewest stamps of the class&apos;s kinds to buy that
 with the stock on hand pay AMOUNT exactly, on one letter (at most 10
 stamps, or the cap), never of a kind marked spend first.
 --at-most N lists only combinations of at most N stamps (1 to 99;
-default the household's cap, see at-most); --spend-first puts the
+default the household&apos;s cap, see at-most); --spend-first puts the
 kinds marked spend first before fewer stamps (see spend-first).
 --numbered puts before each combination listed its number, [1], [2]...,
 as use --line N counts them.</source>
@@ -2229,7 +2272,7 @@ passer les sortes marquées à écouler d’abord avant le moins de timbres
 comme use --line N les compte.</translation>
     </message>
     <message>
-        <source>The same for the postage of a letter posted in the class's country,
+        <source>The same for the postage of a letter posted in the class&apos;s country,
 as postage gives it; its first line names the rates it used.</source>
         <translation>La même chose pour l’affranchissement d’une lettre postée dans le pays
 de la catégorie, tel que postage le donne; sa première ligne nomme les
@@ -2240,7 +2283,7 @@ tarifs utilisés.</translation>
 its selected line (the last), or of the N-th line listed (from 1), off
 the stock in one transaction; exit code 1 when there is nothing to use
 or a kind no longer has enough on hand (then nothing changes).
---note keeps the use's purpose or recipient with it.
+--note keeps the use&apos;s purpose or recipient with it.
 At a terminal, --line N of a line worth more than AMOUNT asks first;
 --yes takes it without asking. --dry-run shows what the use would
 change, and changes nothing. --at-most and --spend-first as search.</source>
@@ -2268,10 +2311,10 @@ what that would change, and changes nothing.</source>
     </message>
     <message>
         <source>One line per use, newest first: local date and time, class, amount,
-the line, its note, and "undone" where it was undone; on a terminal
+the line, its note, and &quot;undone&quot; where it was undone; on a terminal
 as a table whose columns line up. --year keeps the uses of a year, and
 --country with --deductible those of a class (Canada when --country
-is not given), as the History window's filters do. --csv writes them
+is not given), as the History window&apos;s filters do. --csv writes them
 as CSV, as the History window exports them, to standard output or to
 FILE; an existing file is replaced only with --force.</source>
         <translation>Une ligne par utilisation, la plus récente d’abord : date et heure
@@ -2285,13 +2328,13 @@ n’est remplacé qu’avec --force.</translation>
     </message>
     <message>
         <source>init: --sqlite (or --database) names a SQLite file; it does not go with --postgresql</source>
-        <translation>init : --sqlite (ou --database) nomme un fichier SQLite; il ne va pas avec --postgresql</translation>
+        <translation>init&#xa0;: --sqlite (ou --database) nomme un fichier SQLite; il ne va pas avec --postgresql</translation>
     </message>
     <message>
         <source>Create a SQLite database with the table Stamps and define the alias
-(default alias Household, default file in the user's data folder).
+(default alias Household, default file in the user&apos;s data folder).
 --sample fills in a small Canadian and US stock; --force replaces an
-existing stamp database (never another file or another program's
+existing stamp database (never another file or another program&apos;s
 database) and alias definition; --if-missing does
 nothing when the alias is defined already (by the user or the system),
 and names the database file again when only the alias is missing.</source>
@@ -2306,8 +2349,8 @@ quand seul l’alias manque.</translation>
     </message>
     <message>
         <source>Create the table Stamps in an existing PostgreSQL database and define
-the alias. CONNINFO is libpq's: "host=H port=P dbname=D user=U",
-"service=S" or a postgresql:// URI, never with a password (libpq reads
+the alias. CONNINFO is libpq&apos;s: &quot;host=H port=P dbname=D user=U&quot;,
+&quot;service=S&quot; or a postgresql:// URI, never with a password (libpq reads
 that from ~/.pgpass, a service file or PGPASSWORD). --force replaces
 the alias definition; a table Stamps that exists is never replaced.</source>
         <translation>Crée la table Stamps dans une base PostgreSQL existante et définit
@@ -2343,7 +2386,7 @@ an existing file is replaced only with --force.</source>
 un fichier existant n’est remplacé qu’avec --force.</translation>
     </message>
     <message>
-        <source>List what breaks the inventory's rules; exit code 1 when anything is found.</source>
+        <source>List what breaks the inventory&apos;s rules; exit code 1 when anything is found.</source>
         <translation>Énumère ce qui enfreint les règles de l’inventaire; code de retour 1
 quand quelque chose est trouvé.</translation>
     </message>
@@ -2352,7 +2395,7 @@ quand quelque chose est trouvé.</translation>
         <translation>Le stock de %1 n’a pas de sorte de %2; rien n’a été marqué</translation>
     </message>
     <message>
-        <source>%1 is in the stock of %2 %3 times, so it is not clear which to mark; 'ombrix-cli check' lists the rows</source>
+        <source>%1 is in the stock of %2 %3 times, so it is not clear which to mark; &apos;ombrix-cli check&apos; lists the rows</source>
         <translation>%1 est %3 fois dans le stock de %2, donc on ne sait pas laquelle marquer; « ombrix-cli check » énumère les rangées</translation>
     </message>
     <message>
@@ -2384,7 +2427,7 @@ quand quelque chose est trouvé.</translation>
         <translation>spend-first : donnez la valeur DENOMINATION de chaque sorte à démarquer</translation>
     </message>
     <message>
-        <source>spend-first: '%1' is neither a denomination nor a rate stamp of %2</source>
+        <source>spend-first: &apos;%1&apos; is neither a denomination nor a rate stamp of %2</source>
         <translation>spend-first : « %1 » n’est ni une valeur ni un timbre à tarif de %2</translation>
     </message>
     <message>
@@ -2410,7 +2453,7 @@ quand quelque chose est trouvé.</translation>
         <translation>, à écouler d’abord</translation>
     </message>
     <message>
-        <source>Show the household's cap on stamps for one letter, or set it to N
+        <source>Show the household&apos;s cap on stamps for one letter, or set it to N
 (1 to 99), or take it away with --clear. Every search and use, in
 the window and here, lists only combinations of at most that many
 stamps unless --at-most says otherwise.</source>
@@ -2420,15 +2463,15 @@ dans la fenêtre et ici, n’affiche que les combinaisons d’au plus autant
 de timbres, sauf si --at-most dit autre chose.</translation>
     </message>
     <message>
-        <source>List the class's kinds and which of them are marked spend first.</source>
+        <source>List the class&apos;s kinds and which of them are marked spend first.</source>
         <translation>Énumère les sortes de la catégorie et celles qui sont marquées à
 écouler d’abord.</translation>
     </message>
     <message>
-        <source>Mark the class's kinds of each DENOMINATION (0.05, say, or a rate
-stamp's name such as P) spend first, or unmark them with --clear;
+        <source>Mark the class&apos;s kinds of each DENOMINATION (0.05, say, or a rate
+stamp&apos;s name such as P) spend first, or unmark them with --clear;
 a kind the class does not hold changes nothing. A search with
---spend-first (the window's spend first) takes, among combinations
+--spend-first (the window&apos;s spend first) takes, among combinations
 that overpay the least, those with the most marked stamps; the
 shopping list and --suggest never buy a marked kind.</source>
         <translation>Marque à écouler d’abord les sortes de la catégorie de chaque valeur
@@ -2443,15 +2486,15 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
 <context>
     <name>platform</name>
     <message>
-        <source>'%1' is not a valid amount</source>
+        <source>&apos;%1&apos; is not a valid amount</source>
         <translation>« %1 » n’est pas un montant valide</translation>
     </message>
     <message>
-        <source>'%1' has more than four decimal places</source>
+        <source>&apos;%1&apos; has more than four decimal places</source>
         <translation>« %1 » a plus de quatre décimales</translation>
     </message>
     <message>
-        <source>'%1' is too large an amount</source>
+        <source>&apos;%1&apos; is too large an amount</source>
         <translation>« %1 » est un montant trop grand</translation>
     </message>
     <message>
@@ -2475,7 +2518,7 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
         <translation>Valeur à virgule flottante invalide</translation>
     </message>
     <message>
-        <source>Format '%1' invalid or incompatible with argument</source>
+        <source>Format &apos;%1&apos; invalid or incompatible with argument</source>
         <translation>Format « %1 » invalide ou incompatible avec l’argument</translation>
     </message>
     <message>
@@ -2529,11 +2572,11 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
         <translation>La connexion au serveur de base de données a été perdue</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
+        <source>&apos;%1&apos; is not a valid integer value</source>
         <translation>« %1 » n’est pas un entier valide</translation>
     </message>
     <message>
-        <source>'%1' is outside the range %2 to %3</source>
+        <source>&apos;%1&apos; is outside the range %2 to %3</source>
         <translation>« %1 » est hors de l’intervalle de %2 à %3</translation>
     </message>
     <message>
@@ -2541,15 +2584,15 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
         <translation>%1 ne peut être négatif</translation>
     </message>
     <message>
-        <source>'%1' is not a valid boolean value</source>
+        <source>&apos;%1&apos; is not a valid boolean value</source>
         <translation>« %1 » n’est pas une valeur booléenne valide</translation>
     </message>
     <message>
-        <source>Field '%1' cannot hold a logical value</source>
+        <source>Field &apos;%1&apos; cannot hold a logical value</source>
         <translation>Le champ « %1 » ne peut contenir une valeur logique</translation>
     </message>
     <message>
-        <source>Field '%1' cannot hold a currency value</source>
+        <source>Field &apos;%1&apos; cannot hold a currency value</source>
         <translation>Le champ « %1 » ne peut contenir un montant</translation>
     </message>
     <message>
@@ -2557,7 +2600,7 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
         <translation>Impossible de faire cette opération sur un ensemble de données fermé</translation>
     </message>
     <message>
-        <source>Field '%1' not found</source>
+        <source>Field &apos;%1&apos; not found</source>
         <translation>Champ « %1 » introuvable</translation>
     </message>
     <message>
@@ -2565,7 +2608,7 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
         <translation>Indice de champ %1 hors limites</translation>
     </message>
     <message>
-        <source>Field '%1' cannot be modified</source>
+        <source>Field &apos;%1&apos; cannot be modified</source>
         <translation>Le champ « %1 » ne peut être modifié</translation>
     </message>
     <message>
@@ -2577,7 +2620,7 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
         <translation>Impossible de faire cette opération sur un ensemble de données vide</translation>
     </message>
     <message>
-        <source>The statement's session has closed</source>
+        <source>The statement&apos;s session has closed</source>
         <translation>La session de l’instruction est fermée</translation>
     </message>
     <message>
@@ -2613,13 +2656,13 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
     </message>
     <message>
         <source>cannot write %1: %2</source>
-        <translation>impossible d’écrire %1 : %2</translation>
+        <translation>impossible d’écrire %1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
     <name>rates</name>
     <message>
-        <source>%1; 'ombrix-cli rates import FILE' adds its rate, FILE holding the header line of 'rates export' and a row such as %2,%3,%4,,PRICE,FROM,,SOURCE</source>
+        <source>%1; &apos;ombrix-cli rates import FILE&apos; adds its rate, FILE holding the header line of &apos;rates export&apos; and a row such as %2,%3,%4,,PRICE,FROM,,SOURCE</source>
         <translation>%1; « ombrix-cli rates import FICHIER » ajoute son tarif, FICHIER contenant la ligne d’en-tête de « rates export » et une rangée comme %2,%3,%4,,PRIX,DU,,SOURCE</translation>
     </message>
 </context>
@@ -2627,19 +2670,19 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
     <name>suggestion</name>
     <message>
         <source>No stamps of the kinds kept pay %1 exactly: the class keeps no kinds</source>
-        <translation>Aucun timbre des sortes gardées ne paie exactement %1 : la catégorie ne garde aucune sorte</translation>
+        <translation>Aucun timbre des sortes gardées ne paie exactement %1&#xa0;: la catégorie ne garde aucune sorte</translation>
     </message>
     <message>
         <source>No stamps of the kinds kept pay %1 exactly (tried %2): a smaller denomination is needed</source>
-        <translation>Aucun timbre des sortes gardées ne paie exactement %1 (essayé : %2) : il faut une valeur plus petite</translation>
+        <translation>Aucun timbre des sortes gardées ne paie exactement %1 (essayé&#xa0;: %2)&#xa0;: il faut une valeur plus petite</translation>
     </message>
     <message>
         <source>No stamps of the kinds kept pay %1 exactly with at most %2 stamps, as many as a letter carries (tried %3): a larger denomination is needed</source>
-        <translation>Aucun timbre des sortes gardées ne paie exactement %1 avec au plus %2 timbres, autant qu’une lettre en porte (essayé : %3) : il faut une valeur plus grande</translation>
+        <translation>Aucun timbre des sortes gardées ne paie exactement %1 avec au plus %2 timbres, autant qu’une lettre en porte (essayé&#xa0;: %3)&#xa0;: il faut une valeur plus grande</translation>
     </message>
     <message>
         <source>Buy %1 (%2) to pay %3 exactly: %4</source>
-        <translation>Acheter %1 (%2) pour payer exactement %3 : %4</translation>
+        <translation>Acheter %1 (%2) pour payer exactement %3&#xa0;: %4</translation>
     </message>
 </context>
 <context>
@@ -2749,36 +2792,8 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
         <translation>au plus N timbres</translation>
     </message>
     <message>
-        <source>the household's cap on stamps for one letter, empty for none</source>
+        <source>the household&apos;s cap on stamps for one letter, empty for none</source>
         <translation>le plafond de timbres du ménage pour une lettre, vide pour aucun</translation>
     </message>
 </context>
-<context>
-    <name>HouseholdChoice</name>
-    <message>
-        <source>the cap on stamps is a whole number from 1 to %1, not '%2'</source>
-        <translation>le plafond de timbres est un nombre entier de 1 à %1, pas « %2 »</translation>
-    </message>
-    <message>
-        <source>The stamps on a letter are at most a number from 1 to %1, or 0 for no limit, not %2</source>
-        <translation>Les timbres d’une lettre sont au plus un nombre de 1 à %1, ou 0 pour aucune limite, pas %2</translation>
-    </message>
-    <message>
-        <source>There is no kind %1 in the stock; nothing was marked</source>
-        <translation>Il n’y a pas de sorte %1 dans le stock; rien n’a été marqué</translation>
-    </message>
-    </context>
-<context>
-    <name>SpendFirst</name>
-    <message>
-        <source>%1 (%2)</source>
-        <translation>%1 (%2)</translation>
-    </message>
-    <message>
-        <source>%1
-It spends %2.</source>
-        <translation>%1
-Elle écoule %2.</translation>
-    </message>
-    </context>
 </TS>
