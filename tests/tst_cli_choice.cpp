@@ -118,7 +118,8 @@ void TestCliChoice::refusalsChangeNothing_data() {
     const QString range =
         QStringLiteral("the cap on stamps is a whole number from 1 to 99, not '%1'");
     for (const QString& e : testing::engines()) {
-        const char* engine = qPrintable(e);
+        const QByteArray name = e.toUtf8();
+        const char* engine = name.constData();
         QTest::addRow("%s: a cap of 0", engine)
             << e << QStringList{"at-most", "0"} << 2
             << QStringLiteral("ombrix-cli: at-most: ") + range.arg(QStringLiteral("0"));
