@@ -1,26 +1,42 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="fr_CA">
 <context>
     <name>CountPhrase</name>
     <message numerus="yes">
         <source>%n week(s)</source>
-        <translation><numerusform>%n semaine</numerusform><numerusform>%n semaines</numerusform></translation>
+        <translation>
+            <numerusform>%n semaine</numerusform>
+            <numerusform>%n semaines</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n stamp(s)</source>
-        <translation><numerusform>%n timbre</numerusform><numerusform>%n timbres</numerusform></translation>
+        <translation>
+            <numerusform>%n timbre</numerusform>
+            <numerusform>%n timbres</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n row(s)</source>
-        <translation><numerusform>%n rangée</numerusform><numerusform>%n rangées</numerusform></translation>
+        <translation>
+            <numerusform>%n rangée</numerusform>
+            <numerusform>%n rangées</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n line(s)</source>
-        <translation><numerusform>%n ligne</numerusform><numerusform>%n lignes</numerusform></translation>
+        <translation>
+            <numerusform>%n ligne</numerusform>
+            <numerusform>%n lignes</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n rate row(s)</source>
-        <translation><numerusform>%n rangée de tarif</numerusform><numerusform>%n rangées de tarif</numerusform></translation>
+        <translation>
+            <numerusform>%n rangée de tarif</numerusform>
+            <numerusform>%n rangées de tarif</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -34,15 +50,15 @@
         <translation>À &amp;propos</translation>
     </message>
     <message>
-        <source>a database of the unknown engine '%1'</source>
+        <source>a database of the unknown engine &apos;%1&apos;</source>
         <translation>une base de données du moteur inconnu « %1 »</translation>
     </message>
     <message>
-        <source>The stock is kept in %1, found through the alias "%2" in %3.</source>
+        <source>The stock is kept in %1, found through the alias &quot;%2&quot; in %3.</source>
         <translation>Le stock est conservé dans %1, trouvé par l’alias « %2 » dans %3.</translation>
     </message>
     <message>
-        <source>The alias "%1" is not defined in %2.</source>
+        <source>The alias &quot;%1&quot; is not defined in %2.</source>
         <translation>L’alias « %1 » n’est pas défini dans %2.</translation>
     </message>
     <message>
@@ -53,7 +69,7 @@ License: %2
 %3</source>
         <translation>Ombrix, le choix des timbres, version %1.
 
-Licence : %2
+Licence&#xa0;: %2
 
 %3</translation>
     </message>
@@ -71,7 +87,7 @@ Licence : %2
     </message>
     <message>
         <source>:/manual.html</source>
-        <comment>the manual's resource; each language has its own</comment>
+        <comment>the manual&apos;s resource; each language has its own</comment>
         <translation>:/manual_fr_CA.html</translation>
     </message>
 </context>
@@ -79,38 +95,38 @@ Licence : %2
     <name>Inventory</name>
     <message>
         <source>line %1: a quoted cell is not closed</source>
-        <translation>ligne %1 : une cellule entre guillemets n’est pas fermée</translation>
+        <translation>ligne %1&#xa0;: une cellule entre guillemets n’est pas fermée</translation>
     </message>
     <message>
         <source>line %1: text after a closing quote</source>
-        <translation>ligne %1 : du texte après un guillemet fermant</translation>
+        <translation>ligne %1&#xa0;: du texte après un guillemet fermant</translation>
     </message>
     <message>
         <source>line %1: %2</source>
-        <translation>ligne %1 : %2</translation>
+        <translation>ligne %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>line %1: the text is not valid UTF-8</source>
-        <translation>ligne %1 : le texte n’est pas de l’UTF-8 valide</translation>
+        <translation>ligne %1&#xa0;: le texte n’est pas de l’UTF-8 valide</translation>
     </message>
     <message>
-        <source>line 1: a column's name holds a byte-order mark (U+FEFF)</source>
-        <translation>ligne 1 : le nom d’une colonne contient une marque d’ordre des octets (U+FEFF)</translation>
+        <source>line 1: a column&apos;s name holds a byte-order mark (U+FEFF)</source>
+        <translation>ligne 1&#xa0;: le nom d’une colonne contient une marque d’ordre des octets (U+FEFF)</translation>
     </message>
     <message>
         <source>line 1: unknown column %1 (the columns are %2)</source>
-        <translation>ligne 1 : colonne %1 inconnue (les colonnes sont %2)</translation>
+        <translation>ligne 1&#xa0;: colonne %1 inconnue (les colonnes sont %2)</translation>
     </message>
     <message>
-        <source>line 1: column '%1' appears twice</source>
-        <translation>ligne 1 : la colonne « %1 » figure deux fois</translation>
+        <source>line 1: column &apos;%1&apos; appears twice</source>
+        <translation>ligne 1&#xa0;: la colonne « %1 » figure deux fois</translation>
     </message>
     <message>
         <source>%1 holds a byte-order mark (U+FEFF)</source>
         <translation>%1 contient une marque d’ordre des octets (U+FEFF)</translation>
     </message>
     <message>
-        <source>Country %1 is neither "Canada" nor "USA", as the class buttons spell them</source>
+        <source>Country %1 is neither &quot;Canada&quot; nor &quot;USA&quot;, as the class buttons spell them</source>
         <translation>Le pays (Country) %1 n’est ni « Canada » ni « USA », tels que les boutons de catégorie les écrivent</translation>
     </message>
     <message>
@@ -123,7 +139,7 @@ Licence : %2
     </message>
     <message>
         <source>OnHand %1: on hand cannot be negative</source>
-        <translation>En main (OnHand) %1 : le nombre en main ne peut être négatif</translation>
+        <translation>En main (OnHand) %1&#xa0;: le nombre en main ne peut être négatif</translation>
     </message>
     <message>
         <source>the rate stamp %1 needs the Country of its class</source>
@@ -131,11 +147,11 @@ Licence : %2
     </message>
     <message>
         <source>line 1: the file has no header row</source>
-        <translation>ligne 1 : le fichier n’a pas de rangée d’en-tête</translation>
+        <translation>ligne 1&#xa0;: le fichier n’a pas de rangée d’en-tête</translation>
     </message>
     <message>
         <source>cannot write the CSV: %1</source>
-        <translation>impossible d’écrire le CSV : %1</translation>
+        <translation>impossible d’écrire le CSV&#xa0;: %1</translation>
     </message>
     <message>
         <source>deductible</source>
@@ -147,19 +163,19 @@ Licence : %2
     </message>
     <message>
         <source>%1: NUsed is %2, not 0 (a search was cut short)</source>
-        <translation>%1 : NUsed vaut %2, et non 0 (une recherche a été interrompue)</translation>
+        <translation>%1&#xa0;: NUsed vaut %2, et non 0 (une recherche a été interrompue)</translation>
     </message>
     <message>
         <source>%1: denomination %2 is not an exact currency value (at most four decimals)</source>
-        <translation>%1 : la valeur %2 n’est pas un montant exact (quatre décimales au plus)</translation>
+        <translation>%1&#xa0;: la valeur %2 n’est pas un montant exact (quatre décimales au plus)</translation>
     </message>
     <message>
         <source>%1: denomination %2 is below 0.0010 and counts as no cents</source>
-        <translation>%1 : la valeur %2 est inférieure à 0,0010 et ne compte pour aucun cent</translation>
+        <translation>%1&#xa0;: la valeur %2 est inférieure à 0,0010 et ne compte pour aucun cent</translation>
     </message>
     <message>
         <source>%1: denomination %2 appears more than once in its class (also row %3)</source>
-        <translation>%1 : la valeur %2 figure plus d’une fois dans sa catégorie (aussi la rangée %3)</translation>
+        <translation>%1&#xa0;: la valeur %2 figure plus d’une fois dans sa catégorie (aussi la rangée %3)</translation>
     </message>
     <message>
         <source>row %1 (%2)</source>
@@ -167,27 +183,27 @@ Licence : %2
     </message>
     <message>
         <source>%1: a second row of %2 stamps in its class (also row %3)</source>
-        <translation>%1 : une deuxième rangée de timbres %2 dans sa catégorie (aussi la rangée %3)</translation>
+        <translation>%1&#xa0;: une deuxième rangée de timbres %2 dans sa catégorie (aussi la rangée %3)</translation>
     </message>
     <message>
-        <source>%1: country '%2' is neither Canada nor USA</source>
-        <translation>%1 : le pays « %2 » n’est ni Canada ni USA</translation>
+        <source>%1: country &apos;%2&apos; is neither Canada nor USA</source>
+        <translation>%1&#xa0;: le pays « %2 » n’est ni Canada ni USA</translation>
     </message>
     <message>
         <source>%1: the count on hand is empty</source>
-        <translation>%1 : le nombre en main est vide</translation>
+        <translation>%1&#xa0;: le nombre en main est vide</translation>
     </message>
     <message>
         <source>%1: the count on hand is %2, below 0</source>
-        <translation>%1 : le nombre en main est %2, sous 0</translation>
+        <translation>%1&#xa0;: le nombre en main est %2, sous 0</translation>
     </message>
     <message>
         <source>%1: the denomination is empty</source>
-        <translation>%1 : la valeur est vide</translation>
+        <translation>%1&#xa0;: la valeur est vide</translation>
     </message>
     <message>
-        <source>%1: '%2' is no rate stamp of %3</source>
-        <translation>%1 : « %2 » n’est pas un timbre à tarif de %3</translation>
+        <source>%1: &apos;%2&apos; is no rate stamp of %3</source>
+        <translation>%1&#xa0;: « %2 » n’est pas un timbre à tarif de %3</translation>
     </message>
 </context>
 <context>
@@ -278,11 +294,11 @@ Licence : %2
     </message>
     <message>
         <source>Postage used in %1: %2</source>
-        <translation>Affranchissement utilisé en %1 : %2</translation>
+        <translation>Affranchissement utilisé en %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Face value is what the stamps were worth as used: rate stamps count at the rate in force on the day of the use.</source>
-        <translation>La valeur faciale est ce que valaient les timbres à leur utilisation : les timbres à tarif comptent au tarif en vigueur le jour de l’utilisation.</translation>
+        <translation>La valeur faciale est ce que valaient les timbres à leur utilisation&#xa0;: les timbres à tarif comptent au tarif en vigueur le jour de l’utilisation.</translation>
     </message>
     <message>
         <source>
@@ -315,7 +331,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>Uses:
 </source>
-        <translation>Utilisations :
+        <translation>Utilisations&#xa0;:
 </translation>
     </message>
     <message>
@@ -383,7 +399,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>%1, %2: %3</source>
-        <translation>%1, %2 : %3</translation>
+        <translation>%1, %2&#xa0;: %3</translation>
     </message>
     <message>
         <source>%1, from %2 %3</source>
@@ -398,7 +414,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>au %1</translation>
     </message>
     <message>
-        <source>unknown posting country "%1" (Canada or USA)</source>
+        <source>unknown posting country &quot;%1&quot; (Canada or USA)</source>
         <translation>pays d’expédition « %1 » inconnu (Canada ou USA)</translation>
     </message>
     <message>
@@ -439,7 +455,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>no rate is known for %1 of %2: the heaviest band known is %3</source>
-        <translation>aucun tarif n’est connu pour %1 de %2 : la tranche de poids connue la plus lourde est %3</translation>
+        <translation>aucun tarif n’est connu pour %1 de %2&#xa0;: la tranche de poids connue la plus lourde est %3</translation>
     </message>
     <message>
         <source>a standard letter over %1 takes the oversize rate</source>
@@ -461,7 +477,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
 <context>
     <name>RateKinds</name>
     <message>
-        <source>row %1 of Stamps is a '%2' stamp, which is no rate stamp of %3</source>
+        <source>row %1 of Stamps is a &apos;%2&apos; stamp, which is no rate stamp of %3</source>
         <translation>la rangée %1 de Stamps est un timbre « %2 », qui n’est pas un timbre à tarif de %3</translation>
     </message>
     <message>
@@ -497,11 +513,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>the shipped postage rates are refused: %1</source>
-        <translation>les tarifs postaux fournis sont refusés : %1</translation>
+        <translation>les tarifs postaux fournis sont refusés&#xa0;: %1</translation>
     </message>
     <message>
         <source>Added %1 shipped with Ombrix %2: %3</source>
-        <translation>Ajout de %1 fournis avec Ombrix %2 : %3</translation>
+        <translation>Ajout de %1 fournis avec Ombrix %2&#xa0;: %3</translation>
     </message>
     <message>
         <source>1 postage rate</source>
@@ -516,12 +532,12 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>Tarifs de %1 connus au %2</translation>
     </message>
     <message>
-        <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of the regulations' official XML</source>
-        <translation>; un changement plus récent peut être en vigueur : une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import du XML officiel du règlement</translation>
+        <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of the regulations&apos; official XML</source>
+        <translation>; un changement plus récent peut être en vigueur&#xa0;: une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import du XML officiel du règlement</translation>
     </message>
     <message>
-        <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of rows citing the operator's price list</source>
-        <translation>; un changement plus récent peut être en vigueur : une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import de rangées qui citent la liste de prix de l’exploitant</translation>
+        <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of rows citing the operator&apos;s price list</source>
+        <translation>; un changement plus récent peut être en vigueur&#xa0;: une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import de rangées qui citent la liste de prix de l’exploitant</translation>
     </message>
 </context>
 <context>
@@ -599,7 +615,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>%s totalling $%.2f:</source>
-        <translation>%s totalisant $%.2f :</translation>
+        <translation>%s totalisant $%.2f&#xa0;:</translation>
     </message>
     <message>
         <source>%s %d x %.2m,</source>
@@ -626,11 +642,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Nothing to buy: no kind of %1 is below its minimum</source>
-        <translation>Rien à acheter : aucune sorte de %1 n’est sous son minimum</translation>
+        <translation>Rien à acheter&#xa0;: aucune sorte de %1 n’est sous son minimum</translation>
     </message>
     <message>
         <source>Shopping list for %1 on %2:</source>
-        <translation>Liste d’achats pour %1 le %2 :</translation>
+        <translation>Liste d’achats pour %1 le %2&#xa0;:</translation>
     </message>
     <message>
         <source>value not known (%1)</source>
@@ -642,7 +658,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>  %1: %2 on hand, minimum %3; buy %4 to reach %5: %6; %7</source>
-        <translation>  %1 : %2 en main, minimum %3; acheter %4 pour atteindre %5 : %6; %7</translation>
+        <translation>  %1&#xa0;: %2 en main, minimum %3; acheter %4 pour atteindre %5&#xa0;: %6; %7</translation>
     </message>
     <message>
         <source>In all %1, %2</source>
@@ -654,22 +670,22 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Note: buying the rate stamps before the known increase on %1 saves %2</source>
-        <translation>Note : acheter les timbres à tarif avant la hausse connue du %1 épargne %2</translation>
+        <translation>Note&#xa0;: acheter les timbres à tarif avant la hausse connue du %1 épargne %2</translation>
     </message>
 </context>
 <context>
     <name>StampUse</name>
     <message>
-        <source>The use %1 of the history lists its stamps as '%2', which cannot be read</source>
+        <source>The use %1 of the history lists its stamps as &apos;%2&apos;, which cannot be read</source>
         <translation>L’utilisation %1 de l’historique inscrit ses timbres comme « %2 », ce qui est illisible</translation>
     </message>
     <message>
-        <source>%1 is in the stock of %2 %3 times, so it is not clear which to change; 'ombrix-cli check' lists the rows</source>
+        <source>%1 is in the stock of %2 %3 times, so it is not clear which to change; &apos;ombrix-cli check&apos; lists the rows</source>
         <translation>%1 figure %3 fois dans le stock de %2, on ne sait donc pas laquelle changer; « ombrix-cli check » énumère les rangées</translation>
     </message>
     <message>
         <source>Not enough stamps of %1 in %2: %3 left, and the line takes %4; nothing was used</source>
-        <translation>Pas assez de timbres de %1 dans %2 : il en reste %3 et la ligne en prend %4; rien n’a été utilisé</translation>
+        <translation>Pas assez de timbres de %1 dans %2&#xa0;: il en reste %3 et la ligne en prend %4; rien n’a été utilisé</translation>
     </message>
     <message>
         <source>The stock of %1 changed during the use; nothing was used</source>
@@ -677,7 +693,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source> totalling </source>
-        <comment>the word between the count and the total of the search's line, "%s totalling $%.2f:"</comment>
+        <comment>the word between the count and the total of the search&apos;s line, &quot;%s totalling $%.2f:&quot;</comment>
         <translation> totalisant </translation>
     </message>
     <message>
@@ -702,35 +718,35 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Nothing to use: the line lists no stamps</source>
-        <translation>Rien à utiliser : la ligne n’énumère aucun timbre</translation>
+        <translation>Rien à utiliser&#xa0;: la ligne n’énumère aucun timbre</translation>
     </message>
     <message>
         <source>Nothing to use: the line takes %1 of %2</source>
-        <translation>Rien à utiliser : la ligne prend %1 de %2</translation>
+        <translation>Rien à utiliser&#xa0;: la ligne prend %1 de %2</translation>
     </message>
     <message>
         <source>Nothing to undo: the use %1 is not in the history</source>
-        <translation>Rien à annuler : l’utilisation %1 n’est pas dans l’historique</translation>
+        <translation>Rien à annuler&#xa0;: l’utilisation %1 n’est pas dans l’historique</translation>
     </message>
     <message>
         <source>Nothing to undo: that use was undone already</source>
-        <translation>Rien à annuler : cette utilisation a déjà été annulée</translation>
+        <translation>Rien à annuler&#xa0;: cette utilisation a déjà été annulée</translation>
     </message>
     <message>
         <source>Nothing to undo: the stock was replaced by an import after the latest use, which ends what can be undone; nothing changed</source>
-        <translation>Rien à annuler : le stock a été remplacé par une importation après la dernière utilisation, ce qui met fin à ce qui peut être annulé; rien n’a changé</translation>
+        <translation>Rien à annuler&#xa0;: le stock a été remplacé par une importation après la dernière utilisation, ce qui met fin à ce qui peut être annulé; rien n’a changé</translation>
     </message>
     <message>
         <source>Nothing to undo: no stamps have been used yet</source>
-        <translation>Rien à annuler : aucun timbre n’a encore été utilisé</translation>
+        <translation>Rien à annuler&#xa0;: aucun timbre n’a encore été utilisé</translation>
     </message>
     <message>
         <source>Nothing to undo: every use of stamps was undone already</source>
-        <translation>Rien à annuler : toutes les utilisations de timbres ont déjà été annulées</translation>
+        <translation>Rien à annuler&#xa0;: toutes les utilisations de timbres ont déjà été annulées</translation>
     </message>
     <message>
         <source>Cannot undo the use %1: the stock was replaced by an import since, which ends what can be undone; nothing changed</source>
-        <translation>Impossible d’annuler l’utilisation %1 : le stock a depuis été remplacé par une importation, ce qui met fin à ce qui peut être annulé; rien n’a changé</translation>
+        <translation>Impossible d’annuler l’utilisation %1&#xa0;: le stock a depuis été remplacé par une importation, ce qui met fin à ce qui peut être annulé; rien n’a changé</translation>
     </message>
     <message>
         <source>undone</source>
@@ -748,12 +764,12 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>Le stock de %1 n’a aucune sorte de %2; rien n’a été fixé</translation>
     </message>
     <message>
-        <source>%1 is in the stock of %2 %3 times, so it is not clear which to change; 'ombrix-cli check' lists the rows</source>
+        <source>%1 is in the stock of %2 %3 times, so it is not clear which to change; &apos;ombrix-cli check&apos; lists the rows</source>
         <translation>%1 figure %3 fois dans le stock de %2, on ne sait donc pas laquelle changer; « ombrix-cli check » énumère les rangées</translation>
     </message>
     <message>
         <source>The wanted count (%1) is below the minimum (%2): a purchase brings the kind up to the wanted count, so it must be at least the minimum</source>
-        <translation>Le nombre voulu (%1) est sous le minimum (%2) : un achat porte la sorte au nombre voulu, qui doit donc être au moins le minimum</translation>
+        <translation>Le nombre voulu (%1) est sous le minimum (%2)&#xa0;: un achat porte la sorte au nombre voulu, qui doit donc être au moins le minimum</translation>
     </message>
     <message>
         <source>no levels</source>
@@ -768,17 +784,17 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <name>UseConfirmation</name>
     <message>
         <source>&amp;Note (purpose or recipient), if any:</source>
-        <translation>&amp;Note (objet ou destinataire), s’il y a lieu :</translation>
+        <translation>&amp;Note (objet ou destinataire), s’il y a lieu&#xa0;:</translation>
     </message>
 </context>
 <context>
     <name>chooser</name>
     <message>
-        <source>'ombrix-start' creates the default database with a small sample inventory and starts Ombrix, </source>
+        <source>&apos;ombrix-start&apos; creates the default database with a small sample inventory and starts Ombrix, </source>
         <translation>« ombrix-start » crée la base de données par défaut avec un petit inventaire d’exemple et démarre Ombrix, </translation>
     </message>
     <message>
-        <source>no alias %1 is defined, neither in %2 nor in the system's configuration; %3%4 creates a database with it, 'ombrix-cli alias %1 --sqlite FILE' names a database that exists</source>
+        <source>no alias %1 is defined, neither in %2 nor in the system&apos;s configuration; %3%4 creates a database with it, &apos;ombrix-cli alias %1 --sqlite FILE&apos; names a database that exists</source>
         <translation>aucun alias %1 n’est défini, ni dans %2 ni dans la configuration du système; %3%4 crée une base de données avec cet alias, « ombrix-cli alias %1 --sqlite FICHIER » nomme une base de données qui existe</translation>
     </message>
 </context>
@@ -786,15 +802,15 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <name>chooser::LetterDialog</name>
     <message>
         <source>the shipped postage rates are refused: %1</source>
-        <translation>les tarifs postaux fournis sont refusés : %1</translation>
+        <translation>les tarifs postaux fournis sont refusés&#xa0;: %1</translation>
     </message>
     <message>
         <source>No postage: %1.</source>
-        <translation>Aucun affranchissement : %1.</translation>
+        <translation>Aucun affranchissement&#xa0;: %1.</translation>
     </message>
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6</source>
-        <translation>Affranchissement de %1 $ pour %2 de %3 de %4 à %5 le %6</translation>
+        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6</translation>
     </message>
     <message>
         <source>an oversize letter</source>
@@ -806,11 +822,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Note: %1</source>
-        <translation>Note : %1</translation>
+        <translation>Note&#xa0;: %1</translation>
     </message>
     <message>
         <source>Rate used: %1</source>
-        <translation>Tarif utilisé : %1</translation>
+        <translation>Tarif utilisé&#xa0;: %1</translation>
     </message>
     <message>
         <source>Letter</source>
@@ -825,7 +841,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>à</translation>
     </message>
     <message>
-        <source>Canada, USA, or another country's name for the international rates</source>
+        <source>Canada, USA, or another country&apos;s name for the international rates</source>
         <translation>Canada, USA, ou le nom d’un autre pays pour les tarifs internationaux</translation>
     </message>
     <message>
@@ -833,7 +849,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>poids</translation>
     </message>
     <message>
-        <source>the letter's weight in the unit below</source>
+        <source>the letter&apos;s weight in the unit below</source>
         <translation>le poids de la lettre dans l’unité ci-dessous</translation>
     </message>
     <message>
@@ -873,7 +889,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <translation>ajoute le supplément pour envoi non mécanisable à une lettre postée aux États-Unis</translation>
     </message>
     <message>
-        <source>paid from a &amp;booklet, coil or pane (the P stamp's rate)</source>
+        <source>paid from a &amp;booklet, coil or pane (the P stamp&apos;s rate)</source>
         <translation>&amp;carnet, rouleau ou feuillet (tarif du timbre PERMANENT)</translation>
     </message>
     <message>
@@ -882,10 +898,10 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>for a standard letter within Canada: the booklet, coil or pane rate, or when not checked the single-item rate</source>
-        <translation>pour une lettre standard au Canada : le tarif en carnet, rouleau ou feuillet ou, si la case n’est pas cochée, le tarif à l’unité</translation>
+        <translation>pour une lettre standard au Canada&#xa0;: le tarif en carnet, rouleau ou feuillet ou, si la case n’est pas cochée, le tarif à l’unité</translation>
     </message>
     <message>
-        <source>the letter's postage</source>
+        <source>the letter&apos;s postage</source>
         <translation>l’affranchissement de la lettre</translation>
     </message>
     <message>
@@ -921,7 +937,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>%1 in %2: %3 on hand</source>
-        <translation>%1 dans %2 : %3 en main</translation>
+        <translation>%1 dans %2&#xa0;: %3 en main</translation>
     </message>
     <message>
         <source>minimum</source>
@@ -933,11 +949,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>&amp;Minimum (buy below it):</source>
-        <translation>&amp;Minimum (racheter sous ce nombre) :</translation>
+        <translation>&amp;Minimum (racheter sous ce nombre)&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Wanted (buy up to it):</source>
-        <translation>Nombre &amp;voulu (acheter jusqu’à ce nombre) :</translation>
+        <translation>Nombre &amp;voulu (acheter jusqu’à ce nombre)&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;No levels</source>
@@ -953,7 +969,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Below its minimum: %1 on hand, minimum %2, wanted %3</source>
-        <translation>Sous son minimum : %1 en main, minimum %2, voulu %3</translation>
+        <translation>Sous son minimum&#xa0;: %1 en main, minimum %2, voulu %3</translation>
     </message>
     <message>
         <source>below its minimum of %1</source>
@@ -991,7 +1007,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>&amp;Year:</source>
-        <translation>&amp;Année :</translation>
+        <translation>&amp;Année&#xa0;:</translation>
     </message>
     <message>
         <source>year</source>
@@ -999,7 +1015,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>C&amp;lass:</source>
-        <translation>Caté&amp;gorie :</translation>
+        <translation>Caté&amp;gorie&#xa0;:</translation>
     </message>
     <message>
         <source>class</source>
@@ -1075,7 +1091,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Cannot undo that use: it is no longer the latest one; nothing changed</source>
-        <translation>Impossible d’annuler cette utilisation : ce n’est plus la dernière; rien n’a changé</translation>
+        <translation>Impossible d’annuler cette utilisation&#xa0;: ce n’est plus la dernière; rien n’a changé</translation>
     </message>
     <message>
         <source>Export the uses shown</source>
@@ -1114,11 +1130,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Search stopped: the lines are those found before it stopped</source>
-        <translation>Recherche arrêtée : les lignes sont celles trouvées avant l’arrêt</translation>
+        <translation>Recherche arrêtée&#xa0;: les lignes sont celles trouvées avant l’arrêt</translation>
     </message>
     <message>
         <source>Used %1 (%2). Undo: %3</source>
-        <translation>Utilisé : %1 (%2). Annuler : %3</translation>
+        <translation>Utilisé&#xa0;: %1 (%2). Annuler&#xa0;: %3</translation>
     </message>
     <message>
         <source>Put back %1 (%2)?</source>
@@ -1137,11 +1153,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <name>inventory</name>
     <message>
         <source>line 1: the file is separated by semicolons, not commas (its header is %1); save it again as CSV separated by commas, with . as the decimal mark</source>
-        <translation>ligne 1 : le fichier est séparé par des points-virgules, et non des virgules (son en-tête est %1); enregistrez-le de nouveau en CSV séparé par des virgules, avec le point comme marque décimale</translation>
+        <translation>ligne 1&#xa0;: le fichier est séparé par des points-virgules, et non des virgules (son en-tête est %1); enregistrez-le de nouveau en CSV séparé par des virgules, avec le point comme marque décimale</translation>
     </message>
     <message>
         <source>The stock of %1 has a kind of %2 already, and an import adds kinds: change its count in the grid instead, or give --replace to replace the whole stock by the file (export it first, edit the count there and import it with --replace)</source>
-        <translation>Le stock de %1 a déjà une sorte de %2, et une importation ajoute des sortes : changez plutôt son nombre dans la grille, ou donnez --replace pour remplacer tout le stock par le fichier (exportez-le d’abord, modifiez-y le nombre et importez-le avec --replace)</translation>
+        <translation>Le stock de %1 a déjà une sorte de %2, et une importation ajoute des sortes&#xa0;: changez plutôt son nombre dans la grille, ou donnez --replace pour remplacer tout le stock par le fichier (exportez-le d’abord, modifiez-y le nombre et importez-le avec --replace)</translation>
     </message>
 </context>
 <context>
@@ -1156,16 +1172,16 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>Usage: ombrix [--help | --version]
 
-Ombrix, the stamp chooser: keeps a household's stock of postage stamps and
-searches it for the stamps that pay a letter's postage. It opens the
-database that the alias Household names ('ombrix-cli init' creates both).
+Ombrix, the stamp chooser: keeps a household&apos;s stock of postage stamps and
+searches it for the stamps that pay a letter&apos;s postage. It opens the
+database that the alias Household names (&apos;ombrix-cli init&apos; creates both).
 
   --help     print this and end
   --version  print the version and end
 </source>
-        <translation>Usage : ombrix [--help | --version]
+        <translation>Usage&#xa0;: ombrix [--help | --version]
 
-Ombrix, le choix des timbres : tient le stock de timbres-poste d’un ménage et y
+Ombrix, le choix des timbres&#xa0;: tient le stock de timbres-poste d’un ménage et y
 cherche les timbres qui paient l’affranchissement d’une lettre. Il ouvre la
 base de données que nomme l’alias Household (« ombrix-cli init » crée les deux).
 
@@ -1178,7 +1194,7 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
     <name>ombrix-cli</name>
     <message>
         <source>cannot write the standard output: %1</source>
-        <translation>impossible d’écrire sur la sortie standard : %1</translation>
+        <translation>impossible d’écrire sur la sortie standard&#xa0;: %1</translation>
     </message>
     <message>
         <source>Line %1 pays %2 for %3, %4 more. %5</source>
@@ -1209,36 +1225,36 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
         <translation>%1, %2 après</translation>
     </message>
     <message>
-        <source>the comment "%1" added</source>
+        <source>the comment &quot;%1&quot; added</source>
         <translation>le commentaire « %1 » ajouté</translation>
     </message>
     <message>
-        <source>the comment "%1" removed</source>
+        <source>the comment &quot;%1&quot; removed</source>
         <translation>le commentaire « %1 » retiré</translation>
     </message>
     <message>
-        <source>the comment "%1" becomes "%2"</source>
+        <source>the comment &quot;%1&quot; becomes &quot;%2&quot;</source>
         <translation>le commentaire « %1 » devient « %2 »</translation>
     </message>
     <message>
         <source>%1: %2, removed</source>
-        <translation>%1 : %2, retirée</translation>
+        <translation>%1&#xa0;: %2, retirée</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation>%1 : %2</translation>
+        <translation>%1&#xa0;: %2</translation>
     </message>
     <message>
         <source>%1: new, %2</source>
-        <translation>%1 : nouvelle, %2</translation>
+        <translation>%1&#xa0;: nouvelle, %2</translation>
     </message>
     <message>
-        <source>%1: new, %2, the comment "%3"</source>
-        <translation>%1 : nouvelle, %2, le commentaire « %3 »</translation>
+        <source>%1: new, %2, the comment &quot;%3&quot;</source>
+        <translation>%1&#xa0;: nouvelle, %2, le commentaire « %3 »</translation>
     </message>
     <message>
         <source>Dry run: nothing was changed.</source>
-        <translation>Essai à blanc : rien n’a été changé.</translation>
+        <translation>Essai à blanc&#xa0;: rien n’a été changé.</translation>
     </message>
     <message>
         <source>Used</source>
@@ -1282,7 +1298,7 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
     </message>
     <message>
         <source>Would use %1</source>
-        <translation>Utiliserait : %1</translation>
+        <translation>Utiliserait&#xa0;: %1</translation>
     </message>
     <message>
         <source>Nothing was used.</source>
@@ -1290,7 +1306,7 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
     </message>
     <message>
         <source>Would put back %1</source>
-        <translation>Remettrait : %1</translation>
+        <translation>Remettrait&#xa0;: %1</translation>
     </message>
     <message>
         <source>[%1] %2</source>
@@ -1303,7 +1319,7 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
     <message>
         <source>ombrix-cli: %1
 </source>
-        <translation>ombrix-cli : %1
+        <translation>ombrix-cli&#xa0;: %1
 </translation>
     </message>
     <message>
@@ -1312,22 +1328,22 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
 Sets up and maintains the stamp database of the Ombrix stamp chooser and
 runs its postage search without the window.
 
-'ombrix-cli COMMAND --help' prints the usage of that command alone, and
-'ombrix-cli --version' the version of the tool.
+&apos;ombrix-cli COMMAND --help&apos; prints the usage of that command alone, and
+&apos;ombrix-cli --version&apos; the version of the tool.
 
 Commands:
   init [--alias NAME] [--database FILE] [--sample] [--force | --if-missing]
       Create a SQLite database with the table Stamps and define the alias
-      (default alias Household, default file in the user's data folder).
+      (default alias Household, default file in the user&apos;s data folder).
       --sample fills in a small Canadian and US stock; --force replaces an
-      existing stamp database (never another file or another program's
+      existing stamp database (never another file or another program&apos;s
       database) and alias definition; --if-missing does
       nothing when the alias is defined already (by the user or the system),
       and names the database file again when only the alias is missing.
   init --postgresql CONNINFO [--alias NAME] [--sample] [--force]
       Create the table Stamps in an existing PostgreSQL database and define
-      the alias. CONNINFO is libpq's: "host=H port=P dbname=D user=U",
-      "service=S" or a postgresql:// URI, never with a password (libpq reads
+      the alias. CONNINFO is libpq&apos;s: &quot;host=H port=P dbname=D user=U&quot;,
+      &quot;service=S&quot; or a postgresql:// URI, never with a password (libpq reads
       that from ~/.pgpass, a service file or PGPASSWORD). --force replaces
       the alias definition; a table Stamps that exists is never replaced.
   alias NAME --sqlite FILE | --postgresql CONNINFO
@@ -1350,7 +1366,7 @@ Commands:
       --stats adds to standard error how many times each statement ran, and
       the rows and statements of the copy of the class the search ran on.
       --suggest adds, when the stock pays only by overpaying or not at
-      all, a line with the fewest stamps of the class's kinds to buy that
+      all, a line with the fewest stamps of the class&apos;s kinds to buy that
       with the stock on hand pay AMOUNT exactly, on one letter (at most 10
       stamps).
       --numbered puts before each combination listed its number, [1], [2]...,
@@ -1358,17 +1374,17 @@ Commands:
   search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]
          [--suggest] [--numbered] --to COUNTRY --weight WEIGHT [--oversize]
          [--on YYYY-MM-DD]
-      The same for the postage of a letter posted in the class's country,
+      The same for the postage of a letter posted in the class&apos;s country,
       as postage gives it; its first line names the rates it used.
   check [--alias NAME]
-      List what breaks the inventory's rules; exit code 1 when anything is found.
+      List what breaks the inventory&apos;s rules; exit code 1 when anything is found.
   use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]
       [--yes] [--dry-run] [--on YYYY-MM-DD] AMOUNT
       Run the quiet search for AMOUNT as search does and take the stamps of
       its selected line (the last), or of the N-th line listed (from 1), off
       the stock in one transaction; exit code 1 when there is nothing to use
       or a kind no longer has enough on hand (then nothing changes).
-      --note keeps the use's purpose or recipient with it.
+      --note keeps the use&apos;s purpose or recipient with it.
       At a terminal, --line N of a line worth more than AMOUNT asks first;
       --yes takes it without asking. --dry-run shows what the use would
       change, and changes nothing.
@@ -1382,10 +1398,10 @@ Commands:
   history [--alias NAME] [--year YEAR] [--country TEXT] [--deductible]
           [--csv [FILE [--force]]]
       One line per use, newest first: local date and time, class, amount,
-      the line, its note, and "undone" where it was undone; on a terminal
+      the line, its note, and &quot;undone&quot; where it was undone; on a terminal
       as a table whose columns line up. --year keeps the uses of a year, and
       --country with --deductible those of a class (Canada when --country
-      is not given), as the History window's filters do. --csv writes them
+      is not given), as the History window&apos;s filters do. --csv writes them
       as CSV, as the History window exports them, to standard output or to
       FILE; an existing file is replaced only with --force.
   report --year YEAR [--alias NAME] [--country TEXT] [--deductible]
@@ -1393,28 +1409,28 @@ Commands:
       The postage one class (default Canada, not deductible) used in the
       year, by month, with each use listed and its face value: as text on
       standard output, or in the files given: the uses as CSV (a line per
-      use, with its month), the months' totals as CSV, and a printable
+      use, with its month), the months&apos; totals as CSV, and a printable
       PDF; an existing file is replaced only with --force.
   levels [--alias NAME] [--country TEXT] [--deductible]
-      List the class's kinds with their minimum and wanted counts.
+      List the class&apos;s kinds with their minimum and wanted counts.
   levels [--alias NAME] [--country TEXT] [--deductible] DENOMINATION
          --min N --wanted M | --clear
-      Set the minimum and the wanted count of the class's kind of
-      DENOMINATION (0.92, say, or a rate stamp's name such as P), or take
+      Set the minimum and the wanted count of the class&apos;s kind of
+      DENOMINATION (0.92, say, or a rate stamp&apos;s name such as P), or take
       them away with --clear.
   shopping-list [--alias NAME] [--country TEXT] [--deductible]
       Each kind of the class below its minimum: how many to buy to reach
       its wanted count and their face value, and how many weeks the kind
-      lasts at the pace of the class's uses of the last 90 days.
+      lasts at the pace of the class&apos;s uses of the last 90 days.
   rates list [--alias NAME] [--country TEXT] [--on YYYY-MM-DD] [--sources]
       The postage rates in force on the day (default today), of one posting
       country (Canada or USA) or of both, as a table of service, band,
       price and dates under the day the rates are known on (--sources adds
-      each row's source), then what the next known change does to the rate
+      each row&apos;s source), then what the next known change does to the rate
       stamps in stock.
   rates import FILE [--alias NAME]
       Add dated rate rows from a CSV file as rates export writes it, or
-      from the Canadian regulation's official consolidated XML; an open
+      from the Canadian regulation&apos;s official consolidated XML; an open
       row of the same band is closed on the day before the new one. A row
       refused (by its line) leaves the rates as they were.
   rates export [--alias NAME] [FILE.csv [--force]]
@@ -1426,12 +1442,12 @@ Commands:
       today) to Canada, USA or any other country, and the rates it takes
       with their dates. WEIGHT has its unit: 45g, 30.1 g, 1.5oz.
       A letter within Canada takes the booklet, coil or pane rate (the P
-      stamp's) unless --single-stamp asks for the single stamp's;
-      --nonmachinable adds the USA's surcharge. search and use take both.
+      stamp&apos;s) unless --single-stamp asks for the single stamp&apos;s;
+      --nonmachinable adds the USA&apos;s surcharge. search and use take both.
 
 Exit codes: 0 success, 1 the work failed, 2 a wrong command line.
 </source>
-        <translation>Usage : ombrix-cli COMMANDE [OPTIONS]
+        <translation>Usage&#xa0;: ombrix-cli COMMANDE [OPTIONS]
 
 Crée et tient la base de données des timbres d’Ombrix, le choix des timbres,
 et fait sa recherche d’affranchissement sans la fenêtre.
@@ -1439,7 +1455,7 @@ et fait sa recherche d’affranchissement sans la fenêtre.
 « ombrix-cli COMMANDE --help » affiche l’usage de cette seule commande, et
 « ombrix-cli --version » la version de l’outil.
 
-Commandes :
+Commandes&#xa0;:
   init [--alias NAME] [--database FILE] [--sample] [--force | --if-missing]
       Crée une base de données SQLite avec la table Stamps et définit l’alias
       (alias Household par défaut, fichier par défaut dans le dossier de
@@ -1569,53 +1585,53 @@ Commandes :
       timbre à l’unité; --nonmachinable ajoute le supplément des USA. search
       et use prennent les deux.
 
-Codes de retour : 0 réussite, 1 le travail a échoué, 2 une ligne de commande erronée.
+Codes de retour&#xa0;: 0 réussite, 1 le travail a échoué, 2 une ligne de commande erronée.
 </translation>
     </message>
     <message>
         <source>Usage: ombrix-cli </source>
-        <translation>Usage : ombrix-cli </translation>
+        <translation>Usage&#xa0;: ombrix-cli </translation>
     </message>
     <message>
         <source>   or: ombrix-cli </source>
-        <translation>    ou : ombrix-cli </translation>
+        <translation>    ou&#xa0;: ombrix-cli </translation>
     </message>
     <message>
         <source>Exit codes:</source>
-        <translation>Codes de retour :</translation>
+        <translation>Codes de retour&#xa0;:</translation>
     </message>
     <message>
         <source>%1: missing argument</source>
-        <translation>%1 : argument manquant</translation>
+        <translation>%1&#xa0;: argument manquant</translation>
     </message>
     <message>
-        <source>%1: unexpected argument '%2'</source>
-        <translation>%1 : argument inattendu « %2 »</translation>
+        <source>%1: unexpected argument &apos;%2&apos;</source>
+        <translation>%1&#xa0;: argument inattendu « %2 »</translation>
     </message>
     <message>
-        <source>%1: '%2' is not an amount</source>
-        <translation>%1 : « %2 » n’est pas un montant</translation>
+        <source>%1: &apos;%2&apos; is not an amount</source>
+        <translation>%1&#xa0;: « %2 » n’est pas un montant</translation>
     </message>
     <message>
-        <source>%1: the amount must be from 0.01 to 100.00, not '%2'</source>
-        <translation>%1 : le montant doit être de 0,01 à 100,00, et non « %2 »</translation>
+        <source>%1: the amount must be from 0.01 to 100.00, not &apos;%2&apos;</source>
+        <translation>%1&#xa0;: le montant doit être de 0,01 à 100,00, et non « %2 »</translation>
     </message>
     <message>
-        <source>%1: the country must be Canada or USA, not '%2'</source>
-        <translation>%1 : le pays doit être Canada ou USA, et non « %2 »</translation>
+        <source>%1: the country must be Canada or USA, not &apos;%2&apos;</source>
+        <translation>%1&#xa0;: le pays doit être Canada ou USA, et non « %2 »</translation>
     </message>
     <message>
-        <source>%1: '%2' is not a usable alias name</source>
-        <translation>%1 : « %2 » n’est pas un nom d’alias utilisable</translation>
+        <source>%1: &apos;%2&apos; is not a usable alias name</source>
+        <translation>%1&#xa0;: « %2 » n’est pas un nom d’alias utilisable</translation>
     </message>
     <message>
         <source>ombrix-cli: warning: %1
 </source>
-        <translation>ombrix-cli : avertissement : %1
+        <translation>ombrix-cli&#xa0;: avertissement&#xa0;: %1
 </translation>
     </message>
     <message>
-        <source>the alias '%1' is already defined; give --force to replace it</source>
+        <source>the alias &apos;%1&apos; is already defined; give --force to replace it</source>
         <translation>l’alias « %1 » est déjà défini; donnez --force pour le remplacer</translation>
     </message>
     <message>
@@ -1632,11 +1648,11 @@ L’alias %3 la nomme maintenant (%4).
     </message>
     <message>
         <source>init: --force and --if-missing exclude each other</source>
-        <translation>init : --force et --if-missing s’excluent</translation>
+        <translation>init&#xa0;: --force et --if-missing s’excluent</translation>
     </message>
     <message>
         <source>%1 cannot be made: the folder %2 does not exist</source>
-        <translation>%1 ne peut être créé : le dossier %2 n’existe pas</translation>
+        <translation>%1 ne peut être créé&#xa0;: le dossier %2 n’existe pas</translation>
     </message>
     <message>
         <source>The alias %1 now names the existing database %2 (%3).
@@ -1662,7 +1678,7 @@ L’alias %3 la nomme maintenant (%4).
     </message>
     <message>
         <source>alias: give either --sqlite FILE or --postgresql CONNINFO</source>
-        <translation>alias : donnez soit --sqlite FICHIER, soit --postgresql CONNINFO</translation>
+        <translation>alias&#xa0;: donnez soit --sqlite FICHIER, soit --postgresql CONNINFO</translation>
     </message>
     <message>
         <source>The alias %1 now names %2 (%3).
@@ -1672,12 +1688,12 @@ L’alias %3 la nomme maintenant (%4).
     </message>
     <message>
         <source>cannot read %1: %2</source>
-        <translation>impossible de lire %1 : %2</translation>
+        <translation>impossible de lire %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Imported %1 row%2.
 </source>
-        <translation>Importé : %1 rangée%2.
+        <translation>Importé&#xa0;: %1 rangée%2.
 </translation>
     </message>
     <message>
@@ -1687,12 +1703,12 @@ L’alias %3 la nomme maintenant (%4).
 </translation>
     </message>
     <message>
-        <source>%1: --on takes a day as YYYY-MM-DD, not '%2'</source>
-        <translation>%1 : --on prend un jour sous la forme AAAA-MM-JJ, et non « %2 »</translation>
+        <source>%1: --on takes a day as YYYY-MM-DD, not &apos;%2&apos;</source>
+        <translation>%1&#xa0;: --on prend un jour sous la forme AAAA-MM-JJ, et non « %2 »</translation>
     </message>
     <message>
         <source>; source: </source>
-        <translation>; source : </translation>
+        <translation>; source&#xa0;: </translation>
     </message>
     <message>
         <source>Service</source>
@@ -1720,24 +1736,24 @@ L’alias %3 la nomme maintenant (%4).
     </message>
     <message>
         <source>%1: --from %2 and --country %3 differ</source>
-        <translation>%1 : --from %2 et --country %3 diffèrent</translation>
+        <translation>%1&#xa0;: --from %2 et --country %3 diffèrent</translation>
     </message>
     <message>
-        <source>%1: letters are posted in Canada or USA, not '%2'</source>
-        <translation>%1 : les lettres sont postées au Canada ou aux USA, et non « %2 »</translation>
+        <source>%1: letters are posted in Canada or USA, not &apos;%2&apos;</source>
+        <translation>%1&#xa0;: les lettres sont postées au Canada ou aux USA, et non « %2 »</translation>
     </message>
     <message>
         <source>%1: --to names the country the letter goes to</source>
-        <translation>%1 : --to nomme le pays où va la lettre</translation>
+        <translation>%1&#xa0;: --to nomme le pays où va la lettre</translation>
     </message>
     <message>
         <source>%1: --weight %2: %3</source>
-        <translation>%1 : --weight %2 : %3</translation>
+        <translation>%1&#xa0;: --weight %2&#xa0;: %3</translation>
     </message>
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6, by %7
 </source>
-        <translation>Affranchissement de %1 $ pour %2 de %3 de %4 à %5 le %6, par %7
+        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6, par %7
 </translation>
     </message>
     <message>
@@ -1753,68 +1769,68 @@ L’alias %3 la nomme maintenant (%4).
         <translation> et </translation>
     </message>
     <message>
-        <source>%1: give AMOUNT or the letter's --to and --weight, not both</source>
-        <translation>%1 : donnez MONTANT ou les --to et --weight de la lettre, pas les deux</translation>
+        <source>%1: give AMOUNT or the letter&apos;s --to and --weight, not both</source>
+        <translation>%1&#xa0;: donnez MONTANT ou les --to et --weight de la lettre, pas les deux</translation>
     </message>
     <message>
         <source>cannot write the lines: %1</source>
-        <translation>impossible d’écrire les lignes : %1</translation>
+        <translation>impossible d’écrire les lignes&#xa0;: %1</translation>
     </message>
     <message>
-        <source>Nothing to use: the search for %1 lists "(need more stamps)"</source>
-        <translation>Rien à utiliser : la recherche de %1 affiche « (il faut plus de timbres) »</translation>
+        <source>Nothing to use: the search for %1 lists &quot;(need more stamps)&quot;</source>
+        <translation>Rien à utiliser&#xa0;: la recherche de %1 affiche « (il faut plus de timbres) »</translation>
     </message>
     <message>
         <source>Used %1
 </source>
-        <translation>Utilisé : %1
+        <translation>Utilisé&#xa0;: %1
 </translation>
     </message>
     <message>
         <source>Put back %1
 </source>
-        <translation>Remis : %1
+        <translation>Remis&#xa0;: %1
 </translation>
     </message>
     <message>
-        <source>history: --year takes a year such as 2026, not '%1'</source>
-        <translation>history : --year prend une année comme 2026, et non « %1 »</translation>
+        <source>history: --year takes a year such as 2026, not &apos;%1&apos;</source>
+        <translation>history&#xa0;: --year prend une année comme 2026, et non « %1 »</translation>
     </message>
     <message>
-        <source>history: unexpected argument '%1'</source>
-        <translation>history : argument inattendu « %1 »</translation>
+        <source>history: unexpected argument &apos;%1&apos;</source>
+        <translation>history&#xa0;: argument inattendu « %1 »</translation>
     </message>
     <message>
         <source>report: --year YEAR is missing</source>
-        <translation>report : --year ANNÉE manque</translation>
+        <translation>report&#xa0;: --year ANNÉE manque</translation>
     </message>
     <message>
-        <source>report: --year takes a year such as 2026, not '%1'</source>
-        <translation>report : --year prend une année comme 2026, et non « %1 »</translation>
+        <source>report: --year takes a year such as 2026, not &apos;%1&apos;</source>
+        <translation>report&#xa0;: --year prend une année comme 2026, et non « %1 »</translation>
     </message>
     <message>
         <source>report: --%1 and --%2 name the same file</source>
-        <translation>report : --%1 et --%2 nomment le même fichier</translation>
+        <translation>report&#xa0;: --%1 et --%2 nomment le même fichier</translation>
     </message>
     <message>
-        <source>levels: --%1 takes a whole number from 0, not '%2'</source>
-        <translation>levels : --%1 prend un nombre entier à partir de 0, et non « %2 »</translation>
+        <source>levels: --%1 takes a whole number from 0, not &apos;%2&apos;</source>
+        <translation>levels&#xa0;: --%1 prend un nombre entier à partir de 0, et non « %2 »</translation>
     </message>
     <message>
         <source>levels: give the DENOMINATION of the kind to set</source>
-        <translation>levels : donnez la VALEUR de la sorte à fixer</translation>
+        <translation>levels&#xa0;: donnez la VALEUR de la sorte à fixer</translation>
     </message>
     <message>
         <source>levels: give --min N and --wanted M, or --clear, for the kind</source>
-        <translation>levels : donnez --min N et --wanted M, ou --clear, pour la sorte</translation>
+        <translation>levels&#xa0;: donnez --min N et --wanted M, ou --clear, pour la sorte</translation>
     </message>
     <message>
         <source>levels: --clear does not go with --min or --wanted</source>
-        <translation>levels : --clear ne va pas avec --min ni --wanted</translation>
+        <translation>levels&#xa0;: --clear ne va pas avec --min ni --wanted</translation>
     </message>
     <message>
         <source>levels: give both --min N and --wanted M</source>
-        <translation>levels : donnez à la fois --min N et --wanted M</translation>
+        <translation>levels&#xa0;: donnez à la fois --min N et --wanted M</translation>
     </message>
     <message>
         <source>%1 has no kinds.
@@ -1825,7 +1841,7 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>  %1: %2 on hand, %3%4
 </source>
-        <translation>  %1 : %2 en main, %3%4
+        <translation>  %1&#xa0;: %2 en main, %3%4
 </translation>
     </message>
     <message>
@@ -1833,12 +1849,12 @@ L’alias %3 la nomme maintenant (%4).
         <translation>, sous son minimum</translation>
     </message>
     <message>
-        <source>levels: '%1' is neither a denomination nor a rate stamp of %2</source>
-        <translation>levels : « %1 » n’est ni une valeur ni un timbre à tarif de %2</translation>
+        <source>levels: &apos;%1&apos; is neither a denomination nor a rate stamp of %2</source>
+        <translation>levels&#xa0;: « %1 » n’est ni une valeur ni un timbre à tarif de %2</translation>
     </message>
     <message>
         <source>levels: </source>
-        <translation>levels : </translation>
+        <translation>levels&#xa0;: </translation>
     </message>
     <message>
         <source>The stock of %1 has no %2 stamps; nothing was set</source>
@@ -1853,7 +1869,7 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>Levels of %1 in %2: %3%4.
 </source>
-        <translation>Niveaux de %1 dans %2 : %3%4.
+        <translation>Niveaux de %1 dans %2&#xa0;: %3%4.
 </translation>
     </message>
     <message>
@@ -1861,19 +1877,19 @@ L’alias %3 la nomme maintenant (%4).
         <translation>, maintenant sous son minimum</translation>
     </message>
     <message>
-        <source>rates list: --country takes Canada or USA, not '%1'</source>
-        <translation>rates list : --country prend Canada ou USA, et non « %1 »</translation>
+        <source>rates list: --country takes Canada or USA, not &apos;%1&apos;</source>
+        <translation>rates list&#xa0;: --country prend Canada ou USA, et non « %1 »</translation>
     </message>
     <message>
         <source>Sources:
 </source>
-        <translation>Sources :
+        <translation>Sources&#xa0;:
 </translation>
     </message>
     <message>
         <source>  %1, %2, from %3: %4
 </source>
-        <translation>  %1, %2, du %3 : %4
+        <translation>  %1, %2, du %3&#xa0;: %4
 </translation>
     </message>
     <message>
@@ -1885,7 +1901,7 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>%1 is refused, nothing was imported:
 %2</source>
-        <translation>%1 est refusé, rien n’a été importé :
+        <translation>%1 est refusé, rien n’a été importé&#xa0;:
 %2</translation>
     </message>
     <message>
@@ -1895,51 +1911,51 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>Note: %1
 </source>
-        <translation>Note : %1
+        <translation>Note&#xa0;: %1
 </translation>
     </message>
     <message>
         <source>Imported %1.
 </source>
-        <translation>Importé : %1.
+        <translation>Importé&#xa0;: %1.
 </translation>
     </message>
     <message>
         <source>Imported %1; %2 already kept.
 </source>
-        <translation>Importé : %1; %2 déjà gardée(s).
+        <translation>Importé&#xa0;: %1; %2 déjà gardée(s).
 </translation>
     </message>
     <message>
         <source>rates: give list, import or export</source>
-        <translation>rates : donnez list, import ou export</translation>
+        <translation>rates&#xa0;: donnez list, import ou export</translation>
     </message>
     <message>
-        <source>rates: unknown '%1'; give list, import or export</source>
-        <translation>rates : « %1 » inconnu; donnez list, import ou export</translation>
+        <source>rates: unknown &apos;%1&apos;; give list, import or export</source>
+        <translation>rates&#xa0;: « %1 » inconnu; donnez list, import ou export</translation>
     </message>
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6
 </source>
-        <translation>Affranchissement de %1 $ pour %2 de %3 de %4 à %5 le %6
+        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6
 </translation>
     </message>
     <message>
         <source>Rate used: %1
 </source>
-        <translation>Tarif utilisé : %1
+        <translation>Tarif utilisé&#xa0;: %1
 </translation>
     </message>
     <message>
-        <source>ombrix-cli: unknown command '%1'
-Try 'ombrix-cli --help'.
+        <source>ombrix-cli: unknown command &apos;%1&apos;
+Try &apos;ombrix-cli --help&apos;.
 </source>
-        <translation>ombrix-cli : commande « %1 » inconnue
+        <translation>ombrix-cli&#xa0;: commande « %1 » inconnue
 Essayez « ombrix-cli --help ».
 </translation>
     </message>
     <message>
-        <source>unknown command '%1'</source>
+        <source>unknown command &apos;%1&apos;</source>
         <translation>commande « %1 » inconnue</translation>
     </message>
     <message>
@@ -1955,26 +1971,26 @@ Essayez « ombrix-cli --help ».
         <translation> et %1 sortes de timbres d’exemple</translation>
     </message>
     <message>
-        <source>%1: --weight gives the letter's weight with its unit, as 45g or 1.5oz</source>
-        <translation>%1 : --weight donne le poids de la lettre avec son unité, comme 45g ou 1.5oz</translation>
+        <source>%1: --weight gives the letter&apos;s weight with its unit, as 45g or 1.5oz</source>
+        <translation>%1&#xa0;: --weight donne le poids de la lettre avec son unité, comme 45g ou 1.5oz</translation>
     </message>
     <message>
-        <source>use: --line takes the number of a listed line, from 1, not '%1'</source>
-        <translation>use : --line prend le numéro d’une ligne affichée, à partir de 1, et non « %1 »</translation>
+        <source>use: --line takes the number of a listed line, from 1, not &apos;%1&apos;</source>
+        <translation>use&#xa0;: --line prend le numéro d’une ligne affichée, à partir de 1, et non « %1 »</translation>
     </message>
     <message>
         <source>use: --line %1 is beyond the %2 listed</source>
-        <translation>use : --line %1 dépasse les %2 affichées</translation>
+        <translation>use&#xa0;: --line %1 dépasse les %2 affichées</translation>
     </message>
     <message>
-        <source>The stock of %1 keeps %2 stamps in %3 rows, so it is not clear which to change; 'ombrix-cli check' lists the rows</source>
+        <source>The stock of %1 keeps %2 stamps in %3 rows, so it is not clear which to change; &apos;ombrix-cli check&apos; lists the rows</source>
         <translation>Le stock de %1 garde les timbres %2 dans %3 rangées, on ne sait donc pas laquelle changer; « ombrix-cli check » énumère les rangées</translation>
     </message>
     <message>
         <source>ombrix-cli: %1
-Try 'ombrix-cli --help'.
+Try &apos;ombrix-cli --help&apos;.
 </source>
-        <translation>ombrix-cli : %1
+        <translation>ombrix-cli&#xa0;: %1
 Essayez « ombrix-cli --help ».
 </translation>
     </message>
@@ -1982,15 +1998,15 @@ Essayez « ombrix-cli --help ».
 <context>
     <name>platform</name>
     <message>
-        <source>'%1' is not a valid amount</source>
+        <source>&apos;%1&apos; is not a valid amount</source>
         <translation>« %1 » n’est pas un montant valide</translation>
     </message>
     <message>
-        <source>'%1' has more than four decimal places</source>
+        <source>&apos;%1&apos; has more than four decimal places</source>
         <translation>« %1 » a plus de quatre décimales</translation>
     </message>
     <message>
-        <source>'%1' is too large an amount</source>
+        <source>&apos;%1&apos; is too large an amount</source>
         <translation>« %1 » est un montant trop grand</translation>
     </message>
     <message>
@@ -2014,7 +2030,7 @@ Essayez « ombrix-cli --help ».
         <translation>Valeur à virgule flottante invalide</translation>
     </message>
     <message>
-        <source>Format '%1' invalid or incompatible with argument</source>
+        <source>Format &apos;%1&apos; invalid or incompatible with argument</source>
         <translation>Format « %1 » invalide ou incompatible avec l’argument</translation>
     </message>
     <message>
@@ -2068,11 +2084,11 @@ Essayez « ombrix-cli --help ».
         <translation>La connexion au serveur de base de données a été perdue</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
+        <source>&apos;%1&apos; is not a valid integer value</source>
         <translation>« %1 » n’est pas un entier valide</translation>
     </message>
     <message>
-        <source>'%1' is outside the range %2 to %3</source>
+        <source>&apos;%1&apos; is outside the range %2 to %3</source>
         <translation>« %1 » est hors de l’intervalle de %2 à %3</translation>
     </message>
     <message>
@@ -2080,15 +2096,15 @@ Essayez « ombrix-cli --help ».
         <translation>%1 ne peut être négatif</translation>
     </message>
     <message>
-        <source>'%1' is not a valid boolean value</source>
+        <source>&apos;%1&apos; is not a valid boolean value</source>
         <translation>« %1 » n’est pas une valeur booléenne valide</translation>
     </message>
     <message>
-        <source>Field '%1' cannot hold a logical value</source>
+        <source>Field &apos;%1&apos; cannot hold a logical value</source>
         <translation>Le champ « %1 » ne peut contenir une valeur logique</translation>
     </message>
     <message>
-        <source>Field '%1' cannot hold a currency value</source>
+        <source>Field &apos;%1&apos; cannot hold a currency value</source>
         <translation>Le champ « %1 » ne peut contenir un montant</translation>
     </message>
     <message>
@@ -2096,7 +2112,7 @@ Essayez « ombrix-cli --help ».
         <translation>Impossible de faire cette opération sur un ensemble de données fermé</translation>
     </message>
     <message>
-        <source>Field '%1' not found</source>
+        <source>Field &apos;%1&apos; not found</source>
         <translation>Champ « %1 » introuvable</translation>
     </message>
     <message>
@@ -2104,7 +2120,7 @@ Essayez « ombrix-cli --help ».
         <translation>Indice de champ %1 hors limites</translation>
     </message>
     <message>
-        <source>Field '%1' cannot be modified</source>
+        <source>Field &apos;%1&apos; cannot be modified</source>
         <translation>Le champ « %1 » ne peut être modifié</translation>
     </message>
     <message>
@@ -2116,12 +2132,296 @@ Essayez « ombrix-cli --help ».
         <translation>Impossible de faire cette opération sur un ensemble de données vide</translation>
     </message>
     <message>
-        <source>The statement's session has closed</source>
+        <source>The statement&apos;s session has closed</source>
         <translation>La session de l’instruction est fermée</translation>
     </message>
     <message>
         <source>%1 must be %2</source>
         <translation>%1 doit être %2</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number from %2 to %3</source>
+        <translation>%1 doit être un nombre entier de %2 à %3</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid table name</source>
+        <translation>« %1 » n’est pas un nom de table valide</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid key column name</source>
+        <translation>« %1 » n’est pas un nom de colonne clé valide</translation>
+    </message>
+    <message>
+        <source>An editable result needs a select statement</source>
+        <translation>Un résultat modifiable demande une instruction select</translation>
+    </message>
+    <message>
+        <source>Dataset not in edit or insert mode</source>
+        <translation>L’ensemble de données n’est ni en modification ni en insertion</translation>
+    </message>
+    <message>
+        <source>A value is not one its column accepts</source>
+        <translation>Une valeur n’est pas de celles que sa colonne accepte</translation>
+    </message>
+    <message>
+        <source>%1 does not accept the value given</source>
+        <translation>%1 n’accepte pas la valeur donnée</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>Another row already has the same %1</source>
+        <translation>Une autre rangée a déjà les mêmes valeurs de %1</translation>
+    </message>
+    <message>
+        <source>A text is longer than the %1 characters its column takes</source>
+        <translation>Un texte dépasse les %1 caractères que prend sa colonne</translation>
+    </message>
+    <message>
+        <source>The alias %1 names an unknown engine &apos;%2&apos;</source>
+        <translation>L’alias %1 nomme un moteur inconnu « %2 »</translation>
+    </message>
+    <message>
+        <source>%1 must be valid text without NUL characters</source>
+        <translation>%1 doit être un texte valide sans caractère NUL</translation>
+    </message>
+    <message>
+        <source>missing &quot;=&quot; after &quot;%1&quot; in the connection settings</source>
+        <translation>« = » manque après « %1 » dans les paramètres de connexion</translation>
+    </message>
+    <message>
+        <source>the quoted value of &quot;%1&quot; is not closed</source>
+        <translation>la valeur entre guillemets de « %1 » n’est pas fermée</translation>
+    </message>
+    <message>
+        <source>invalid percent-encoding in the %1 of the URI</source>
+        <translation>encodage-pourcent invalide dans la partie %1 de l’URI</translation>
+    </message>
+    <message>
+        <source>an IPv6 host address in the URI lacks its &quot;]&quot;</source>
+        <translation>une adresse d’hôte IPv6 de l’URI n’a pas son « ] »</translation>
+    </message>
+    <message>
+        <source>unexpected text after an IPv6 host address in the URI</source>
+        <translation>texte inattendu après une adresse d’hôte IPv6 dans l’URI</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>hôte</translation>
+    </message>
+    <message>
+        <source>missing &quot;=&quot; in the URI&apos;s parameter &quot;%1&quot;</source>
+        <translation>« = » manque dans le paramètre « %1 » de l’URI</translation>
+    </message>
+    <message>
+        <source>parameters</source>
+        <translation>paramètres</translation>
+    </message>
+    <message>
+        <source>user name</source>
+        <translation>nom d’utilisateur</translation>
+    </message>
+    <message>
+        <source>database name</source>
+        <translation>nom de base de données</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a connection setting an alias can hold (these are: %2)</source>
+        <translation>« %1 » n’est pas un paramètre de connexion qu’un alias peut contenir (ce sont&#xa0;: %2)</translation>
+    </message>
+    <message>
+        <source>the value of &quot;%1&quot; holds a &quot;;&quot; or a &quot;=&quot;, which would carry another setting; give each setting as key=value, separated by blanks</source>
+        <translation>la valeur de « %1 » contient un « ; » ou un « = », qui porterait un autre paramètre; donnez chaque paramètre sous la forme clé=valeur, séparés par des blancs</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; takes one of: %2</source>
+        <translation>« %1 » prend l’une de ces valeurs&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>the port &quot;%1&quot; is not a number from 1 to 65535</source>
+        <translation>le port « %1 » n’est pas un nombre de 1 à 65535</translation>
+    </message>
+    <message>
+        <source>The alias %1: the setting %2 holds a &apos;;&apos;, which the PostgreSQL driver of Qt SQL cannot pass on</source>
+        <translation>L’alias %1&#xa0;: le paramètre %2 contient un « ; », que le pilote PostgreSQL de Qt SQL ne peut transmettre</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL driver of Qt SQL is not installed</source>
+        <translation>Le pilote PostgreSQL de Qt SQL n’est pas installé</translation>
+    </message>
+    <message>
+        <source>The alias %1 names a database file, which only a SQLite alias has; a PostgreSQL alias names its database with dbname</source>
+        <translation>L’alias %1 nomme un fichier de base de données, ce que seul un alias SQLite a; un alias PostgreSQL nomme sa base de données avec dbname</translation>
+    </message>
+    <message>
+        <source>The alias %1: %2</source>
+        <translation>L’alias %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL driver of Qt SQL gives no libpq session</source>
+        <translation>Le pilote PostgreSQL de Qt SQL ne donne aucune session libpq</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL session is not open</source>
+        <translation>La session PostgreSQL n’est pas ouverte</translation>
+    </message>
+    <message>
+        <source>the PostgreSQL database %1</source>
+        <translation>la base de données PostgreSQL %1</translation>
+    </message>
+    <message>
+        <source>with sslmode=%1 the password may cross the network unprotected</source>
+        <translation>avec sslmode=%1, le mot de passe peut traverser le réseau sans protection</translation>
+    </message>
+    <message>
+        <source>The server sent more than one result for a statement</source>
+        <translation>Le serveur a envoyé plus d’un résultat pour une instruction</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid currency value</source>
+        <translation>« %1 » n’est pas un montant valide</translation>
+    </message>
+    <message>
+        <source>%1: Parameter &apos;%2&apos; not found</source>
+        <translation>%1&#xa0;: paramètre « %2 » introuvable</translation>
+    </message>
+    <message>
+        <source>%1: Field &apos;%2&apos; not found</source>
+        <translation>%1&#xa0;: champ « %2 » introuvable</translation>
+    </message>
+    <message>
+        <source>%1: the connection is not open</source>
+        <translation>%1&#xa0;: la connexion n’est pas ouverte</translation>
+    </message>
+    <message>
+        <source>%1: Parameter &apos;%2&apos; has no value</source>
+        <translation>%1&#xa0;: le paramètre « %2 » n’a pas de valeur</translation>
+    </message>
+    <message>
+        <source>a whole number</source>
+        <translation>un nombre entier</translation>
+    </message>
+    <message>
+        <source>a whole number from 0 to 2147483647</source>
+        <translation>un nombre entier de 0 à 2147483647</translation>
+    </message>
+    <message>
+        <source>a whole number from -2147483648 to 2147483647</source>
+        <translation>un nombre entier de -2147483648 à 2147483647</translation>
+    </message>
+    <message>
+        <source>valid text without NUL characters</source>
+        <translation>un texte valide sans caractère NUL</translation>
+    </message>
+    <message>
+        <source>valid text of at most %1 characters</source>
+        <translation>un texte valide d’au plus %1 caractères</translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation>vrai ou faux</translation>
+    </message>
+    <message>
+        <source>a positive amount with at most four decimals</source>
+        <translation>un montant positif d’au plus quatre décimales</translation>
+    </message>
+    <message>
+        <source>an amount with at most four decimals</source>
+        <translation>un montant d’au plus quatre décimales</translation>
+    </message>
+    <message>
+        <source>empty or %1</source>
+        <translation>vide ou %1</translation>
+    </message>
+    <message>
+        <source>The SQLite driver of Qt SQL is not installed</source>
+        <translation>Le pilote SQLite de Qt SQL n’est pas installé</translation>
+    </message>
+    <message>
+        <source>The alias %1 names no database file</source>
+        <translation>L’alias %1 ne nomme aucun fichier de base de données</translation>
+    </message>
+    <message>
+        <source>the database is busy (another program is writing it); try again</source>
+        <translation>la base de données est occupée (un autre programme y écrit); réessayez</translation>
+    </message>
+    <message>
+        <source>%1: cannot create the database file</source>
+        <translation>%1&#xa0;: impossible de créer le fichier de base de données</translation>
+    </message>
+    <message>
+        <source>%1: the statement is empty</source>
+        <translation>%1&#xa0;: l’instruction est vide</translation>
+    </message>
+    <message>
+        <source>the SQLite file %1</source>
+        <translation>le fichier SQLite %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an edge a control can be anchored to</source>
+        <translation>« %1 » n’est pas un bord auquel ancrer un contrôle</translation>
+    </message>
+    <message>
+        <source>First record</source>
+        <translation>Premier enregistrement</translation>
+    </message>
+    <message>
+        <source>Prior record</source>
+        <translation>Enregistrement précédent</translation>
+    </message>
+    <message>
+        <source>Next record</source>
+        <translation>Enregistrement suivant</translation>
+    </message>
+    <message>
+        <source>Last record</source>
+        <translation>Dernier enregistrement</translation>
+    </message>
+    <message>
+        <source>Insert record</source>
+        <translation>Insérer un enregistrement</translation>
+    </message>
+    <message>
+        <source>Delete record</source>
+        <translation>Supprimer l’enregistrement</translation>
+    </message>
+    <message>
+        <source>Post edit</source>
+        <translation>Valider la modification</translation>
+    </message>
+    <message>
+        <source>Cancel edit</source>
+        <translation>Annuler la modification</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an alignment</source>
+        <translation>« %1 » n’est pas un alignement</translation>
+    </message>
+    <message>
+        <source>%1: method &apos;%2&apos; not found</source>
+        <translation>%1&#xa0;: méthode « %2 » introuvable</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; is no column (field;title;width;alignment)</source>
+        <translation>%1&#xa0;: « %2 » n’est pas une colonne (champ;titre;largeur;alignement)</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; is no column width</source>
+        <translation>%1&#xa0;: « %2 » n’est pas une largeur de colonne</translation>
+    </message>
+    <message>
+        <source>%1: DataSource &apos;%2&apos; not found</source>
+        <translation>%1&#xa0;: DataSource « %2 » introuvable</translation>
+    </message>
+    <message>
+        <source>%1 is not a data-aware control</source>
+        <translation>%1 n’est pas un contrôle lié aux données</translation>
+    </message>
+    <message>
+        <source>%1 has no click event</source>
+        <translation>%1 n’a pas d’événement de clic</translation>
     </message>
 </context>
 <context>
@@ -2152,13 +2452,13 @@ Essayez « ombrix-cli --help ».
     </message>
     <message>
         <source>cannot write %1: %2</source>
-        <translation>impossible d’écrire %1 : %2</translation>
+        <translation>impossible d’écrire %1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
     <name>rates</name>
     <message>
-        <source>%1; 'ombrix-cli rates import FILE' adds its rate, FILE holding the header line of 'rates export' and a row such as %2,%3,%4,,PRICE,FROM,,SOURCE</source>
+        <source>%1; &apos;ombrix-cli rates import FILE&apos; adds its rate, FILE holding the header line of &apos;rates export&apos; and a row such as %2,%3,%4,,PRICE,FROM,,SOURCE</source>
         <translation>%1; « ombrix-cli rates import FICHIER » ajoute son tarif, FICHIER contenant la ligne d’en-tête de « rates export » et une rangée comme %2,%3,%4,,PRIX,DU,,SOURCE</translation>
     </message>
 </context>
@@ -2166,19 +2466,19 @@ Essayez « ombrix-cli --help ».
     <name>suggestion</name>
     <message>
         <source>No stamps of the kinds kept pay %1 exactly: the class keeps no kinds</source>
-        <translation>Aucun timbre des sortes gardées ne paie exactement %1 : la catégorie ne garde aucune sorte</translation>
+        <translation>Aucun timbre des sortes gardées ne paie exactement %1&#xa0;: la catégorie ne garde aucune sorte</translation>
     </message>
     <message>
         <source>No stamps of the kinds kept pay %1 exactly (tried %2): a smaller denomination is needed</source>
-        <translation>Aucun timbre des sortes gardées ne paie exactement %1 (essayé : %2) : il faut une valeur plus petite</translation>
+        <translation>Aucun timbre des sortes gardées ne paie exactement %1 (essayé&#xa0;: %2)&#xa0;: il faut une valeur plus petite</translation>
     </message>
     <message>
         <source>No stamps of the kinds kept pay %1 exactly with at most %2 stamps, as many as a letter carries (tried %3): a larger denomination is needed</source>
-        <translation>Aucun timbre des sortes gardées ne paie exactement %1 avec au plus %2 timbres, autant qu’une lettre en porte (essayé : %3) : il faut une valeur plus grande</translation>
+        <translation>Aucun timbre des sortes gardées ne paie exactement %1 avec au plus %2 timbres, autant qu’une lettre en porte (essayé&#xa0;: %3)&#xa0;: il faut une valeur plus grande</translation>
     </message>
     <message>
         <source>Buy %1 (%2) to pay %3 exactly: %4</source>
-        <translation>Acheter %1 (%2) pour payer exactement %3 : %4</translation>
+        <translation>Acheter %1 (%2) pour payer exactement %3&#xa0;: %4</translation>
     </message>
 </context>
 <context>
