@@ -3,8 +3,8 @@
 #
 #   check-package.sh [PACKAGE.deb]    (without one, scripts/package.sh makes it)
 #
-# What it holds and nothing else, lintian (no error, and every warning one the
-# README lists), the desktop entry and the AppStream metadata through their
+# What it holds and nothing else, lintian (no error, and every warning one that
+# docs/building.md lists), the desktop entry and the AppStream metadata through their
 # validators, its dependencies resolving (apt-get install --simulate), and the
 # programs it carries running: ombrix-cli init and a search, ombrix --version,
 # and the window on an X display with openbox, started with the desktop
@@ -71,12 +71,13 @@ echo "package: Depends: $(dpkg-deb -f "$deb" Depends)"
 # What it holds: the three programs and the files of the desktop, the manual
 # pages and the documents, and nothing of the build or the tests.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort >"$work/files"
-grep -v -E '^usr/(bin/ombrix(-cli|-start)?|share/applications/ombrix\.desktop|share/metainfo/[^/]+\.metainfo\.xml|share/icons/hicolor/[^/]+/apps/ombrix\.(png|svg)|share/man/(fr/)?man1/ombrix(-cli|-start)?\.1\.gz|share/doc/ombrix/[^/]+|share/ombrix/.+)$' \
+grep -v -E '^usr/(bin/ombrix(-cli|-start)?|share/applications/ombrix\.desktop|share/metainfo/[^/]+\.metainfo\.xml|share/icons/hicolor/[^/]+/apps/ombrix\.(png|svg)|share/man/(fr/)?man1/ombrix(-cli|-start)?\.1\.gz|share/doc/ombrix/[^/]+|share/doc/ombrix/docs/images/[^/]+\.png|share/ombrix/.+)$' \
   "$work/files" >"$work/strays" || true
 missing=()
 for f in usr/bin/ombrix usr/bin/ombrix-cli usr/bin/ombrix-start \
   usr/share/applications/ombrix.desktop usr/share/doc/ombrix/copyright \
-  usr/share/doc/ombrix/changelog.gz usr/share/icons/hicolor/scalable/apps/ombrix.svg \
+  usr/share/doc/ombrix/changelog.gz usr/share/doc/ombrix/README.md.gz \
+  usr/share/doc/ombrix/docs/images/window.png usr/share/icons/hicolor/scalable/apps/ombrix.svg \
   usr/share/man/man1/ombrix.1.gz usr/share/man/man1/ombrix-cli.1.gz \
   usr/share/man/man1/ombrix-start.1.gz usr/share/man/fr/man1/ombrix-cli.1.gz; do
   grep -qx "$f" "$work/files" || missing+=("$f")
@@ -93,7 +94,7 @@ else
   pass "the package holds its files and nothing else"
 fi
 
-# lintian: no error; each warning kept is named in the README with its reason.
+# lintian: no error; each warning kept is named in docs/building.md with its reason.
 lintian_code=0
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || lintian_code=$?
 grep -v 'running with root privileges' "$work/lintian.log" >"$work/lintian.out" || true
@@ -107,12 +108,12 @@ fi
 : >"$work/unlisted"
 sed -n 's/^W: ombrix[^:]*: \([a-z0-9+.-]*\).*/\1/p' "$work/lintian.out" | sort -u |
   while read -r tag; do
-    grep -q -F "\`$tag\`" "$root/README.md" || echo "$tag" >>"$work/unlisted"
+    grep -q -F "\`$tag\`" "$root/docs/building.md" || echo "$tag" >>"$work/unlisted"
   done
 if [ -s "$work/unlisted" ]; then
-  fail "every lintian warning is one the README lists" "$work/unlisted"
+  fail "every lintian warning is one docs/building.md lists" "$work/unlisted"
 else
-  pass "every lintian warning is one the README lists"
+  pass "every lintian warning is one docs/building.md lists"
 fi
 
 # The desktop entry and the metadata as the package installs them.

@@ -696,7 +696,8 @@ void TestCli::badCommandLines_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("no command") << QStringList{} << "Usage: ombrix-cli COMMAND";
     QTest::newRow("unknown command")
-        << QStringList{"serach", "1"} << "ombrix-cli: unknown command 'serach'";
+        << QStringList{"serach", "1"}
+        << "ombrix-cli: unknown command 'serach'\nTry 'ombrix-cli --help'.\n";
     QTest::newRow("help for an unknown command")
         << QStringList{"help", "serach"} << "ombrix-cli: unknown command 'serach'";
     QTest::newRow("--help for an unknown command")
@@ -708,11 +709,30 @@ void TestCli::badCommandLines_data() {
     QTest::newRow("two amounts") << QStringList{"search", "1", "2"}
                                  << "ombrix-cli: search: unexpected argument '2'";
     QTest::newRow("unknown option")
-        << QStringList{"search", "--fast", "1"} << "ombrix-cli: Unknown option 'fast'.";
+        << QStringList{"search", "--fast", "1"}
+        << "ombrix-cli: search: unknown option '--fast'\nTry 'ombrix-cli search --help'.\n";
     QTest::newRow("import without file")
         << QStringList{"import"} << "ombrix-cli: import: missing argument";
     QTest::newRow("option without value")
-        << QStringList{"export", "--alias"} << "ombrix-cli: Missing value after '--alias'.";
+        << QStringList{"export", "--alias"}
+        << "ombrix-cli: export: missing value after '--alias'\nTry 'ombrix-cli export --help'.\n";
+    // An error names the help of its own command, whichever refused it.
+    QTest::newRow("unknown option with one dash")
+        << QStringList{"use", "-fast", "1"}
+        << "ombrix-cli: use: unknown option '-fast'\nTry 'ombrix-cli use --help'.\n";
+    QTest::newRow("the command's own refusal")
+        << QStringList{"search", "lots"}
+        << "ombrix-cli: search: 'lots' is not an amount\nTry 'ombrix-cli search --help'.\n";
+    QTest::newRow("rates without what to do")
+        << QStringList{"rates"}
+        << "ombrix-cli: rates: give list, import or export\nTry 'ombrix-cli rates --help'.\n";
+    QTest::newRow("an option of another rates command")
+        << QStringList{"rates", "list", "--force"}
+        << "ombrix-cli: rates: unknown option '--force'\nTry 'ombrix-cli rates --help'.\n";
+    QTest::newRow("a value of the wrong form")
+        << QStringList{"levels", "0.92", "--min", "x", "--wanted", "2"}
+        << "ombrix-cli: levels: --min takes a whole number from 0, not 'x'\nTry 'ombrix-cli "
+           "levels --help'.\n";
 }
 
 void TestCli::badCommandLines() {

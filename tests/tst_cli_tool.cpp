@@ -8,6 +8,9 @@
 #include "test_database.h"
 #include "worked_example.h"
 
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -147,6 +150,72 @@ void addHistory(testing::TestDatabase& db) {
 const QString kLine1 = QStringLiteral("2 stamps totalling $1.35: 1 x $0.85, 1 x $0.50");
 const QString kLine2 = QStringLiteral("2 stamps totalling $1.00: 2 x $0.50");
 
+// What ombrix-cli prints on standard output under `locale` (LC_ALL and LANG).
+QString helpIn(const Cli& cli, const QStringList& args, const QString& locale) {
+    QProcess p;
+    QProcessEnvironment env = cli.environment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("LANG"), locale);
+    env.remove(QStringLiteral("LANGUAGE"));
+    p.setProcessEnvironment(env);
+    p.start(Cli::program(), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A form of the manual page's commands: the command's words in bold (init,
+// rates list), the rest of its synopsis, and its text after the synopsis.
+struct ManualForm {
+    QString words, synopsis;
+    QStringList text;
+};
+
+QString deroff(QString line) {
+    for (const char* font : {"\\fB", "\\fR", "\\fI", "\\&"})
+        line.remove(QLatin1String(font));
+    return line.replace(QStringLiteral("\\-"), QStringLiteral("-"))
+        .replace(QStringLiteral("\\e"), QStringLiteral("\\"));
+}
+
+// The forms of the page's section of commands, in their order.
+QList<ManualForm> manualForms(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList page = QString::fromUtf8(file.readAll()).split(u'\n');
+    QList<ManualForm> forms;
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        if (page[i] == u".TP" && i + 1 < page.size()) {
+            static const QRegularExpression tag(
+                QStringLiteral("^\\\\fBombrix\\\\-cli (.*?)\\\\fR ?(.*)$"));
+            const auto match = tag.match(page[++i]);
+            if (!match.hasMatch())
+                return {};
+            forms.append({deroff(match.captured(1)), deroff(match.captured(2)), {}});
+        } else if (page[i].startsWith(QStringLiteral(".SH")) && !forms.isEmpty()) {
+            break;
+        } else if (!forms.isEmpty() && !page[i].startsWith(u'.')) {
+            forms.last().text << deroff(page[i]);
+        }
+    }
+    return forms;
+}
+
+QStringList optionsIn(const QString& text) {
+    static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    QStringList found;
+    for (const auto& match : option.globalMatch(text))
+        found << match.captured(0);
+    found.sort();
+    found.removeDuplicates();
+    return found;
+}
+
+QString collapsed(const QString& text) {
+    return text.simplified();
+}
+
 } // namespace
 
 class TestCliTool : public QObject {
@@ -173,6 +242,11 @@ private slots:
     void terminalShowsControlCharacters();
     void helpNamesTheNewOptions_data();
     void helpNamesTheNewOptions();
+    void manualAgreesWithHelp_data();
+    void manualAgreesWithHelp();
+    void manualOptionsAreTaken();
+    void olderNamesAreTaken_data();
+    void olderNamesAreTaken();
 };
 
 void TestCliTool::initTestCase() {
@@ -633,13 +707,125 @@ void TestCliTool::helpNamesTheNewOptions() {
     QFile readme(QStringLiteral(OMBRIX_README));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
-    const qsizetype list = text.indexOf(QStringLiteral("ombrix-cli ") + command + u' ');
+    // The tool's summary of every command, in its own section of the manual.
+    const qsizetype summary = text.indexOf(QStringLiteral("## The command-line tool"));
+    QVERIFY(summary >= 0);
+    const qsizetype list = text.indexOf(QStringLiteral("ombrix-cli ") + command + u' ', summary);
     QVERIFY(list >= 0);
     for (const QString& option : options) {
         QVERIFY2(help.out.contains(option), qPrintable(help.out));
         QVERIFY2(text.mid(list, text.indexOf(u'\n', list) - list).contains(option),
                  qPrintable(command + u' ' + option));
     }
+}
+
+void TestCliTool::manualAgreesWithHelp_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English") << QStringLiteral(OMBRIX_CLI_MANUAL) << "C.UTF-8";
+    QTest::newRow("French") << QStringLiteral(OMBRIX_CLI_MANUAL_FR) << "fr_CA.UTF-8";
+}
+
+// The page the package installs, as the build made it, lists the commands of
+// --help in their order, and each with the options and the text of its own
+// COMMAND --help.
+void TestCliTool::manualAgreesWithHelp() {
+    QFETCH(QString, page);
+    QFETCH(QString, locale);
+    QTemporaryDir home;
+    const Cli cli(home.path());
+    const QList<ManualForm> forms = manualForms(page);
+    QVERIFY2(!forms.isEmpty(), qPrintable(page));
+    const QString usage = helpIn(cli, {QStringLiteral("--help")}, locale);
+    QVERIFY(!usage.isEmpty());
+    QStringList helpCommands, manualCommands;
+    static const QRegularExpression form(QStringLiteral("^  ([a-z][a-z-]*)( |$)"));
+    for (const QString& line : lines(usage))
+        if (const auto match = form.match(line); match.hasMatch())
+            helpCommands << match.captured(1);
+    helpCommands.removeDuplicates();
+    QMap<QString, QString> manualText;
+    for (const ManualForm& f : forms) {
+        const QString command = f.words.section(u' ', 0, 0);
+        manualCommands << command;
+        manualText[command] += f.synopsis + u'\n' + f.text.join(u'\n') + u'\n';
+    }
+    manualCommands.removeDuplicates();
+    QCOMPARE(manualCommands, helpCommands);
+    for (const QString& command : std::as_const(helpCommands)) {
+        const QString help = helpIn(cli, {command, QStringLiteral("--help")}, locale);
+        QVERIFY2(!help.isEmpty(), qPrintable(command));
+        QCOMPARE(optionsIn(manualText[command]), optionsIn(help));
+        // Every synopsis and every line of text, as the help has them.
+        for (const QString& line : lines(manualText[command]))
+            QVERIFY2(collapsed(help).contains(collapsed(line)),
+                     qPrintable(command + QStringLiteral(": ") + line));
+    }
+    for (const ManualForm& f : forms)
+        QVERIFY2(collapsed(usage).contains(collapsed(f.words + u' ' + f.synopsis)),
+                 qPrintable(f.words + u' ' + f.synopsis));
+}
+
+// Every option a synopsis of the page names, and every older name it lists,
+// is one its command takes.
+void TestCliTool::manualOptionsAreTaken() {
+    QTemporaryDir home;
+    const Cli cli(home.path());
+    const QList<ManualForm> forms = manualForms(QStringLiteral(OMBRIX_CLI_MANUAL));
+    QVERIFY(!forms.isEmpty());
+    for (const ManualForm& f : forms) {
+        const QStringList older = f.text.filter(QStringLiteral("older name"));
+        for (const QString& option : optionsIn(f.synopsis + u' ' + older.join(u' '))) {
+            const Run r = cli(f.words.split(u' ') + QStringList{option});
+            QVERIFY2(!r.err.contains(QStringLiteral("unknown option")),
+                     qPrintable(f.words + u' ' + option + QStringLiteral(": ") + r.err));
+        }
+    }
+}
+
+void TestCliTool::olderNamesAreTaken_data() {
+    QTest::addColumn<QStringList>("setUp");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("older");
+    const QStringList none, sample{"init", "--sample"};
+    QTest::newRow("init --sqlite, once --database")
+        << none << QStringList{"init", "--sqlite", "%HOME%/stock.sqlite", "--sample"}
+        << QStringList{"init", "--database", "%HOME%/stock.sqlite", "--sample"};
+    QTest::newRow("postage --country, once --from")
+        << sample << QStringList{"postage", "--country", "USA", "--to", "Canada", "--weight", "1oz"}
+        << QStringList{"postage", "--from", "USA", "--to", "Canada", "--weight", "1oz"};
+    QTest::newRow("postage --country with --from of another case")
+        << sample << QStringList{"postage", "--country", "USA",      "--from", "usa",
+                                 "--to",    "France",    "--weight", "20g"}
+        << QStringList{"postage", "--from", "USA", "--to", "France", "--weight", "20g"};
+    QTest::newRow("init --sqlite with --postgresql")
+        << none << QStringList{"init", "--sqlite", "x.sqlite", "--postgresql", "dbname=x"}
+        << QStringList{"init", "--database", "x.sqlite", "--postgresql", "dbname=x"};
+}
+
+// A script written with an option's older name does what the one of the
+// current name does, refusals included.
+void TestCliTool::olderNamesAreTaken() {
+    QFETCH(QStringList, setUp);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, older);
+    auto run = [&](QStringList command) {
+        QTemporaryDir home;
+        const Cli cli(home.path());
+        if (!setUp.isEmpty() && cli(setUp).exitCode != 0)
+            return Run{};
+        command.replaceInStrings(QStringLiteral("%HOME%"), home.path());
+        Run r = cli(command);
+        r.out.replace(home.path(), QStringLiteral("%HOME%"));
+        r.err.replace(home.path(), QStringLiteral("%HOME%"));
+        return r;
+    };
+    const Run current = run(args), old = run(older);
+    QVERIFY2(current.exitCode >= 0, qPrintable(current.err));
+    QCOMPARE(current.exitCode, old.exitCode);
+    QCOMPARE(current.out, old.out);
+    QCOMPARE(current.err, old.err);
+    QVERIFY(!(current.out + current.err).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliTool)

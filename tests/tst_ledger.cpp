@@ -503,7 +503,8 @@ void TestLedger::cliReportRefusals() {
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.out, QString());
     if (!message.isEmpty())
-        QCOMPARE(r.err, QStringLiteral("ombrix-cli: %1\nTry 'ombrix-cli --help'.\n").arg(message));
+        QCOMPARE(r.err,
+                 QStringLiteral("ombrix-cli: %1\nTry 'ombrix-cli report --help'.\n").arg(message));
 }
 
 void TestLedger::pdfPagesKeepRowsWhole() {

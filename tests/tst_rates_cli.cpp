@@ -770,7 +770,7 @@ void TestRatesCli::postage_data() {
         QTest::newRow(e + " a weight without its unit")
             << engine << letter("Canada", "30") << 2 << QStringList{}
             << "ombrix-cli: postage: --weight 30: \"30\" is not a weight such as 30 g or 1.5 oz\n"
-               "Try 'ombrix-cli --help'.\n";
+               "Try 'ombrix-cli postage --help'.\n";
     }
 }
 

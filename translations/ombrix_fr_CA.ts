@@ -1323,282 +1323,12 @@ base de données que nomme l’alias Household (« ombrix-cli init » crée les 
 </translation>
     </message>
     <message>
-        <source>Usage: ombrix-cli COMMAND [OPTIONS]
-
-Sets up and maintains the stamp database of the Ombrix stamp chooser and
-runs its postage search without the window.
-
-&apos;ombrix-cli COMMAND --help&apos; prints the usage of that command alone, and
-&apos;ombrix-cli --version&apos; the version of the tool.
-
-Commands:
-  init [--alias NAME] [--database FILE] [--sample] [--force | --if-missing]
-      Create a SQLite database with the table Stamps and define the alias
-      (default alias Household, default file in the user&apos;s data folder).
-      --sample fills in a small Canadian and US stock; --force replaces an
-      existing stamp database (never another file or another program&apos;s
-      database) and alias definition; --if-missing does
-      nothing when the alias is defined already (by the user or the system),
-      and names the database file again when only the alias is missing.
-  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]
-      Create the table Stamps in an existing PostgreSQL database and define
-      the alias. CONNINFO is libpq&apos;s: &quot;host=H port=P dbname=D user=U&quot;,
-      &quot;service=S&quot; or a postgresql:// URI, never with a password (libpq reads
-      that from ~/.pgpass, a service file or PGPASSWORD). --force replaces
-      the alias definition; a table Stamps that exists is never replaced.
-  alias NAME --sqlite FILE | --postgresql CONNINFO
-      Define or replace the alias NAME without creating anything.
-  import FILE.csv [--alias NAME] [--replace] [--dry-run]
-      Add the rows of a CSV file (header naming columns among Country,
-      Deductible, Denomination, OnHand, TheComment) in one transaction;
-      --replace deletes every existing row first. A Denomination of P (Canada)
-      or Forever, Global Forever, Postcard, Additional Ounce, Two Ounce, Three
-      Ounce (USA) is a rate stamp, worth the rate in force on the day it is
-      used. --dry-run shows what the import would change, and changes nothing.
-  export [--alias NAME] [FILE.csv [--force]]
-      Write the whole table as CSV, to the file or to standard output;
-      an existing file is replaced only with --force.
-  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]
-         [--on YYYY-MM-DD] [--suggest] [--numbered] AMOUNT
-      Run the postage search for AMOUNT dollars (0.01 to 100) on the
-      class given (default Canada, not deductible) and print its lines,
-      rate stamps at their value on the day (default today).
-      --stats adds to standard error how many times each statement ran, and
-      the rows and statements of the copy of the class the search ran on.
-      --suggest adds, when the stock pays only by overpaying or not at
-      all, a line with the fewest stamps of the class&apos;s kinds to buy that
-      with the stock on hand pay AMOUNT exactly, on one letter (at most 10
-      stamps).
-      --numbered puts before each combination listed its number, [1], [2]...,
-      as use --line N counts them.
-  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]
-         [--suggest] [--numbered] --to COUNTRY --weight WEIGHT [--oversize]
-         [--on YYYY-MM-DD]
-      The same for the postage of a letter posted in the class&apos;s country,
-      as postage gives it; its first line names the rates it used.
-  check [--alias NAME]
-      List what breaks the inventory&apos;s rules; exit code 1 when anything is found.
-  use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]
-      [--yes] [--dry-run] [--on YYYY-MM-DD] AMOUNT
-      Run the quiet search for AMOUNT as search does and take the stamps of
-      its selected line (the last), or of the N-th line listed (from 1), off
-      the stock in one transaction; exit code 1 when there is nothing to use
-      or a kind no longer has enough on hand (then nothing changes).
-      --note keeps the use&apos;s purpose or recipient with it.
-      At a terminal, --line N of a line worth more than AMOUNT asks first;
-      --yes takes it without asking. --dry-run shows what the use would
-      change, and changes nothing.
-  use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]
-      [--yes] [--dry-run] --to COUNTRY --weight WEIGHT [--oversize]
-      [--on YYYY-MM-DD]
-      The same for the postage of a letter, as search takes it.
-  undo [--alias NAME] [--dry-run]
-      Put back the stamps of the latest use not yet undone; --dry-run shows
-      what that would change, and changes nothing.
-  history [--alias NAME] [--year YEAR] [--country TEXT] [--deductible]
-          [--csv [FILE [--force]]]
-      One line per use, newest first: local date and time, class, amount,
-      the line, its note, and &quot;undone&quot; where it was undone; on a terminal
-      as a table whose columns line up. --year keeps the uses of a year, and
-      --country with --deductible those of a class (Canada when --country
-      is not given), as the History window&apos;s filters do. --csv writes them
-      as CSV, as the History window exports them, to standard output or to
-      FILE; an existing file is replaced only with --force.
-  report --year YEAR [--alias NAME] [--country TEXT] [--deductible]
-         [--csv FILE] [--months-csv FILE] [--pdf FILE] [--force]
-      The postage one class (default Canada, not deductible) used in the
-      year, by month, with each use listed and its face value: as text on
-      standard output, or in the files given: the uses as CSV (a line per
-      use, with its month), the months&apos; totals as CSV, and a printable
-      PDF; an existing file is replaced only with --force.
-  levels [--alias NAME] [--country TEXT] [--deductible]
-      List the class&apos;s kinds with their minimum and wanted counts.
-  levels [--alias NAME] [--country TEXT] [--deductible] DENOMINATION
-         --min N --wanted M | --clear
-      Set the minimum and the wanted count of the class&apos;s kind of
-      DENOMINATION (0.92, say, or a rate stamp&apos;s name such as P), or take
-      them away with --clear.
-  shopping-list [--alias NAME] [--country TEXT] [--deductible]
-      Each kind of the class below its minimum: how many to buy to reach
-      its wanted count and their face value, and how many weeks the kind
-      lasts at the pace of the class&apos;s uses of the last 90 days.
-  rates list [--alias NAME] [--country TEXT] [--on YYYY-MM-DD] [--sources]
-      The postage rates in force on the day (default today), of one posting
-      country (Canada or USA) or of both, as a table of service, band,
-      price and dates under the day the rates are known on (--sources adds
-      each row&apos;s source), then what the next known change does to the rate
-      stamps in stock.
-  rates import FILE [--alias NAME]
-      Add dated rate rows from a CSV file as rates export writes it, or
-      from the Canadian regulation&apos;s official consolidated XML; an open
-      row of the same band is closed on the day before the new one. A row
-      refused (by its line) leaves the rates as they were.
-  rates export [--alias NAME] [FILE.csv [--force]]
-      Write every rate row as CSV, to the file or to standard output.
-  postage --to COUNTRY --weight WEIGHT [--from Canada|USA] [--oversize]
-          [--single-stamp] [--nonmachinable] [--on YYYY-MM-DD] [--alias NAME]
-      The postage of a letter (an oversize one with --oversize) posted in
-      Canada (or the country of --from or --country) on the day (default
-      today) to Canada, USA or any other country, and the rates it takes
-      with their dates. WEIGHT has its unit: 45g, 30.1 g, 1.5oz.
-      A letter within Canada takes the booklet, coil or pane rate (the P
-      stamp&apos;s) unless --single-stamp asks for the single stamp&apos;s;
-      --nonmachinable adds the USA&apos;s surcharge. search and use take both.
-
-Exit codes: 0 success, 1 the work failed, 2 a wrong command line.
-</source>
-        <translation>Usage&#xa0;: ombrix-cli COMMANDE [OPTIONS]
-
-Crée et tient la base de données des timbres d’Ombrix, le choix des timbres,
-et fait sa recherche d’affranchissement sans la fenêtre.
-
-« ombrix-cli COMMANDE --help » affiche l’usage de cette seule commande, et
-« ombrix-cli --version » la version de l’outil.
-
-Commandes&#xa0;:
-  init [--alias NAME] [--database FILE] [--sample] [--force | --if-missing]
-      Crée une base de données SQLite avec la table Stamps et définit l’alias
-      (alias Household par défaut, fichier par défaut dans le dossier de
-      données de l’utilisateur). --sample y met un petit stock canadien et
-      américain; --force remplace une base de timbres existante (jamais un
-      autre fichier ni la base d’un autre programme) et la définition de
-      l’alias; --if-missing ne fait rien quand l’alias est déjà défini (par
-      l’utilisateur ou le système), et nomme de nouveau le fichier de la base
-      quand seul l’alias manque.
-  init --postgresql CONNINFO [--alias NAME] [--sample] [--force]
-      Crée la table Stamps dans une base PostgreSQL existante et définit
-      l’alias. CONNINFO est celle de libpq : « host=H port=P dbname=D user=U »,
-      « service=S » ou une URI postgresql://, jamais avec un mot de passe (libpq
-      le lit dans ~/.pgpass, un fichier de service ou PGPASSWORD). --force
-      remplace la définition de l’alias; une table Stamps existante n’est
-      jamais remplacée.
-  alias NAME --sqlite FILE | --postgresql CONNINFO
-      Définit ou remplace l’alias NAME sans rien créer.
-  import FILE.csv [--alias NAME] [--replace] [--dry-run]
-      Ajoute les rangées d’un fichier CSV (en-tête nommant des colonnes parmi
-      Country, Deductible, Denomination, OnHand, TheComment) en une seule
-      transaction; --replace supprime d’abord toutes les rangées existantes.
-      Une Denomination P (Canada) ou Forever, Global Forever, Postcard,
-      Additional Ounce, Two Ounce, Three Ounce (USA) est un timbre à tarif, qui
-      vaut le tarif en vigueur le jour de son utilisation. --dry-run montre ce
-      que l’importation changerait, et ne change rien.
-  export [--alias NAME] [FILE.csv [--force]]
-      Écrit toute la table en CSV, dans le fichier ou sur la sortie standard;
-      un fichier existant n’est remplacé qu’avec --force.
-  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]
-         [--on YYYY-MM-DD] [--suggest] [--numbered] AMOUNT
-      Fait la recherche d’affranchissement pour AMOUNT dollars (0,01 à 100)
-      dans la catégorie donnée (Canada, non déductible par défaut) et affiche
-      ses lignes, les timbres à tarif à leur valeur du jour (aujourd’hui par
-      défaut).
-      --stats ajoute sur la sortie d’erreur combien de fois chaque instruction
-      a été exécutée, et les rangées et instructions de la copie de la
-      catégorie sur laquelle la recherche a porté.
-      --suggest ajoute, quand le stock ne paie qu’en payant trop ou pas du
-      tout, une ligne avec le moins de timbres des sortes de la catégorie à
-      acheter qui, avec le stock en main, paient AMOUNT exactement, sur une
-      lettre (au plus 10 timbres).
-      --numbered met devant chaque combinaison affichée son numéro, [1], [2]...,
-      comme use --line N les compte.
-  search [--alias NAME] [--country TEXT] [--deductible] [--verbose] [--stats]
-         [--suggest] [--numbered] --to COUNTRY --weight WEIGHT [--oversize]
-         [--on YYYY-MM-DD]
-      La même chose pour l’affranchissement d’une lettre postée dans le pays
-      de la catégorie, tel que postage le donne; sa première ligne nomme les
-      tarifs utilisés.
-  check [--alias NAME]
-      Énumère ce qui enfreint les règles de l’inventaire; code de retour 1
-      quand quelque chose est trouvé.
-  use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]
-      [--yes] [--dry-run] [--on YYYY-MM-DD] AMOUNT
-      Fait la recherche silencieuse pour AMOUNT comme search et retire du
-      stock, en une seule transaction, les timbres de sa ligne choisie (la
-      dernière) ou de la N-ième ligne affichée (à partir de 1); code de retour
-      1 quand il n’y a rien à utiliser ou qu’une sorte n’a plus assez de
-      timbres en main (rien ne change alors).
-      --note garde avec l’utilisation son objet ou son destinataire.
-      Dans un terminal, --line N d’une ligne qui vaut plus que AMOUNT demande
-      d’abord; --yes la prend sans demander. --dry-run montre ce que
-      l’utilisation changerait, et ne change rien.
-  use [--alias NAME] [--country TEXT] [--deductible] [--line N] [--note TEXT]
-      [--yes] [--dry-run] --to COUNTRY --weight WEIGHT [--oversize]
-      [--on YYYY-MM-DD]
-      La même chose pour l’affranchissement d’une lettre, tel que search le
-      prend.
-  undo [--alias NAME] [--dry-run]
-      Remet les timbres de la dernière utilisation pas encore annulée;
-      --dry-run montre ce que cela changerait, et ne change rien.
-  history [--alias NAME] [--year YEAR] [--country TEXT] [--deductible]
-          [--csv [FILE [--force]]]
-      Une ligne par utilisation, la plus récente d’abord : date et heure
-      locales, catégorie, montant, la ligne, sa note et « annulée » si elle a
-      été annulée; dans un terminal, en tableau aux colonnes alignées. --year
-      garde les utilisations d’une année, et --country avec --deductible
-      celles d’une catégorie (Canada sans --country), comme les filtres de la
-      fenêtre Historique. --csv les écrit en CSV, comme la fenêtre Historique
-      les exporte, sur la sortie standard ou dans FILE; un fichier existant
-      n’est remplacé qu’avec --force.
-  report --year YEAR [--alias NAME] [--country TEXT] [--deductible]
-         [--csv FILE] [--months-csv FILE] [--pdf FILE] [--force]
-      L’affranchissement qu’une catégorie (Canada, non déductible par défaut)
-      a utilisé dans l’année, par mois, avec chaque utilisation et sa valeur
-      faciale : en texte sur la sortie standard, ou dans les fichiers donnés :
-      les utilisations en CSV (une ligne par utilisation, avec son mois), les
-      totaux des mois en CSV et un PDF imprimable; un fichier existant n’est
-      remplacé qu’avec --force.
-  levels [--alias NAME] [--country TEXT] [--deductible]
-      Énumère les sortes de la catégorie avec leur minimum et leur nombre
-      voulu.
-  levels [--alias NAME] [--country TEXT] [--deductible] DENOMINATION
-         --min N --wanted M | --clear
-      Fixe le minimum et le nombre voulu de la sorte de la catégorie de valeur
-      DENOMINATION (0.92, par exemple, ou le nom d’un timbre à tarif comme P),
-      ou les retire avec --clear.
-  shopping-list [--alias NAME] [--country TEXT] [--deductible]
-      Chaque sorte de la catégorie sous son minimum : combien en acheter pour
-      atteindre son nombre voulu et leur valeur faciale, et combien de
-      semaines la sorte dure au rythme des utilisations de la catégorie des
-      90 derniers jours.
-  rates list [--alias NAME] [--country TEXT] [--on YYYY-MM-DD] [--sources]
-      Les tarifs postaux en vigueur le jour (aujourd’hui par défaut), d’un
-      pays d’expédition (Canada ou USA) ou des deux, en tableau de service,
-      tranche, prix et dates sous le jour auquel les tarifs sont connus
-      (--sources ajoute la source de chaque rangée), puis ce que le prochain
-      changement connu fait aux timbres à tarif en stock.
-  rates import FILE [--alias NAME]
-      Ajoute des rangées de tarifs datées d’un fichier CSV tel que rates
-      export l’écrit, ou du XML officiel codifié du règlement canadien; une
-      rangée ouverte de la même tranche est fermée la veille de la nouvelle.
-      Une rangée refusée (par sa ligne) laisse les tarifs tels qu’ils étaient.
-  rates export [--alias NAME] [FILE.csv [--force]]
-      Écrit toutes les rangées de tarifs en CSV, dans le fichier ou sur la
-      sortie standard.
-  postage --to COUNTRY --weight WEIGHT [--from Canada|USA] [--oversize]
-          [--single-stamp] [--nonmachinable] [--on YYYY-MM-DD] [--alias NAME]
-      L’affranchissement d’une lettre (surdimensionnée avec --oversize)
-      postée au Canada (ou dans le pays de --from ou de --country) le jour
-      (aujourd’hui par défaut) à destination du Canada, des USA ou de tout
-      autre pays, et les tarifs qu’elle prend avec leurs dates. WEIGHT a son
-      unité : 45g, 30.1 g, 1.5oz.
-      Une lettre au Canada prend le tarif en carnet, rouleau ou feuillet
-      (celui du timbre PERMANENT) à moins que --single-stamp demande celui du
-      timbre à l’unité; --nonmachinable ajoute le supplément des USA. search
-      et use prennent les deux.
-
-Codes de retour&#xa0;: 0 réussite, 1 le travail a échoué, 2 une ligne de commande erronée.
-</translation>
-    </message>
-    <message>
         <source>Usage: ombrix-cli </source>
         <translation>Usage&#xa0;: ombrix-cli </translation>
     </message>
     <message>
         <source>   or: ombrix-cli </source>
         <translation>    ou&#xa0;: ombrix-cli </translation>
-    </message>
-    <message>
-        <source>Exit codes:</source>
-        <translation>Codes de retour&#xa0;:</translation>
     </message>
     <message>
         <source>%1: missing argument</source>
@@ -1993,6 +1723,276 @@ Try &apos;ombrix-cli --help&apos;.
         <translation>ombrix-cli&#xa0;: %1
 Essayez « ombrix-cli --help ».
 </translation>
+    </message>
+    <message>
+        <source>The postage one class (default Canada, not deductible) used in the
+year, by month, with each use listed and its face value: as text on
+standard output, or in the files given: the uses as CSV (a line per
+use, with its month), the months&apos; totals as CSV, and a printable
+PDF; an existing file is replaced only with --force.</source>
+        <translation>L’affranchissement qu’une catégorie (Canada, non déductible par défaut)
+a utilisé dans l’année, par mois, avec chaque utilisation et sa valeur
+faciale : en texte sur la sortie standard, ou dans les fichiers donnés :
+les utilisations en CSV (une ligne par utilisation, avec son mois), les
+totaux des mois en CSV et un PDF imprimable; un fichier existant n’est
+remplacé qu’avec --force.</translation>
+    </message>
+    <message>
+        <source>List the class&apos;s kinds with their minimum and wanted counts.</source>
+        <translation>Énumère les sortes de la catégorie avec leur minimum et leur nombre
+voulu.</translation>
+    </message>
+    <message>
+        <source>Set the minimum and the wanted count of the class&apos;s kind of
+DENOMINATION (0.92, say, or a rate stamp&apos;s name such as P), or take
+them away with --clear.</source>
+        <translation>Fixe le minimum et le nombre voulu de la sorte de la catégorie de valeur
+DENOMINATION (0.92, par exemple, ou le nom d’un timbre à tarif comme P),
+ou les retire avec --clear.</translation>
+    </message>
+    <message>
+        <source>Each kind of the class below its minimum: how many to buy to reach
+its wanted count and their face value, and how many weeks the kind
+lasts at the pace of the class&apos;s uses of the last 90 days.</source>
+        <translation>Chaque sorte de la catégorie sous son minimum : combien en acheter pour
+atteindre son nombre voulu et leur valeur faciale, et combien de
+semaines la sorte dure au rythme des utilisations de la catégorie des
+90 derniers jours.</translation>
+    </message>
+    <message>
+        <source>%1 is the older name of %2, still taken.</source>
+        <translation>%1 est l’ancien nom de %2, toujours accepté.</translation>
+    </message>
+    <message>
+        <source>Exit codes: 0 success, 1 the work failed, 2 a wrong command line.</source>
+        <translation>Codes de retour&#xa0;: 0 réussite, 1 le travail a échoué, 2 une ligne de commande erronée.</translation>
+    </message>
+    <message>
+        <source>%1: unknown option &apos;%2&apos;</source>
+        <translation>%1&#xa0;: option « %2 » inconnue</translation>
+    </message>
+    <message>
+        <source>Usage: ombrix-cli COMMAND [OPTIONS]
+
+Sets up and maintains the stamp database of the Ombrix stamp chooser and
+runs its postage search without the window.
+
+&apos;ombrix-cli COMMAND --help&apos; prints the usage of that command alone, and
+&apos;ombrix-cli --version&apos; the version of the tool.
+
+Commands:
+</source>
+        <translation>Usage&#xa0;: ombrix-cli COMMANDE [OPTIONS]
+
+Crée et tient la base de données des timbres d’Ombrix, le choix des timbres,
+et fait sa recherche d’affranchissement sans la fenêtre.
+
+« ombrix-cli COMMANDE --help » affiche l’usage de cette seule commande, et
+« ombrix-cli --version » la version de l’outil.
+
+Commandes&#xa0;:
+</translation>
+    </message>
+    <message>
+        <source>COMMANDS</source>
+        <translation>COMMANDES</translation>
+    </message>
+    <message>
+        <source>ombrix-cli: %1
+Try &apos;ombrix-cli %2 --help&apos;.
+</source>
+        <translation>ombrix-cli&#xa0;: %1
+Essayez « ombrix-cli %2 --help ».
+</translation>
+    </message>
+    <message>
+        <source>The postage rates in force on the day (default today), of one posting
+country (Canada or USA) or of both, as a table of service, band,
+price and dates under the day the rates are known on (--sources adds
+each row&apos;s source), then what the next known change does to the rate
+stamps in stock.</source>
+        <translation>Les tarifs postaux en vigueur le jour (aujourd’hui par défaut), d’un
+pays d’expédition (Canada ou USA) ou des deux, en tableau de service,
+tranche, prix et dates sous le jour auquel les tarifs sont connus
+(--sources ajoute la source de chaque rangée), puis ce que le prochain
+changement connu fait aux timbres à tarif en stock.</translation>
+    </message>
+    <message>
+        <source>Add dated rate rows from a CSV file as rates export writes it, or
+from the Canadian regulation&apos;s official consolidated XML; an open
+row of the same band is closed on the day before the new one. A row
+refused (by its line) leaves the rates as they were.</source>
+        <translation>Ajoute des rangées de tarifs datées d’un fichier CSV tel que rates
+export l’écrit, ou du XML officiel codifié du règlement canadien; une
+rangée ouverte de la même tranche est fermée la veille de la nouvelle.
+Une rangée refusée (par sa ligne) laisse les tarifs tels qu’ils étaient.</translation>
+    </message>
+    <message>
+        <source>Write every rate row as CSV, to the file or to standard output.</source>
+        <translation>Écrit toutes les rangées de tarifs en CSV, dans le fichier ou sur la
+sortie standard.</translation>
+    </message>
+    <message>
+        <source>The postage of a letter (an oversize one with --oversize) posted in
+Canada (or the country of --from or --country) on the day (default
+today) to Canada, USA or any other country, and the rates it takes
+with their dates. WEIGHT has its unit: 45g, 30.1 g, 1.5oz.
+A letter within Canada takes the booklet, coil or pane rate (the P
+stamp&apos;s) unless --single-stamp asks for the single stamp&apos;s;
+--nonmachinable adds the USA&apos;s surcharge. search and use take both.</source>
+        <translation>L’affranchissement d’une lettre (surdimensionnée avec --oversize)
+postée au Canada (ou dans le pays de --from ou de --country) le jour
+(aujourd’hui par défaut) à destination du Canada, des USA ou de tout
+autre pays, et les tarifs qu’elle prend avec leurs dates. WEIGHT a son
+unité : 45g, 30.1 g, 1.5oz.
+Une lettre au Canada prend le tarif en carnet, rouleau ou feuillet
+(celui du timbre PERMANENT) à moins que --single-stamp demande celui du
+timbre à l’unité; --nonmachinable ajoute le supplément des USA. search
+et use prennent les deux.</translation>
+    </message>
+    <message>
+        <source>Run the postage search for AMOUNT dollars (0.01 to 100) on the
+class given (default Canada, not deductible) and print its lines,
+rate stamps at their value on the day (default today).
+--stats adds to standard error how many times each statement ran, and
+the rows and statements of the copy of the class the search ran on.
+--suggest adds, when the stock pays only by overpaying or not at
+all, a line with the fewest stamps of the class&apos;s kinds to buy that
+with the stock on hand pay AMOUNT exactly, on one letter (at most 10
+stamps).
+--numbered puts before each combination listed its number, [1], [2]...,
+as use --line N counts them.</source>
+        <translation>Fait la recherche d’affranchissement pour AMOUNT dollars (0,01 à 100)
+dans la catégorie donnée (Canada, non déductible par défaut) et affiche
+ses lignes, les timbres à tarif à leur valeur du jour (aujourd’hui par
+défaut).
+--stats ajoute sur la sortie d’erreur combien de fois chaque instruction
+a été exécutée, et les rangées et instructions de la copie de la
+catégorie sur laquelle la recherche a porté.
+--suggest ajoute, quand le stock ne paie qu’en payant trop ou pas du
+tout, une ligne avec le moins de timbres des sortes de la catégorie à
+acheter qui, avec le stock en main, paient AMOUNT exactement, sur une
+lettre (au plus 10 timbres).
+--numbered met devant chaque combinaison affichée son numéro, [1], [2]...,
+comme use --line N les compte.</translation>
+    </message>
+    <message>
+        <source>The same for the postage of a letter posted in the class&apos;s country,
+as postage gives it; its first line names the rates it used.</source>
+        <translation>La même chose pour l’affranchissement d’une lettre postée dans le pays
+de la catégorie, tel que postage le donne; sa première ligne nomme les
+tarifs utilisés.</translation>
+    </message>
+    <message>
+        <source>Run the quiet search for AMOUNT as search does and take the stamps of
+its selected line (the last), or of the N-th line listed (from 1), off
+the stock in one transaction; exit code 1 when there is nothing to use
+or a kind no longer has enough on hand (then nothing changes).
+--note keeps the use&apos;s purpose or recipient with it.
+At a terminal, --line N of a line worth more than AMOUNT asks first;
+--yes takes it without asking. --dry-run shows what the use would
+change, and changes nothing.</source>
+        <translation>Fait la recherche silencieuse pour AMOUNT comme search et retire du
+stock, en une seule transaction, les timbres de sa ligne choisie (la
+dernière) ou de la N-ième ligne affichée (à partir de 1); code de retour
+1 quand il n’y a rien à utiliser ou qu’une sorte n’a plus assez de
+timbres en main (rien ne change alors).
+--note garde avec l’utilisation son objet ou son destinataire.
+Dans un terminal, --line N d’une ligne qui vaut plus que AMOUNT demande
+d’abord; --yes la prend sans demander. --dry-run montre ce que
+l’utilisation changerait, et ne change rien.</translation>
+    </message>
+    <message>
+        <source>The same for the postage of a letter, as search takes it.</source>
+        <translation>La même chose pour l’affranchissement d’une lettre, tel que search le
+prend.</translation>
+    </message>
+    <message>
+        <source>Put back the stamps of the latest use not yet undone; --dry-run shows
+what that would change, and changes nothing.</source>
+        <translation>Remet les timbres de la dernière utilisation pas encore annulée;
+--dry-run montre ce que cela changerait, et ne change rien.</translation>
+    </message>
+    <message>
+        <source>One line per use, newest first: local date and time, class, amount,
+the line, its note, and &quot;undone&quot; where it was undone; on a terminal
+as a table whose columns line up. --year keeps the uses of a year, and
+--country with --deductible those of a class (Canada when --country
+is not given), as the History window&apos;s filters do. --csv writes them
+as CSV, as the History window exports them, to standard output or to
+FILE; an existing file is replaced only with --force.</source>
+        <translation>Une ligne par utilisation, la plus récente d’abord : date et heure
+locales, catégorie, montant, la ligne, sa note et « annulée » si elle a
+été annulée; dans un terminal, en tableau aux colonnes alignées. --year
+garde les utilisations d’une année, et --country avec --deductible
+celles d’une catégorie (Canada sans --country), comme les filtres de la
+fenêtre Historique. --csv les écrit en CSV, comme la fenêtre Historique
+les exporte, sur la sortie standard ou dans FILE; un fichier existant
+n’est remplacé qu’avec --force.</translation>
+    </message>
+    <message>
+        <source>init: --sqlite (or --database) names a SQLite file; it does not go with --postgresql</source>
+        <translation>init&#xa0;: --sqlite (ou --database) nomme un fichier SQLite; il ne va pas avec --postgresql</translation>
+    </message>
+    <message>
+        <source>Create a SQLite database with the table Stamps and define the alias
+(default alias Household, default file in the user&apos;s data folder).
+--sample fills in a small Canadian and US stock; --force replaces an
+existing stamp database (never another file or another program&apos;s
+database) and alias definition; --if-missing does
+nothing when the alias is defined already (by the user or the system),
+and names the database file again when only the alias is missing.</source>
+        <translation>Crée une base de données SQLite avec la table Stamps et définit l’alias
+(alias Household par défaut, fichier par défaut dans le dossier de
+données de l’utilisateur). --sample y met un petit stock canadien et
+américain; --force remplace une base de timbres existante (jamais un
+autre fichier ni la base d’un autre programme) et la définition de
+l’alias; --if-missing ne fait rien quand l’alias est déjà défini (par
+l’utilisateur ou le système), et nomme de nouveau le fichier de la base
+quand seul l’alias manque.</translation>
+    </message>
+    <message>
+        <source>Create the table Stamps in an existing PostgreSQL database and define
+the alias. CONNINFO is libpq&apos;s: &quot;host=H port=P dbname=D user=U&quot;,
+&quot;service=S&quot; or a postgresql:// URI, never with a password (libpq reads
+that from ~/.pgpass, a service file or PGPASSWORD). --force replaces
+the alias definition; a table Stamps that exists is never replaced.</source>
+        <translation>Crée la table Stamps dans une base PostgreSQL existante et définit
+l’alias. CONNINFO est celle de libpq : « host=H port=P dbname=D user=U »,
+« service=S » ou une URI postgresql://, jamais avec un mot de passe (libpq
+le lit dans ~/.pgpass, un fichier de service ou PGPASSWORD). --force
+remplace la définition de l’alias; une table Stamps existante n’est
+jamais remplacée.</translation>
+    </message>
+    <message>
+        <source>Define or replace the alias NAME without creating anything.</source>
+        <translation>Définit ou remplace l’alias NAME sans rien créer.</translation>
+    </message>
+    <message>
+        <source>Add the rows of a CSV file (header naming columns among Country,
+Deductible, Denomination, OnHand, TheComment) in one transaction;
+--replace deletes every existing row first. A Denomination of P (Canada)
+or Forever, Global Forever, Postcard, Additional Ounce, Two Ounce, Three
+Ounce (USA) is a rate stamp, worth the rate in force on the day it is
+used. --dry-run shows what the import would change, and changes nothing.</source>
+        <translation>Ajoute les rangées d’un fichier CSV (en-tête nommant des colonnes parmi
+Country, Deductible, Denomination, OnHand, TheComment) en une seule
+transaction; --replace supprime d’abord toutes les rangées existantes.
+Une Denomination P (Canada) ou Forever, Global Forever, Postcard,
+Additional Ounce, Two Ounce, Three Ounce (USA) est un timbre à tarif, qui
+vaut le tarif en vigueur le jour de son utilisation. --dry-run montre ce
+que l’importation changerait, et ne change rien.</translation>
+    </message>
+    <message>
+        <source>Write the whole table as CSV, to the file or to standard output;
+an existing file is replaced only with --force.</source>
+        <translation>Écrit toute la table en CSV, dans le fichier ou sur la sortie standard;
+un fichier existant n’est remplacé qu’avec --force.</translation>
+    </message>
+    <message>
+        <source>List what breaks the inventory&apos;s rules; exit code 1 when anything is found.</source>
+        <translation>Énumère ce qui enfreint les règles de l’inventaire; code de retour 1
+quand quelque chose est trouvé.</translation>
     </message>
 </context>
 <context>
