@@ -60,6 +60,8 @@ private slots:
     void countPhrase();
     void toolSearch_data();
     void toolSearch();
+    void toolLetter_data();
+    void toolLetter();
     void programHelp_data();
     void programHelp();
     void everyTextIsTranslated();
@@ -239,6 +241,65 @@ void TestTranslation::toolSearch() {
     QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString());
     QCOMPARE(tool.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), output);
+}
+
+void TestTranslation::toolLetter_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("letter");
+    QTest::addColumn<QString>("firstLine");
+    const QStringList canada{QStringLiteral("--to"),     QStringLiteral("Canada"),
+                             QStringLiteral("--weight"), QStringLiteral("45g"),
+                             QStringLiteral("--on"),     QStringLiteral("2025-06-01")};
+    const QStringList usa{QStringLiteral("--from"),   QStringLiteral("USA"),
+                          QStringLiteral("--to"),     QStringLiteral("USA"),
+                          QStringLiteral("--weight"), QStringLiteral("1.5oz"),
+                          QStringLiteral("--on"),     QStringLiteral("2025-08-01")};
+    const QString englishCanada =
+        QStringLiteral("Postage 1.75 for a letter of 45 g from Canada to Canada on 2025-06-01");
+    const QString englishUsa =
+        QStringLiteral("Postage 1.07 for a letter of 1.5 oz from USA to USA on 2025-08-01");
+    // Each country by its name after a colon: no article to agree with it.
+    const auto french = [](const QString& price, const QString& weight, const QString& from,
+                           const QString& to, const QString& on) {
+        return QStringLiteral("Affranchissement de %1").arg(price) + nbsp +
+               QStringLiteral("$ pour une lettre de %1, origine").arg(weight) + nbsp +
+               QStringLiteral(": %1, destination").arg(from) + nbsp +
+               QStringLiteral(": %1, le %2").arg(to, on);
+    };
+    QTest::newRow("C, Canada") << "C" << canada << englishCanada;
+    QTest::newRow("C, USA") << "C" << usa << englishUsa;
+    QTest::newRow("en_CA, Canada") << "en_CA.UTF-8" << canada << englishCanada;
+    QTest::newRow("en_CA, USA") << "en_CA.UTF-8" << usa << englishUsa;
+    const QString frenchCanada =
+        french(QStringLiteral("1,75"), QStringLiteral("45 g"), QStringLiteral("Canada"),
+               QStringLiteral("Canada"), QStringLiteral("2025-06-01"));
+    const QString frenchUsa =
+        french(QStringLiteral("1,07"), QStringLiteral("1,5 oz"), QStringLiteral("USA"),
+               QStringLiteral("USA"), QStringLiteral("2025-08-01"));
+    QTest::newRow("fr_CA, Canada") << "fr_CA.UTF-8" << canada << frenchCanada;
+    QTest::newRow("fr_CA, USA") << "fr_CA.UTF-8" << usa << frenchUsa;
+    QTest::newRow("fr_FR, Canada") << "fr_FR.UTF-8" << canada << frenchCanada;
+    QTest::newRow("fr_FR, USA") << "fr_FR.UTF-8" << usa << frenchUsa;
+    // A region without a translation keeps the English line as it was.
+    QTest::newRow("de_DE, USA") << "de_DE.UTF-8" << usa
+                                << QStringLiteral("Postage 1,07 for a letter of 1.5 oz from USA "
+                                                  "to USA on 2025-08-01");
+}
+
+// The letter's postage as the tool prints it in a terminal of that locale:
+// the price as the language writes money, the weight with its digits.
+void TestTranslation::toolLetter() {
+    QFETCH(QString, lang);
+    QFETCH(QStringList, letter);
+    QFETCH(QString, firstLine);
+    testing::TestDatabase db;
+    QProcess tool;
+    tool.setProcessEnvironment(userEnvironment(lang));
+    tool.start(qEnvironmentVariable("OMBRIX_CLI"), QStringList{QStringLiteral("postage")} + letter);
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString());
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).section(u'\n', 0, 0), firstLine);
 }
 
 void TestTranslation::programHelp_data() {

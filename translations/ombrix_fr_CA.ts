@@ -1483,7 +1483,7 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6, by %7
 </source>
-        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6, par %7
+        <translation>Affranchissement de %1 pour %2 de %3, origine&#xa0;: %4, destination&#xa0;: %5, le %6, par %7
 </translation>
     </message>
     <message>
@@ -1667,7 +1667,7 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6
 </source>
-        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6
+        <translation>Affranchissement de %1 pour %2 de %3, origine&#xa0;: %4, destination&#xa0;: %5, le %6
 </translation>
     </message>
     <message>
@@ -1993,6 +1993,36 @@ un fichier existant n’est remplacé qu’avec --force.</translation>
         <source>List what breaks the inventory&apos;s rules; exit code 1 when anything is found.</source>
         <translation>Énumère ce qui enfreint les règles de l’inventaire; code de retour 1
 quand quelque chose est trouvé.</translation>
+    </message>
+    <message>
+        <source>statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 qGetTotalsUsed=%4 qGetSolution=%5 qGetClassStock=%6
+</source>
+        <translation>instructions&#xa0;: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 qGetTotalsUsed=%4 qGetSolution=%5 qGetClassStock=%6
+</translation>
+    </message>
+    <message>
+        <source>copy: %1 rows of the class, made by %2 statements not counted above
+</source>
+        <translation>copie&#xa0;: %1 rangées de la catégorie, faites par %2 instructions non comptées ci-dessus
+</translation>
+    </message>
+    <message>
+        <source>bound: %1, %2 bytes of tables
+</source>
+        <translation>borne&#xa0;: %1, %2 octets de tables
+</translation>
+    </message>
+    <message>
+        <source>exact sums</source>
+        <translation>sommes exactes</translation>
+    </message>
+    <message>
+        <source>reach</source>
+        <translation>portée</translation>
+    </message>
+    <message>
+        <source>the database already has a table Stamps, which init never replaces; &apos;ombrix-cli alias %1 --postgresql CONNINFO&apos; names it as it is</source>
+        <translation>la base de données a déjà une table Stamps, que init ne remplace jamais; « ombrix-cli alias %1 --postgresql CONNINFO » la nomme telle qu’elle est</translation>
     </message>
 </context>
 <context>

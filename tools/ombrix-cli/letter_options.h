@@ -38,6 +38,10 @@ chooser::rates::Postage letterPostage(platform::Connection& connection,
                                       const chooser::rates::Letter& letter,
                                       bool upgradeToStderr = false);
 
+// The letter's postage in the words of `source` (a translatable line whose
+// %1 to %6 take the price, the item, the weight, the countries and the day).
+QString postageLine(const char* source, const chooser::rates::Letter& letter,
+                    const chooser::rates::Postage& postage);
 // The letter and the rates its postage took, on one line.
 QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::Postage& postage,
                    const QString& age);
