@@ -7,8 +7,9 @@
 #                     server, an X server with a window manager and a way to
 #                     type into it as a keyboard does (xdotool), and the tools
 #                     that check the package, its desktop entry and metadata,
-#                     the sources' formatting, the text of a report's PDF,
-#                     and the locales the tests speak (French, English)
+#                     the sources' formatting and the order of their folders
+#                     (python3), the text of a report's PDF, and the locales
+#                     the tests speak (French, English)
 #
 # As root it installs with apt-get; otherwise it prints the one line to run
 # with sudo and stops.
@@ -28,7 +29,7 @@ TEST=(
   postgresql
   xvfb openbox x11-utils xdotool
   lintian desktop-file-utils appstream
-  clang-format git
+  clang-format git python3
   poppler-utils
   locales-all
 )

@@ -7,7 +7,7 @@
 #include "query.h"
 #include "rate_kinds.h"
 #include "schema.h"
-#include "stamp_use.h"
+#include "stamp_class.h"
 #include "transaction.h"
 
 #include <QCoreApplication>

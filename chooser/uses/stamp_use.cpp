@@ -413,12 +413,6 @@ QString useQuestion(const StampUse& use) {
              line.mid(totalling));
 }
 
-QString className(const QString& country, bool deductible) {
-    return QCoreApplication::translate("StampUse", "%1, %2")
-        .arg(country, deductible ? QStringLiteral("deductible")
-                                 : QCoreApplication::translate("StampUse", "not deductible"));
-}
-
 StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
     if (request.Kinds.empty())
         throw Error(

@@ -18,10 +18,11 @@
 // has changed nothing.
 #pragma once
 
+#include "combination.h"
 #include "connection.h"
 #include "currency.h"
 #include "query.h"
-#include "search_host.h"
+#include "stamp_class.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -141,8 +142,6 @@ void restoreKind(platform::Connection& connection, const StampKind& kind);
 // $1.00: 2 x $0.50?", the class named in the line's count phrase.
 QString useQuestion(const StampUse& use);
 
-// "Canada, not deductible".
-QString className(const QString& country, bool deductible);
 // One line of the history: local date and time, class, amount, the line, and
 // the note where it has one, and "undone" where it was undone.
 QString historyLine(const StampUse& use);

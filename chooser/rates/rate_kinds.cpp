@@ -7,7 +7,7 @@
 #include "query.h"
 #include "rate_store.h"
 #include "schema.h"
-#include "stamp_use.h"
+#include "stamp_class.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -4,6 +4,7 @@
 // tests and the benchmarks implement it in memory (HeadlessHost).
 #pragma once
 
+#include "combination.h"
 #include "currency.h"
 
 #include <QDate>
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace chooser {
-
-// The kinds of one result line, as the line lists them: (Denomination, NUsed).
-using Combination = std::vector<std::pair<platform::Currency, std::int32_t>>;
 
 class SearchHost {
 public:
