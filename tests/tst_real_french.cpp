@@ -300,9 +300,16 @@ void TestRealFrench::textsFit() {
 void TestRealFrench::letterDialogFits_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("weight");
-    QTest::newRow("en_CA") << "en_CA" << 20.0;
-    QTest::newRow("fr_CA, a price") << "fr_CA" << 20.0;
-    QTest::newRow("fr_CA, no rate") << "fr_CA" << 900.0;
+    QTest::addColumn<QString>("postage"); // its first line, the day left out
+    const QString nbsp = QStringLiteral("\u00A0");
+    QTest::newRow("en_CA") << "en_CA" << 20.5
+                           << "Postage 0.99 for a letter of 20.5 g from Canada to Canada on ";
+    QTest::newRow("fr_CA, a price")
+        << "fr_CA" << 20.5
+        << QStringLiteral("Affranchissement de 0,99") + nbsp +
+               QStringLiteral("$ pour une lettre de 20,5 g, origine") + nbsp +
+               QStringLiteral(": Canada, destination") + nbsp + QStringLiteral(": Canada, le ");
+    QTest::newRow("fr_CA, no rate") << "fr_CA" << 900.0 << QString();
 }
 
 // The letter dialog lays itself out: in French its texts take the room they
@@ -310,16 +317,18 @@ void TestRealFrench::letterDialogFits_data() {
 void TestRealFrench::letterDialogFits() {
     QFETCH(QString, locale);
     QFETCH(double, weight);
+    QFETCH(QString, postage);
     Fixture f(locale);
     QVERIFY(f.open());
     QStringList faults;
-    QString title;
+    QString title, shownPostage;
     const auto done = testing::onLetterDialog(
         [&](chooser::LetterDialog& d) {
             d.spinWeight->setValue(weight);
             QTest::qWait(300);
             QApplication::processEvents();
             title = d.windowTitle();
+            shownPostage = d.lblPostage->text().section(u'\n', 0, 0);
             for (QWidget* w : d.findChildren<QWidget*>())
                 if (w->isVisibleTo(&d) && w->parentWidget() != nullptr &&
                     (w->parentWidget() == &d || w->parentWidget() == d.buttons))
@@ -331,6 +340,9 @@ void TestRealFrench::letterDialogFits() {
     QTest::mouseClick(f.fm->btnLetter, Qt::LeftButton);
     QTRY_VERIFY2(*done, "the letter dialog opened and had the keyboard");
     QCOMPARE(title, locale.startsWith(u"fr") ? QStringLiteral("Lettre") : QStringLiteral("Letter"));
+    // The price as the language writes money, the weight with its digits.
+    if (!postage.isEmpty())
+        QCOMPARE(shownPostage, postage + QDate::currentDate().toString(Qt::ISODate));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 

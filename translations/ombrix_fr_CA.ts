@@ -205,6 +205,14 @@ Licence&#xa0;: %2
         <source>%1: &apos;%2&apos; is no rate stamp of %3</source>
         <translation>%1&#xa0;: « %2 » n’est pas un timbre à tarif de %3</translation>
     </message>
+    <message>
+        <source>OnHand %1 is not a whole number from -2147483648 to 2147483647</source>
+        <translation>OnHand %1 n’est pas un nombre entier de -2147483648 à 2147483647</translation>
+    </message>
+    <message>
+        <source>%1 cells where the header has %2</source>
+        <translation>%1 cellules là où l’en-tête en a %2</translation>
+    </message>
 </context>
 <context>
     <name>Ledger</name>
@@ -473,6 +481,142 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <source>no rate is known for the %1 stamp of %2 on %3</source>
         <translation>aucun tarif n’est connu pour le timbre %1 de %2 le %3</translation>
     </message>
+    <message>
+        <source>from %1</source>
+        <translation>du %1</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>du %1 au %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 up to %3</source>
+        <translation>%1 %2 jusqu’à %3</translation>
+    </message>
+    <message>
+        <source>line %1: </source>
+        <translation>ligne %1&#xa0;: </translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a weight such as 30 g or 1.5 oz</source>
+        <translation>« %1 » n’est pas un poids comme 30 g ou 1.5 oz</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is heavier than any letter</source>
+        <translation>« %1 » est plus lourd que toute lettre</translation>
+    </message>
+    <message>
+        <source>the row has no in-force date</source>
+        <translation>la rangée n’a pas de date d’entrée en vigueur</translation>
+    </message>
+    <message>
+        <source>in force until %1, before it comes into force on %2</source>
+        <translation>en vigueur jusqu’au %1, avant son entrée en vigueur le %2</translation>
+    </message>
+    <message>
+        <source>the band must be heavier than 0</source>
+        <translation>la tranche de poids doit dépasser 0</translation>
+    </message>
+    <message>
+        <source>the step must be heavier than 0</source>
+        <translation>le palier doit dépasser 0</translation>
+    </message>
+    <message>
+        <source>the price must be more than 0</source>
+        <translation>le prix doit dépasser 0</translation>
+    </message>
+    <message>
+        <source>the row names no source</source>
+        <translation>la rangée ne nomme aucune source</translation>
+    </message>
+    <message>
+        <source>%1 %2 overlaps %3 (%4): both are in force on %5</source>
+        <translation>%1 %2 chevauche %3 (%4)&#xa0;: les deux sont en vigueur le %5</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>la ligne %1</translation>
+    </message>
+    <message>
+        <source>the stored row</source>
+        <translation>la rangée conservée</translation>
+    </message>
+    <message>
+        <source>the header must be &quot;%1&quot;</source>
+        <translation>l’en-tête doit être « %1 »</translation>
+    </message>
+    <message>
+        <source>a quoted field is not closed</source>
+        <translation>un champ entre guillemets n’est pas fermé</translation>
+    </message>
+    <message>
+        <source>8 fields expected, found %1</source>
+        <translation>8 champs attendus, %1 trouvés</translation>
+    </message>
+    <message>
+        <source>unknown service &quot;%1&quot; (one of %2)</source>
+        <translation>service inconnu « %1 » (l’un de %2)</translation>
+    </message>
+    <message>
+        <source>band: %1</source>
+        <translation>tranche&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>step: %1</source>
+        <translation>palier&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the price &quot;%1&quot; has more than four decimals</source>
+        <translation>le prix « %1 » a plus de quatre décimales</translation>
+    </message>
+    <message>
+        <source>the price &quot;%1&quot;: %2</source>
+        <translation>le prix « %1 »&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a date as YYYY-MM-DD</source>
+        <translation>« %1 » n’est pas une date AAAA-MM-JJ</translation>
+    </message>
+    <message>
+        <source>the file has no header line &quot;%1&quot;</source>
+        <translation>le fichier n’a pas de ligne d’en-tête « %1 »</translation>
+    </message>
+    <message>
+        <source>schedule row %1: </source>
+        <translation>rangée %1 de l’annexe&#xa0;: </translation>
+    </message>
+    <message>
+        <source>a price outside items 1 and 2</source>
+        <translation>un prix hors des articles 1 et 2</translation>
+    </message>
+    <message>
+        <source>a price outside item 1</source>
+        <translation>un prix hors de l’article 1</translation>
+    </message>
+    <message>
+        <source>a price without a weight band</source>
+        <translation>un prix sans tranche de poids</translation>
+    </message>
+    <message>
+        <source>a price without an in-force date</source>
+        <translation>un prix sans date d’entrée en vigueur</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>ligne %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>the file is neither the Letter Mail Regulations (SOR/88-430) nor the International Letter-post Items Regulations (SOR/83-807) in their official XML</source>
+        <translation>le fichier n’est ni le Règlement sur les envois poste-lettres (DORS/88-430) ni le Règlement sur les envois poste-lettres du régime international (DORS/83-807) dans leur XML officiel</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a schedule this reader knows (SOR/88-430, SOR/83-807)</source>
+        <translation>« %1 » n’est pas une annexe que ce lecteur connaît (DORS/88-430, DORS/83-807)</translation>
+    </message>
+    <message>
+        <source>no priced row in the schedule</source>
+        <translation>aucune rangée de prix dans l’annexe</translation>
+    </message>
 </context>
 <context>
     <name>RateKinds</name>
@@ -503,6 +647,14 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>less</source>
         <translation>de moins</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no rate stamp of %2 (those are %3)</source>
+        <translation>« %1 » n’est pas un timbre à tarif de %2 (ce sont&#xa0;: %3)</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
     </message>
 </context>
 <context>
@@ -538,6 +690,14 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of rows citing the operator&apos;s price list</source>
         <translation>; un changement plus récent peut être en vigueur&#xa0;: une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import de rangées qui citent la liste de prix de l’exploitant</translation>
+    </message>
+    <message>
+        <source>PostageRates row %1: unknown service &apos;%2&apos; or unit &apos;%3&apos;</source>
+        <translation>PostageRates, rangée %1&#xa0;: service « %2 » ou unité « %3 » inconnus</translation>
+    </message>
+    <message>
+        <source>%1 from %2</source>
+        <translation>%1 à partir du %2</translation>
     </message>
 </context>
 <context>
@@ -601,6 +761,14 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>No stamps of this class were used in %1.</source>
         <translation>Aucun timbre de cette catégorie n’a été utilisé en %1.</translation>
+    </message>
+    <message>
+        <source>cannot lay out the report&apos;s pages</source>
+        <translation>impossible de mettre en page le rapport</translation>
+    </message>
+    <message>
+        <source>cannot start a page of the report</source>
+        <translation>impossible de commencer une page du rapport</translation>
     </message>
 </context>
 <context>
@@ -779,12 +947,20 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <source>minimum %1, wanted %2</source>
         <translation>minimum %1, voulu %2</translation>
     </message>
+    <message>
+        <source>A level is a count from 0: the minimum is %1 and the wanted count %2</source>
+        <translation>Un niveau est un nombre à partir de 0&#xa0;: le minimum est %1 et le nombre voulu %2</translation>
+    </message>
 </context>
 <context>
     <name>UseConfirmation</name>
     <message>
         <source>&amp;Note (purpose or recipient), if any:</source>
         <translation>&amp;Note (objet ou destinataire), s’il y a lieu&#xa0;:</translation>
+    </message>
+    <message>
+        <source>note</source>
+        <translation>note</translation>
     </message>
 </context>
 <context>
@@ -810,15 +986,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6</source>
-        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6</translation>
-    </message>
-    <message>
-        <source>an oversize letter</source>
-        <translation>un envoi surdimensionné</translation>
-    </message>
-    <message>
-        <source>a letter</source>
-        <translation>une lettre</translation>
+        <translation>Affranchissement de %1 pour %2 de %3, origine&#xa0;: %4, destination&#xa0;: %5, le %6</translation>
     </message>
     <message>
         <source>Note: %1</source>
@@ -1485,14 +1653,6 @@ L’alias %3 la nomme maintenant (%4).
 </source>
         <translation>Affranchissement de %1 pour %2 de %3, origine&#xa0;: %4, destination&#xa0;: %5, le %6, par %7
 </translation>
-    </message>
-    <message>
-        <source>an oversize letter</source>
-        <translation>un envoi surdimensionné</translation>
-    </message>
-    <message>
-        <source>a letter</source>
-        <translation>une lettre</translation>
     </message>
     <message>
         <source> and </source>

@@ -109,17 +109,10 @@ chooser::rates::Postage letterPostage(platform::Connection& connection,
 
 QString postageLine(const char* source, const chooser::rates::Letter& letter,
                     const chooser::rates::Postage& postage) {
-    // English keeps the bare figures its lines have always shown.
-    const bool translated = platform::isTranslated("ombrix-cli", source);
-    const QString price = postage.price.toString(2);
-    return QCoreApplication::translate("ombrix-cli", source)
-        .arg(translated ? platform::RegionalDollars(price) : platform::RegionalNumber(price),
-             letter.item == chooser::rates::Item::Oversize
-                 ? QCoreApplication::translate("ombrix-cli", "an oversize letter")
-                 : QCoreApplication::translate("ombrix-cli", "a letter"),
-             translated ? platform::RegionalNumber(letter.weight.toString())
-                        : letter.weight.toString(),
-             letter.from, letter.to, letter.on.toString(Qt::ISODate));
+    return chooser::rates::postageLine(QCoreApplication::translate("ombrix-cli", source),
+                                       platform::isTranslated("ombrix-cli", source),
+                                       platform::RegionalNumber(postage.price.toString(2)), letter,
+                                       postage);
 }
 
 QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::Postage& postage,
