@@ -16,6 +16,7 @@
 #include "stock_levels.h"
 #include "test_database.h"
 #include "translations.h"
+#include "use_confirmation.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -251,6 +252,8 @@ private slots:
     void amountFollowsTheRegion();
     void dialogsFit_data();
     void dialogsFit();
+    void useStatus_data();
+    void useStatus();
 };
 
 void TestRealFrench::initTestCase() {
@@ -454,6 +457,41 @@ void TestRealFrench::dialogsFit() {
                                .arg(QGuiApplication::primaryScreen()->devicePixelRatio()));
     const QStringList faults = dialogFaults(shown.get());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestRealFrench::useStatus_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("status");
+    const QString nbsp = QStringLiteral("\u00A0");
+    QTest::newRow("en_CA") << "en_CA"
+                           << "1.00"
+                           << "Used 2 stamps ($1.00). Undo: Ctrl+Z";
+    QTest::newRow("fr_CA") << "fr_CA"
+                           << "1,00"
+                           << QStringLiteral("Utilisé") + nbsp +
+                                  QStringLiteral(": 2 timbres (1,00") + nbsp +
+                                  QStringLiteral("$). Annuler") + nbsp + QStringLiteral(": Ctrl+Z");
+}
+
+// What the window says under its list once a combination is used: the count
+// phrase of the user's language, its money.
+void TestRealFrench::useStatus() {
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, status);
+    Fixture f(locale);
+    QVERIFY(f.open());
+    f.fm->spinPostageNeeded->setFocus();
+    f.fm->spinPostageNeeded->selectAll();
+    QTest::keyClicks(f.fm->spinPostageNeeded, typed);
+    QTest::keyClick(f.fm->spinPostageNeeded, Qt::Key_Return);
+    QTRY_VERIFY(f.fm->btnUse->isEnabled());
+    const chooser::UseConfirmHandler old = chooser::setUseConfirmHandler(
+        [](const QString&, const QStringList&) { return std::optional<QString>(QString()); });
+    f.fm->btnUse->click();
+    chooser::setUseConfirmHandler(old);
+    QCOMPARE(f.fm->lbxSolutions->note(), status);
 }
 
 int main(int argc, char** argv) {

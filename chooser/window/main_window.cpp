@@ -553,8 +553,9 @@ void tfmOmbrix::showUseStatus(const StampUse& use) {
         stamps += kind.second;
     m_useStatus =
         tr("Used %1 (%2). Undo: %3")
-            .arg(myutils::Pluralize(stamps, QStringLiteral("stamp")), money(faceValue(use)),
-                 m_undoUse->shortcut().toString(QKeySequence::NativeText));
+            .arg(myutils::CountPhrase(stamps, QT_TRANSLATE_N_NOOP("CountPhrase", "%n stamp(s)"),
+                                      QStringLiteral("stamp")),
+                 money(faceValue(use)), m_undoUse->shortcut().toString(QKeySequence::NativeText));
     lbxSolutions->setNote(m_useStatus);
 }
 
