@@ -62,6 +62,8 @@ private slots:
     void toolSearch();
     void toolLetter_data();
     void toolLetter();
+    void toolRefusal_data();
+    void toolRefusal();
     void programHelp_data();
     void programHelp();
     void everyTextIsTranslated();
@@ -300,6 +302,63 @@ void TestTranslation::toolLetter() {
     QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString());
     QCOMPARE(tool.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).section(u'\n', 0, 0), firstLine);
+}
+
+void TestTranslation::toolRefusal_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("message");
+    const QByteArray head = "Country,Deductible,Denomination,OnHand\nCanada,false,0.25,4\n";
+    for (const QString& e : testing::engines()) {
+        const auto row = [&](const char* lang, const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s, %s", qPrintable(e), lang, name) << e << lang;
+        };
+        // What the column accepts, in words of the user's language.
+        row("C", "not positive") << head + "Canada,false,0,9\n"
+                                 << "ombrix-cli: line 3: Denomination must be a positive amount "
+                                    "with at most four decimals";
+        row("fr_CA.UTF-8", "not positive")
+            << head + "Canada,false,0,9\n"
+            << QStringLiteral("ombrix-cli\u00A0: ligne 3\u00A0: Denomination doit être un "
+                              "montant positif d’au plus quatre décimales");
+        row("C", "twice in the class")
+            << head + "Canada,false,0.2500,9\n"
+            << "ombrix-cli: line 3: Another row already has the same Country, Deductible and "
+               "Denomination";
+        row("fr_CA.UTF-8", "twice in the class")
+            << head + "Canada,false,0.2500,9\n"
+            << QStringLiteral("ombrix-cli\u00A0: ligne 3\u00A0: Une autre rangée a déjà les "
+                              "mêmes valeurs de Country, Deductible et Denomination");
+        row("C", "short row") << head + "Canada,false\n"
+                              << "ombrix-cli: line 3: 2 cells where the header has 4";
+        row("fr_CA.UTF-8", "short row")
+            << head + "Canada,false\n"
+            << QStringLiteral("ombrix-cli\u00A0: ligne 3\u00A0: 2 cellules là où l’en-tête en a 4");
+    }
+}
+
+// An import the data layer refuses, as the tool says it in a terminal of that
+// locale: the data layer's own words are translated, the column names are the
+// table's.
+void TestTranslation::toolRefusal() {
+    QFETCH(QString, engine);
+    QFETCH(QString, lang);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, message);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    QFile file(db.folder() + QStringLiteral("/bad.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(csv);
+    file.close();
+    QProcess tool;
+    tool.setProcessEnvironment(userEnvironment(lang));
+    tool.start(qEnvironmentVariable("OMBRIX_CLI"),
+               {QStringLiteral("import"), file.fileName(), QStringLiteral("--replace")});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()).section(u'\n', 0, 0), message);
 }
 
 void TestTranslation::programHelp_data() {
