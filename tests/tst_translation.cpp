@@ -47,6 +47,23 @@ QProcessEnvironment userEnvironment(const QString& lang, const QString& language
     return env;
 }
 
+// The tool as that user runs it in a terminal; an exit code of -1 when it
+// did not finish.
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+ToolRun runTool(const QString& lang, const QStringList& args) {
+    QProcess tool;
+    tool.setProcessEnvironment(userEnvironment(lang));
+    tool.start(qEnvironmentVariable("OMBRIX_CLI"), args);
+    if (!tool.waitForFinished(30000))
+        return {};
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+            QString::fromUtf8(tool.readAllStandardError())};
+}
+
 } // namespace
 
 class TestTranslation : public QObject {
@@ -236,13 +253,10 @@ void TestTranslation::toolSearch() {
     testing::TestDatabase db;
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
-    QProcess tool;
-    tool.setProcessEnvironment(userEnvironment(lang));
-    tool.start(qEnvironmentVariable("OMBRIX_CLI"), {QStringLiteral("search"), amount});
-    QVERIFY(tool.waitForFinished(30000));
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString());
-    QCOMPARE(tool.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), output);
+    const ToolRun run = runTool(lang, {QStringLiteral("search"), amount});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, output);
 }
 
 void TestTranslation::toolLetter_data() {
@@ -295,13 +309,10 @@ void TestTranslation::toolLetter() {
     QFETCH(QStringList, letter);
     QFETCH(QString, firstLine);
     testing::TestDatabase db;
-    QProcess tool;
-    tool.setProcessEnvironment(userEnvironment(lang));
-    tool.start(qEnvironmentVariable("OMBRIX_CLI"), QStringList{QStringLiteral("postage")} + letter);
-    QVERIFY(tool.waitForFinished(30000));
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString());
-    QCOMPARE(tool.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).section(u'\n', 0, 0), firstLine);
+    const ToolRun run = runTool(lang, QStringList{QStringLiteral("postage")} + letter);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.section(u'\n', 0, 0), firstLine);
 }
 
 void TestTranslation::toolRefusal_data() {
@@ -352,13 +363,10 @@ void TestTranslation::toolRefusal() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(csv);
     file.close();
-    QProcess tool;
-    tool.setProcessEnvironment(userEnvironment(lang));
-    tool.start(qEnvironmentVariable("OMBRIX_CLI"),
-               {QStringLiteral("import"), file.fileName(), QStringLiteral("--replace")});
-    QVERIFY(tool.waitForFinished(30000));
-    QCOMPARE(tool.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()).section(u'\n', 0, 0), message);
+    const ToolRun run =
+        runTool(lang, {QStringLiteral("import"), file.fileName(), QStringLiteral("--replace")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.section(u'\n', 0, 0), message);
 }
 
 void TestTranslation::programHelp_data() {
