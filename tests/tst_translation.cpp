@@ -318,43 +318,65 @@ void TestTranslation::toolLetter() {
 void TestTranslation::toolRefusal_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("command"); // FILE stands for the file's path
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("message");
+    const QStringList import{QStringLiteral("import"), QStringLiteral("FILE"),
+                             QStringLiteral("--replace")};
+    const QStringList rates{QStringLiteral("rates"), QStringLiteral("import"),
+                            QStringLiteral("FILE")};
     const QByteArray head = "Country,Deductible,Denomination,OnHand\nCanada,false,0.25,4\n";
+    const QByteArray rateHead = "country,service,up_to,step,price,from,until,source\n";
+    const QString french = QStringLiteral("ombrix-cli\u00A0: ligne ");
     for (const QString& e : testing::engines()) {
         const auto row = [&](const char* lang, const char* name) -> QTestData& {
             return QTest::addRow("%s: %s, %s", qPrintable(e), lang, name) << e << lang;
         };
         // What the column accepts, in words of the user's language.
-        row("C", "not positive") << head + "Canada,false,0,9\n"
+        row("C", "not positive") << import << head + "Canada,false,0,9\n"
                                  << "ombrix-cli: line 3: Denomination must be a positive amount "
                                     "with at most four decimals";
         row("fr_CA.UTF-8", "not positive")
-            << head + "Canada,false,0,9\n"
-            << QStringLiteral("ombrix-cli\u00A0: ligne 3\u00A0: Denomination doit être un "
-                              "montant positif d’au plus quatre décimales");
+            << import << head + "Canada,false,0,9\n"
+            << french + QStringLiteral("3\u00A0: Denomination doit être un montant positif d’au "
+                                       "plus quatre décimales");
         row("C", "twice in the class")
-            << head + "Canada,false,0.2500,9\n"
+            << import << head + "Canada,false,0.2500,9\n"
             << "ombrix-cli: line 3: Another row already has the same Country, Deductible and "
                "Denomination";
         row("fr_CA.UTF-8", "twice in the class")
-            << head + "Canada,false,0.2500,9\n"
-            << QStringLiteral("ombrix-cli\u00A0: ligne 3\u00A0: Une autre rangée a déjà les "
-                              "mêmes valeurs de Country, Deductible et Denomination");
-        row("C", "short row") << head + "Canada,false\n"
+            << import << head + "Canada,false,0.2500,9\n"
+            << french + QStringLiteral("3\u00A0: Une autre rangée a déjà les mêmes valeurs de "
+                                       "Country, Deductible et Denomination");
+        row("C", "short row") << import << head + "Canada,false\n"
                               << "ombrix-cli: line 3: 2 cells where the header has 4";
         row("fr_CA.UTF-8", "short row")
-            << head + "Canada,false\n"
-            << QStringLiteral("ombrix-cli\u00A0: ligne 3\u00A0: 2 cellules là où l’en-tête en a 4");
+            << import << head + "Canada,false\n"
+            << french + QStringLiteral("3\u00A0: 2 cellules là où l’en-tête en a 4");
+        // The checks of a file of rates.
+        row("C", "rate without a price")
+            << rates << rateHead + "Canada,domestic-letter,30 g,,0,2025-01-13,,household\n"
+            << "line 2: the price must be more than 0";
+        row("fr_CA.UTF-8", "rate without a price")
+            << rates << rateHead + "Canada,domestic-letter,30 g,,0,2025-01-13,,household\n"
+            << QStringLiteral("ligne 2\u00A0: le prix doit dépasser 0");
+        row("C", "rate band no weight")
+            << rates << rateHead + "Canada,domestic-letter,30 kg,,1.24,2025-01-13,,household\n"
+            << "line 2: band: \"30 kg\" is not a weight such as 30 g or 1.5 oz";
+        row("fr_CA.UTF-8", "rate band no weight")
+            << rates << rateHead + "Canada,domestic-letter,30 kg,,1.24,2025-01-13,,household\n"
+            << QStringLiteral("ligne 2\u00A0: tranche\u00A0: « 30 kg » n’est pas un poids comme "
+                              "30 g ou 1.5 oz");
     }
 }
 
-// An import the data layer refuses, as the tool says it in a terminal of that
-// locale: the data layer's own words are translated, the column names are the
-// table's.
+// A file the tool refuses, as it says so in a terminal of that locale: the
+// data layer's and the checks' own words are translated, the column names
+// are the table's.
 void TestTranslation::toolRefusal() {
     QFETCH(QString, engine);
     QFETCH(QString, lang);
+    QFETCH(QStringList, command);
     QFETCH(QByteArray, csv);
     QFETCH(QString, message);
     SKIP_UNLESS_ENGINE(engine);
@@ -363,10 +385,13 @@ void TestTranslation::toolRefusal() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(csv);
     file.close();
-    const ToolRun run =
-        runTool(lang, {QStringLiteral("import"), file.fileName(), QStringLiteral("--replace")});
+    command.replaceInStrings(QStringLiteral("FILE"), file.fileName());
+    const ToolRun run = runTool(lang, command);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.section(u'\n', 0, 0), message);
+    // The fault on the last line, under a file's heading where it has one.
+    const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(), message);
 }
 
 void TestTranslation::programHelp_data() {
