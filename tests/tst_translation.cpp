@@ -92,6 +92,7 @@ void TestTranslation::texts_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QStringList>("shopping");
     QTest::addColumn<QString>("reportTitle");
+    QTest::addColumn<QString>("steppedRate"); // a band and a step of ounces
     const QString dollar = nbsp + u'$';
     const QStringList englishShopping{
         QStringLiteral("Shopping list for Canada, not deductible on 2025-01-13:"),
@@ -102,9 +103,12 @@ void TestTranslation::texts_data() {
     const QString englishRate =
         QStringLiteral("Domestic letter, booklet, coil or pane, up to 30 g: $1.24");
     const QString englishTitle = QStringLiteral("Postage used in 2025: Canada, not deductible");
-    QTest::newRow("C") << "C" << englishLine << englishRate << englishShopping << englishTitle;
+    const QString englishStepped =
+        QStringLiteral("Each additional ounce, up to 3.5 oz, per 1 oz: $0.29");
+    QTest::newRow("C") << "C" << englishLine << englishRate << englishShopping << englishTitle
+                       << englishStepped;
     QTest::newRow("en_CA") << "en_CA" << englishLine << englishRate << englishShopping
-                           << englishTitle;
+                           << englishTitle << englishStepped;
     const QString frenchLine = QStringLiteral("2 timbres totalisant 1,35") + dollar + nbsp +
                                QStringLiteral(": 1 x 0,85") + dollar +
                                QStringLiteral(", 1 x 0,50") + dollar;
@@ -119,9 +123,14 @@ void TestTranslation::texts_data() {
         QStringLiteral("En tout 8 timbres, 4,00") + dollar};
     const QString frenchTitle = QStringLiteral("Affranchissement utilisé en 2025") + nbsp +
                                 QStringLiteral(": Canada, non déductible");
-    QTest::newRow("fr_CA") << "fr_CA" << frenchLine << frenchRate << frenchShopping << frenchTitle;
+    const QString frenchStepped =
+        QStringLiteral("Chaque once additionnelle, jusqu’à 3,5 oz, par 1 oz") + nbsp +
+        QStringLiteral(": 0,29") + dollar;
+    QTest::newRow("fr_CA") << "fr_CA" << frenchLine << frenchRate << frenchShopping << frenchTitle
+                           << frenchStepped;
     // France's French reads the Canadian translation; the money stays dollars.
-    QTest::newRow("fr_FR") << "fr_FR" << frenchLine << frenchRate << frenchShopping << frenchTitle;
+    QTest::newRow("fr_FR") << "fr_FR" << frenchLine << frenchRate << frenchShopping << frenchTitle
+                           << frenchStepped;
 }
 
 void TestTranslation::texts() {
@@ -130,6 +139,7 @@ void TestTranslation::texts() {
     QFETCH(QString, rate);
     QFETCH(QStringList, shopping);
     QFETCH(QString, reportTitle);
+    QFETCH(QString, steppedRate);
     const UnderLocale under(locale);
 
     testing::TestDatabase db;
@@ -145,6 +155,13 @@ void TestTranslation::texts() {
     row.price = platform::Currency::parse(QStringLiteral("1.24"));
     row.from = QDate(2025, 1, 13);
     QCOMPARE(chooser::rates::rateWords(row), rate);
+    chooser::rates::RateRow stepped;
+    stepped.country = QStringLiteral("USA");
+    stepped.service = chooser::rates::Service::AdditionalOunce;
+    stepped.upTo = *chooser::rates::Weight::parse(u"3.5 oz");
+    stepped.step = *chooser::rates::Weight::parse(u"1 oz");
+    stepped.price = platform::Currency::parse(QStringLiteral("0.29"));
+    QCOMPARE(chooser::rates::rateWords(stepped), steppedRate);
 
     chooser::ShoppingList list;
     list.Country = QStringLiteral("Canada");
