@@ -278,15 +278,16 @@ void TestTranslation::toolSearch() {
 
 void TestTranslation::toolLetter_data() {
     QTest::addColumn<QString>("lang");
-    QTest::addColumn<QStringList>("letter");
+    QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("firstLine");
-    const QStringList canada{QStringLiteral("--to"),     QStringLiteral("Canada"),
-                             QStringLiteral("--weight"), QStringLiteral("45g"),
-                             QStringLiteral("--on"),     QStringLiteral("2025-06-01")};
-    const QStringList usa{QStringLiteral("--from"),   QStringLiteral("USA"),
-                          QStringLiteral("--to"),     QStringLiteral("USA"),
-                          QStringLiteral("--weight"), QStringLiteral("1.5oz"),
-                          QStringLiteral("--on"),     QStringLiteral("2025-08-01")};
+    const QStringList canada{QStringLiteral("postage"),   QStringLiteral("--to"),
+                             QStringLiteral("Canada"),    QStringLiteral("--weight"),
+                             QStringLiteral("45g"),       QStringLiteral("--on"),
+                             QStringLiteral("2025-06-01")};
+    const QStringList usa{
+        QStringLiteral("postage"), QStringLiteral("--from"), QStringLiteral("USA"),
+        QStringLiteral("--to"),    QStringLiteral("USA"),    QStringLiteral("--weight"),
+        QStringLiteral("1.5oz"),   QStringLiteral("--on"),   QStringLiteral("2025-08-01")};
     const QString englishCanada =
         QStringLiteral("Postage 1.75 for a letter of 45 g from Canada to Canada on 2025-06-01");
     const QString englishUsa =
@@ -317,16 +318,34 @@ void TestTranslation::toolLetter_data() {
     QTest::newRow("de_DE, USA") << "de_DE.UTF-8" << usa
                                 << QStringLiteral("Postage 1,07 for a letter of 1.5 oz from USA "
                                                   "to USA on 2025-08-01");
+    // The search's line, the rate it took at its end; a country's name as
+    // typed stays as typed, a "%1" in it too.
+    const QStringList abroad{QStringLiteral("search"),       QStringLiteral("--to"),
+                             QStringLiteral("Ruritania %1"), QStringLiteral("--weight"),
+                             QStringLiteral("30g"),          QStringLiteral("--on"),
+                             QStringLiteral("2025-06-01")};
+    QTest::newRow("C, search abroad")
+        << "C" << abroad
+        << QStringLiteral("Postage 3.65 for a letter of 30 g from Canada to Ruritania %1 on "
+                          "2025-06-01, by International letter, up to 30 g: $3.65, from "
+                          "2025-01-13 until further notice");
+    QTest::newRow("fr_CA, search abroad")
+        << "fr_CA.UTF-8" << abroad
+        << french(QStringLiteral("3,65"), QStringLiteral("30 g"), QStringLiteral("Canada"),
+                  QStringLiteral("Ruritania %1"), QStringLiteral("2025-06-01")) +
+               QStringLiteral(", par Lettre du régime international, jusqu’à 30 g") + nbsp +
+               QStringLiteral(": 3,65") + nbsp +
+               QStringLiteral("$, du 2025-01-13 jusqu’à nouvel ordre");
 }
 
 // The letter's postage as the tool prints it in a terminal of that locale:
 // the price as the language writes money, the weight with its digits.
 void TestTranslation::toolLetter() {
     QFETCH(QString, lang);
-    QFETCH(QStringList, letter);
+    QFETCH(QStringList, args);
     QFETCH(QString, firstLine);
     testing::TestDatabase db;
-    const ToolRun run = runTool(lang, QStringList{QStringLiteral("postage")} + letter);
+    const ToolRun run = runTool(lang, args);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out.section(u'\n', 0, 0), firstLine);

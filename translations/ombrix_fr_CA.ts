@@ -439,11 +439,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>no rate is known for a postcard from %1 to %2 on %3</source>
-        <translation>aucun tarif n’est connu pour une carte postale de %1 à %2 le %3</translation>
+        <translation>aucun tarif n’est connu pour une carte postale (origine&#xa0;: %1, destination&#xa0;: %2) le %3</translation>
     </message>
     <message>
         <source>%1 from %2 to %3</source>
-        <translation>%1 de %2 à %3</translation>
+        <translation>%1 (origine&#xa0;: %2, destination&#xa0;: %3)</translation>
     </message>
     <message>
         <source>a postcard</source>
@@ -681,7 +681,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>%1 rates as known on %2</source>
-        <translation>Tarifs de %1 connus au %2</translation>
+        <translation>Tarifs connus au %2 (origine&#xa0;: %1)</translation>
     </message>
     <message>
         <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of the regulations&apos; official XML</source>

@@ -181,13 +181,18 @@ QString bandWords(const RateRow& row) {
 }
 
 QString postageLine(const QString& line, bool translated, const QString& englishPrice,
-                    const Letter& letter, const Postage& postage) {
-    return QString(line).arg(
-        translated ? platform::RegionalDollars(postage.price.toString(2)) : englishPrice,
-        letter.item == Item::Oversize
-            ? QCoreApplication::translate("PostageRates", "an oversize letter")
-            : QCoreApplication::translate("PostageRates", "a letter"),
-        letter.weight.toText(translated), letter.from, letter.to, letter.on.toString(Qt::ISODate));
+                    const Letter& letter, const Postage& postage, const QString& by) {
+    const QString price =
+        translated ? platform::RegionalDollars(postage.price.toString(2)) : englishPrice;
+    const QString item = letter.item == Item::Oversize
+                             ? QCoreApplication::translate("PostageRates", "an oversize letter")
+                             : QCoreApplication::translate("PostageRates", "a letter");
+    const QString weight = letter.weight.toText(translated);
+    const QString on = letter.on.toString(Qt::ISODate);
+    // In one pass: a country's name as the user typed it may hold a "%1".
+    if (by.isNull())
+        return line.arg(price, item, weight, letter.from, letter.to, on);
+    return line.arg(price, item, weight, letter.from, letter.to, on, by);
 }
 
 QString rateWords(const RateRow& row) {

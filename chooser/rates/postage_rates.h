@@ -157,12 +157,12 @@ struct Postage {
 };
 
 // The letter's postage in `line`, a text of the user's language whose %1 to
-// %6 take the price, the item, the weight, the countries and the day. A
-// translation (`translated`) writes the price as its money ("1,24 $") and the
-// weight with its digits; English keeps `englishPrice` and the weight as its
-// lines have always shown them.
+// %6 take the price, the item, the weight, the countries and the day, and %7
+// `by` where it is given. A translation (`translated`) writes the price as its
+// money ("1,24 $") and the weight with its digits; English keeps
+// `englishPrice` and the weight as its lines have always shown them.
 QString postageLine(const QString& line, bool translated, const QString& englishPrice,
-                    const Letter& letter, const Postage& postage);
+                    const Letter& letter, const Postage& postage, const QString& by = QString());
 
 // A stamp with no printed value, worth a rate on the day it is used.
 enum class RateStamp {

@@ -108,11 +108,11 @@ chooser::rates::Postage letterPostage(platform::Connection& connection,
 }
 
 QString postageLine(const char* source, const chooser::rates::Letter& letter,
-                    const chooser::rates::Postage& postage) {
+                    const chooser::rates::Postage& postage, const QString& by) {
     return chooser::rates::postageLine(QCoreApplication::translate("ombrix-cli", source),
                                        platform::isTranslated("ombrix-cli", source),
                                        platform::RegionalNumber(postage.price.toString(2)), letter,
-                                       postage);
+                                       postage, by);
 }
 
 QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::Postage& postage,
@@ -122,8 +122,8 @@ QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::P
         rows << rateLine(row, false);
     return postageLine(QT_TRANSLATE_NOOP("ombrix-cli",
                                          "Postage %1 for %2 of %3 from %4 to %5 on %6, by %7\n"),
-                       letter, postage)
-               .arg(rows.join(QCoreApplication::translate("ombrix-cli", " and "))) +
+                       letter, postage,
+                       rows.join(QCoreApplication::translate("ombrix-cli", " and "))) +
            (age.isEmpty() ? QString() : age + u'\n');
 }
 
