@@ -52,9 +52,9 @@ Blanked blank(const QString& source) {
             const qsizetype stop = end < 0 ? n : end + 2;
             for (; i < stop; ++i)
                 blankAt(i, true);
-        } else if (c == u'"' || (c == u'\'' && !(i > 0 && source[i - 1].isLetterOrNumber()))) {
-            // A quote after a digit or letter is a digit separator or part of a
-            // prefix's name, not a literal's start.
+        } else if (c == u'"' || (c == u'\'' && !(i > 0 && source[i - 1].isDigit()))) {
+            // A quote after a digit is a digit separator, not a literal's start;
+            // after a letter it is a prefixed character literal (u'"').
             ++i;
             for (; i < n && source[i] != c && source[i] != u'\n'; ++i) {
                 if (source[i] == u'\\' && i + 1 < n) {
@@ -294,14 +294,15 @@ void TestSourceTexts::fixtureIsCaught() {
         QStringLiteral("source_texts/unwrapped.cpp:21: \"line %1: \""),
         QStringLiteral("source_texts/unwrapped.cpp:22: \"the price must be more than 0\""),
         QStringLiteral("source_texts/unwrapped.cpp:26: \"no priced row\""),
-        QStringLiteral("source_texts/unwrapped.cpp:29: \"is not a weight\""),
-        QStringLiteral("source_texts/unwrapped.cpp:34: \"Bad file\""),
-        QStringLiteral("source_texts/unwrapped.cpp:35: \"The file cannot be read\""),
-        QStringLiteral("source_texts/unwrapped.cpp:40: \"Levels\""),
-        QStringLiteral("source_texts/unwrapped.cpp:41: \"Close\""),
-        QStringLiteral("source_texts/unwrapped.cpp:46: \"copy: %1 rows\\n\""),
-        QStringLiteral("source_texts/unwrapped.cpp:51: \"%1 must be %2\""),
-        QStringLiteral("source_texts/unwrapped.cpp:52: \"a whole number\""),
+        QStringLiteral("source_texts/unwrapped.cpp:31: \"a quote in %1\""),
+        QStringLiteral("source_texts/unwrapped.cpp:35: \"is not a weight\""),
+        QStringLiteral("source_texts/unwrapped.cpp:40: \"Bad file\""),
+        QStringLiteral("source_texts/unwrapped.cpp:41: \"The file cannot be read\""),
+        QStringLiteral("source_texts/unwrapped.cpp:46: \"Levels\""),
+        QStringLiteral("source_texts/unwrapped.cpp:47: \"Close\""),
+        QStringLiteral("source_texts/unwrapped.cpp:52: \"copy: %1 rows\\n\""),
+        QStringLiteral("source_texts/unwrapped.cpp:57: \"%1 must be %2\""),
+        QStringLiteral("source_texts/unwrapped.cpp:58: \"a whole number\""),
     };
     QCOMPARE(formatted(findings), expected);
 }

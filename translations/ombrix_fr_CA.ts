@@ -2613,6 +2613,10 @@ quand quelque chose est trouvé.</translation>
         <source>%1 has no click event</source>
         <translation>%1 n’a pas d’événement de clic</translation>
     </message>
+    <message>
+        <source>the connection settings are separated by &quot;;&quot;, as other tools write them; libpq separates them by blanks: &quot;%1&quot; (a password goes in ~/.pgpass, a service file or PGPASSWORD, never in the alias)</source>
+        <translation>les paramètres de connexion sont séparés par « ; », comme d’autres outils les écrivent; libpq les sépare par des blancs&#xa0;: « %1 » (un mot de passe va dans ~/.pgpass, un fichier de service ou PGPASSWORD, jamais dans l’alias)</translation>
+    </message>
 </context>
 <context>
     <name>platform::WholeFile</name>

@@ -253,10 +253,11 @@ void refuseSemicolonForm(const QString& text) {
     }
     if (pairs.isEmpty())
         pairs << QStringLiteral("host=HOST dbname=DBNAME user=USER");
-    throw Error(QStringLiteral("the connection settings are separated by \";\", as other tools "
-                               "write them; libpq separates them by blanks: \"%1\" (a password "
-                               "goes in ~/.pgpass, a service file or PGPASSWORD, never in the "
-                               "alias)")
+    throw Error(QCoreApplication::translate(
+                    "platform", "the connection settings are separated by \";\", as other tools "
+                                "write them; libpq separates them by blanks: \"%1\" (a password "
+                                "goes in ~/.pgpass, a service file or PGPASSWORD, never in the "
+                                "alias)")
                     .arg(pairs.join(u' ')));
 }
 
