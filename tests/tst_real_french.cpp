@@ -492,6 +492,10 @@ void TestRealFrench::useStatus() {
     f.fm->btnUse->click();
     chooser::setUseConfirmHandler(old);
     QCOMPARE(f.fm->lbxSolutions->note(), status);
+    // Whole under the list, not cut short to its width.
+    const auto* shown = f.fm->lbxSolutions->findChild<QLabel*>(QStringLiteral("note"));
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), status);
 }
 
 int main(int argc, char** argv) {
