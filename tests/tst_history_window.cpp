@@ -10,6 +10,7 @@
 #include "history_window.h"
 #include "ledger.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "small_disk.h"
 #include "stamp_use.h"
 #include "test_database.h"
@@ -125,10 +126,10 @@ struct Fixture {
         return QTest::qWaitForWindowActive(fm.get());
     }
     void go(const QString& amount) {
-        fm->spinPostageNeeded->setFocus();
-        fm->spinPostageNeeded->selectAll();
-        QTest::keyClicks(fm->spinPostageNeeded, amount);
-        QTest::mouseClick(fm->btnGo, Qt::LeftButton);
+        controls::spinPostageNeeded(*fm)->setFocus();
+        controls::spinPostageNeeded(*fm)->selectAll();
+        QTest::keyClicks(controls::spinPostageNeeded(*fm), amount);
+        QTest::mouseClick(controls::btnGo(*fm), Qt::LeftButton);
     }
 };
 
@@ -174,15 +175,15 @@ void TestHistoryWindow::earlierNotesOfferedNotFilledIn() {
                      QStringLiteral("Invoice 7")};
 
     f.go(QStringLiteral("1.00"));
-    f.fm->btnUse->click(); // with a note
+    controls::btnUse(*f.fm)->click(); // with a note
     f.go(QStringLiteral("0.50"));
-    f.fm->btnUse->click(); // cancelled: nothing used
-    f.fm->btnUse->click(); // answered without a note
+    controls::btnUse(*f.fm)->click(); // cancelled: nothing used
+    controls::btnUse(*f.fm)->click(); // answered without a note
     f.go(QStringLiteral("0.25"));
-    f.fm->btnUse->click();
+    controls::btnUse(*f.fm)->click();
     f.db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.10"), 3);
     f.go(QStringLiteral("0.10"));
-    f.fm->btnUse->click(); // a note given before, again
+    controls::btnUse(*f.fm)->click(); // a note given before, again
     QCOMPARE(f.errors.messages, QStringList());
     QCOMPARE(answers.asked,
              QStringList({"Use 2 Canada stamps, not deductible, totalling $1.00: 2 x $0.50? []",
@@ -372,7 +373,7 @@ void TestHistoryWindow::historyUndoesTheLatestOnly() {
     makeUses(f.db);
     QVERIFY(f.open());
     Answers answers;
-    QCOMPARE(f.fm->btnHistory->text(), QStringLiteral("&History"));
+    QCOMPARE(controls::btnHistory(*f.fm)->text(), QStringLiteral("&History"));
 
     QStringList seen;
     bool undoneShown = false;

@@ -6,6 +6,7 @@
 #include "checks.h"
 #include "cli_runner.h"
 #include "error.h"
+#include "inventory.h"
 #include "ledger.h"
 #include "report_pdf.h"
 #include "shopping_list.h"
@@ -197,6 +198,7 @@ void TestLedger::ledgerAcrossAnUndo() {
     addStock(db);
     if (madeBeforeNotes) {
         db.exec(QStringLiteral("drop table StampUseNotes"));
+        db.forgetLayoutVersion();
         // A use without a note, as one made before notes were kept, adds no table.
         StampUse old;
         old.Country = QStringLiteral("Canada");
@@ -209,6 +211,8 @@ void TestLedger::ledgerAcrossAnUndo() {
         QCOMPARE(chooser::useLedger(db.admin()).value(0).Note, QString());
         chooser::undoUse(db.admin());
         db.exec(QStringLiteral("delete from StampUses"));
+        // Opened to write, it gets the table for the notes to come.
+        QVERIFY(chooser::inventory::bringUpToDate(db.admin()).changed());
     }
     makeUses(db);
     QVERIFY(chooser::hasUseNotes(db.admin()));
@@ -598,6 +602,7 @@ void TestLedger::readsOnlyTheYearAndClassAsked() {
              QStringLiteral("lost"), QString());
     // A database made before the index on the time of a use.
     db.exec(QStringLiteral("drop index StampUsesUsedAt"));
+    db.forgetLayoutVersion();
     QVERIFY(!db.admin().indexExists(QStringLiteral("StampUsesUsedAt")));
     Cli cli(db.folder());
     Run r = cli({QStringLiteral("report"), QStringLiteral("--year"), QStringLiteral("2024")});
@@ -614,7 +619,8 @@ void TestLedger::readsOnlyTheYearAndClassAsked() {
     r = cli({QStringLiteral("report"), QStringLiteral("--year"), QStringLiteral("2019")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("lists its stamps as 'lost'")), qPrintable(r.err));
-    // The next use makes the index.
+    // Read as it is by the reports; the next command that writes, a use,
+    // brings it to the current layout with the index.
     QCOMPARE(cli({QStringLiteral("use"), QStringLiteral("0.92")}).exitCode, 0);
     QVERIFY(db.admin().indexExists(QStringLiteral("StampUsesUsedAt")));
     QCOMPARE(chooser::usedSince(db.admin(), QStringLiteral("Canada"), false,

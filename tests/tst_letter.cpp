@@ -6,6 +6,7 @@
 #include "letter_dialog.h"
 #include "letter_steps.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "rate_store.h"
 #include "search_run.h"
 #include "test_database.h"
@@ -71,7 +72,7 @@ struct Fixture {
         QVERIFY(rows.errors.isEmpty());
         QVERIFY(chooser::writeRates(db.admin(), rows.rows).isEmpty());
     }
-    QStringList lines() const { return fm->lbxSolutions->items(); }
+    QStringList lines() const { return controls::lbxSolutions(*fm)->items(); }
     // The window has the keyboard again after a dialog, as a window manager gives it.
     bool active() {
         fm->activateWindow();
@@ -319,11 +320,11 @@ void TestLetter::buttonFillsTheField() {
     QCOMPARE(shown, chooser::postageText(expected, postage,
                                          chooser::ratesAgeText(rates, QStringLiteral("Canada"),
                                                                QDate::currentDate())));
-    QCOMPARE(f.fm->spinPostageNeeded->text(), postage.price.toString());
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), postage.price.toString());
     // Which rate that is, where the field is.
-    QCOMPARE(f.fm->spinPostageNeeded->toolTip(), shown);
-    QCOMPARE(f.fm->spinPostageNeeded->accessibleDescription(), shown);
-    QCOMPARE(controlOf(f.fm->focusWidget(), f.fm.get()), f.fm->spinPostageNeeded);
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->toolTip(), shown);
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->accessibleDescription(), shown);
+    QCOMPARE(controlOf(f.fm->focusWidget(), f.fm.get()), controls::spinPostageNeeded(*f.fm));
 
     // The database is as it was: no table made behind the user's back.
     QCOMPARE(chooser::hasPostageRates(f.db.admin()), ownRates);
@@ -333,12 +334,12 @@ void TestLetter::buttonFillsTheField() {
     QVERIFY(f.active());
     QTest::keyClick(f.fm.get(), Qt::Key_G, Qt::AltModifier);
     QTRY_COMPARE(f.lines(), testing::runSearch({.postage = postage.price.toDouble()}).lines());
-    f.fm->spinPostageNeeded->selectAll();
-    QTest::keyClicks(f.fm->spinPostageNeeded, QStringLiteral("2.5"));
-    QCOMPARE(f.fm->spinPostageNeeded->text(), QStringLiteral("2.5"));
-    QVERIFY(f.fm->spinPostageNeeded->toolTip().isEmpty());
-    QVERIFY(f.fm->spinPostageNeeded->accessibleDescription().isEmpty());
-    QTest::keyClick(f.fm->spinPostageNeeded, Qt::Key_Return);
+    controls::spinPostageNeeded(*f.fm)->selectAll();
+    QTest::keyClicks(controls::spinPostageNeeded(*f.fm), QStringLiteral("2.5"));
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), QStringLiteral("2.5"));
+    QVERIFY(controls::spinPostageNeeded(*f.fm)->toolTip().isEmpty());
+    QVERIFY(controls::spinPostageNeeded(*f.fm)->accessibleDescription().isEmpty());
+    QTest::keyClick(controls::spinPostageNeeded(*f.fm), Qt::Key_Return);
     QCOMPARE(f.lines(), testing::runSearch({.postage = 2.5}).lines());
 }
 
@@ -360,15 +361,15 @@ void TestLetter::escapeAndRefusalLeaveTheField() {
     f.openLetter();
     QTRY_VERIFY(*done);
     QVERIFY(stayedOpen);
-    QCOMPARE(f.fm->spinPostageNeeded->text(), QStringLiteral("1.23"));
-    QVERIFY(f.fm->spinPostageNeeded->toolTip().isEmpty());
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), QStringLiteral("1.23"));
+    QVERIFY(controls::spinPostageNeeded(*f.fm)->toolTip().isEmpty());
 
     // A priced letter, then Esc: nothing changes either.
     const auto again =
         testing::onLetterDialog([](LetterDialog& d) { QTest::keyClick(d.cbTo, Qt::Key_Escape); });
     f.openLetter();
     QTRY_VERIFY(*again);
-    QCOMPARE(f.fm->spinPostageNeeded->text(), QStringLiteral("1.23"));
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), QStringLiteral("1.23"));
 }
 
 void TestLetter::weightAsPeopleWriteIt_data() {
@@ -434,15 +435,15 @@ void TestLetter::enterInTheDestinationAnswersOk() {
     letter.on = QDate::currentDate();
     const chooser::rates::Postage postage = shipped().postage(letter);
     QVERIFY2(postage.ok(), qPrintable(postage.error));
-    QCOMPARE(f.fm->spinPostageNeeded->text(), postage.price.toString());
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), postage.price.toString());
 }
 
 void TestLetter::buttonStaysOutOfTheStoredControls() {
     Fixture f;
     QVERIFY(f.open());
-    QPushButton* letter = f.fm->btnLetter;
+    QPushButton* letter = controls::btnLetter(*f.fm);
     QCOMPARE(letter->text(), QStringLiteral("&Letter…"));
-    QCOMPARE(letter->font(), f.fm->btnUse->font());
+    QCOMPARE(letter->font(), controls::btnUse(*f.fm)->font());
     // In the free space above the amount field, clear of every other control,
     // at the stored size and at the smallest.
     for (const QSize size : {f.fm->size(), QSize(1, 1)}) {
@@ -469,7 +470,7 @@ void TestLetter::tabReachesEveryControl() {
     QFETCH(QString, box);
     Fixture f;
     QVERIFY(f.open());
-    QTest::mouseClick(f.fm->rgCountry->button(country), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(country), Qt::LeftButton);
     QStringList reached;
     const auto done = testing::onLetterDialog([&](LetterDialog& d) {
         for (int i = 0; i < 12; ++i) {
@@ -511,14 +512,15 @@ void TestLetter::accessKeys() {
     QTRY_VERIFY(*done);
     QCOMPARE(focused, QStringList({"spinWeight", "cbSize", "cbTo"}));
     QVERIFY2(single.contains(u"Rate used: Domestic letter, up to 30 g: "), qPrintable(single));
-    QCOMPARE(f.fm->spinPostageNeeded->toolTip(), single);
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->toolTip(), single);
 }
 
 void TestLetter::namesForAssistiveTools() {
     Fixture f;
     QVERIFY(f.open());
-    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
-    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(f.fm->btnLetter);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(1), Qt::LeftButton);
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(controls::btnLetter(*f.fm));
     QVERIFY(button);
     QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Letter"));
     QVERIFY(!button->text(QAccessible::Description).isEmpty());
@@ -549,13 +551,13 @@ void TestLetter::namesForAssistiveTools() {
     // Pressed the same way.
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(*done);
-    QTRY_VERIFY(!f.fm->spinPostageNeeded->toolTip().isEmpty());
+    QTRY_VERIFY(!controls::spinPostageNeeded(*f.fm)->toolTip().isEmpty());
 
     QCOMPARE(names, QStringList({"to", "weight", "unit", "size", nonmachinable}));
     QCOMPARE(postageName, QStringLiteral("the letter's postage"));
     QVERIFY2(postage.startsWith(u"Postage ") && postage.contains(u"from USA to USA"),
              qPrintable(postage));
-    QCOMPARE(QAccessible::queryAccessibleInterface(f.fm->spinPostageNeeded)
+    QCOMPARE(QAccessible::queryAccessibleInterface(controls::spinPostageNeeded(*f.fm))
                  ->text(QAccessible::Description),
              postage);
 }
@@ -572,16 +574,17 @@ void TestLetter::windowSaysWhatTheUpgradeAdded() {
             older << row;
     QVERIFY(chooser::writeRates(f.db.admin(), older).isEmpty());
     f.db.exec(QStringLiteral("alter table PostageRates drop column Origin"));
+    f.db.forgetLayoutVersion();
     QVERIFY(f.open());
     const QString added =
         QStringLiteral("Added 18 postage rates shipped with Ombrix %1: Canada from 2024-05-06")
             .arg(chooser::shippedOrigin().section(u' ', -1));
-    QCOMPARE(f.fm->dbgridStamps->footnote(), added);
+    QCOMPARE(controls::dbgridStamps(*f.fm)->footnote(), added);
     QCOMPARE(chooser::readRates(f.db.admin()).rows().size(), shipped().rows().size());
     // Once: the next window finds the rates up to date.
     f.fm.reset();
     QVERIFY(f.open());
-    QCOMPARE(f.fm->dbgridStamps->footnote(), QString());
+    QCOMPARE(controls::dbgridStamps(*f.fm)->footnote(), QString());
 }
 
 QTEST_MAIN(TestLetter)

@@ -12,6 +12,7 @@
 #include "inventory.h"
 #include "main_block.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "postage_search.h"
 #include "query.h"
 #include "rate_kinds.h"
@@ -138,7 +139,7 @@ struct Fixture {
 
     QStringList gridRows() const {
         QStringList out;
-        const QAbstractItemModel* m = fm->dbgridStamps->model();
+        const QAbstractItemModel* m = controls::dbgridStamps(*fm)->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             // The amount as a number, whatever currency form the grid writes it in.
             QString amount = m->index(r, 0).data().toString();
@@ -149,15 +150,16 @@ struct Fixture {
         }
         return out;
     }
-    QStringList lines() const { return fm->lbxSolutions->items(); }
+    QStringList lines() const { return controls::lbxSolutions(*fm)->items(); }
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
-    void clickCountry(int index) { click(fm->rgCountry->button(index)); }
-    void nav(Nav which) { click(fm->navStamps->button(which)); }
+    void clickCountry(int index) { click(controls::rgCountry(*fm)->button(index)); }
+    void nav(Nav which) { click(controls::navStamps(*fm)->button(which)); }
     // Types into a grid cell as a person does: the first key opens the editor.
     void typeInCell(int row, int column, const QString& text, bool enter = true) {
-        fm->dbgridStamps->setFocus();
-        fm->dbgridStamps->setCurrentIndex(fm->dbgridStamps->model()->index(row, column));
-        QTest::keyClicks(fm->dbgridStamps, text.left(1));
+        controls::dbgridStamps(*fm)->setFocus();
+        controls::dbgridStamps(*fm)->setCurrentIndex(
+            controls::dbgridStamps(*fm)->model()->index(row, column));
+        QTest::keyClicks(controls::dbgridStamps(*fm), text.left(1));
         QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
         if (enter) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -166,16 +168,16 @@ struct Fixture {
         }
     }
     void typeComment(const QString& text) {
-        fm->dbeditComment->setFocus();
-        fm->dbeditComment->selectAll();
-        QTest::keyClicks(fm->dbeditComment, text);
+        controls::dbeditComment(*fm)->setFocus();
+        controls::dbeditComment(*fm)->selectAll();
+        QTest::keyClicks(controls::dbeditComment(*fm), text);
     }
     // Replaces the amount field's text by typing.
     void typeAmount(const QString& text) {
-        fm->spinPostageNeeded->setFocus();
-        fm->spinPostageNeeded->selectAll();
-        QTest::keyClick(fm->spinPostageNeeded, Qt::Key_Backspace);
-        QTest::keyClicks(fm->spinPostageNeeded, text);
+        controls::spinPostageNeeded(*fm)->setFocus();
+        controls::spinPostageNeeded(*fm)->selectAll();
+        QTest::keyClick(controls::spinPostageNeeded(*fm), Qt::Key_Backspace);
+        QTest::keyClicks(controls::spinPostageNeeded(*fm), text);
     }
     platform::DataSetState state() const { return fm->qStamps()->State(); }
 };
@@ -368,31 +370,32 @@ void TestMainWindow::layoutAsStored() {
     }
 
     // Texts, fonts and initial values.
-    QCOMPARE(fm.btnClose->text(), QStringLiteral("&Close"));
-    QVERIFY(fm.btnClose->ShrinkAway());
-    QCOMPARE(fm.btnGo->text(), QStringLiteral("&Go"));
-    QCOMPARE(fm.ckbxDeductible->text(), QStringLiteral("deductible"));
-    QCOMPARE(fm.ckbxVerbose->text(), QStringLiteral("verbose"));
-    QVERIFY(!fm.ckbxDeductible->isChecked());
-    QVERIFY(!fm.ckbxVerbose->isChecked());
-    QCOMPARE(fm.rgCountry->Items(), QStringList({QStringLiteral("Canada"), QStringLiteral("USA")}));
-    QCOMPARE(fm.rgCountry->ItemIndex(), 0);
-    QVERIFY(fm.rgCountry->title().isEmpty());
-    QVERIFY(fm.rgCountry->button(0)->geometry().right() <
-            fm.rgCountry->button(1)->geometry().left());
-    QCOMPARE(fm.lbxSolutions->count(), 0);
-    QCOMPARE(fm.spinPostageNeeded->text(), QStringLiteral("1.23"));
-    QCOMPARE(fm.spinPostageNeeded->alignment(), Qt::AlignCenter);
+    QCOMPARE(controls::btnClose(fm)->text(), QStringLiteral("&Close"));
+    QVERIFY(controls::btnClose(fm)->ShrinkAway());
+    QCOMPARE(controls::btnGo(fm)->text(), QStringLiteral("&Go"));
+    QCOMPARE(controls::ckbxDeductible(fm)->text(), QStringLiteral("deductible"));
+    QCOMPARE(controls::ckbxVerbose(fm)->text(), QStringLiteral("verbose"));
+    QVERIFY(!controls::ckbxDeductible(fm)->isChecked());
+    QVERIFY(!controls::ckbxVerbose(fm)->isChecked());
+    QCOMPARE(controls::rgCountry(fm)->Items(),
+             QStringList({QStringLiteral("Canada"), QStringLiteral("USA")}));
+    QCOMPARE(controls::rgCountry(fm)->ItemIndex(), 0);
+    QVERIFY(controls::rgCountry(fm)->title().isEmpty());
+    QVERIFY(controls::rgCountry(fm)->button(0)->geometry().right() <
+            controls::rgCountry(fm)->button(1)->geometry().left());
+    QCOMPARE(controls::lbxSolutions(fm)->count(), 0);
+    QCOMPARE(controls::spinPostageNeeded(fm)->text(), QStringLiteral("1.23"));
+    QCOMPARE(controls::spinPostageNeeded(fm)->alignment(), Qt::AlignCenter);
     struct FontCase {
         QWidget* w;
         double points;
         const char* family;
     };
     const FontCase fonts[] = {{&fm, 8.4, "Arial"},
-                              {fm.btnClose, 7.8, "Arial"},
-                              {fm.btnGo, 10.2, "Arial"},
-                              {fm.lbxSolutions, 8.4, "Arial"},
-                              {fm.spinPostageNeeded->label(), 7.8, "MS Sans Serif"}};
+                              {controls::btnClose(fm), 7.8, "Arial"},
+                              {controls::btnGo(fm), 10.2, "Arial"},
+                              {controls::lbxSolutions(fm), 8.4, "Arial"},
+                              {controls::spinPostageNeeded(fm)->label(), 7.8, "MS Sans Serif"}};
     for (const FontCase& c : fonts) {
         QCOMPARE(c.w->font().pointSizeF(), c.points);
         QVERIFY(c.w->font().bold());
@@ -401,20 +404,20 @@ void TestMainWindow::layoutAsStored() {
     }
 
     // The amount field's label: left of the field, 8 stored pixels away, centred on it.
-    QLabel* label = fm.spinPostageNeeded->label();
+    QLabel* label = controls::spinPostageNeeded(fm)->label();
     QCOMPARE(label->text(), QStringLiteral("&postage needed"));
     QVERIFY(label->isVisible());
-    QCOMPARE(label->geometry().right() + 1, fm.spinPostageNeeded->x() - scaled(8));
+    QCOMPARE(label->geometry().right() + 1, controls::spinPostageNeeded(fm)->x() - scaled(8));
     QVERIFY(std::abs(label->geometry().center().y() -
-                     fm.spinPostageNeeded->geometry().center().y()) <= 1);
+                     controls::spinPostageNeeded(fm)->geometry().center().y()) <= 1);
 
     // The grid's two columns.
-    const QAbstractItemModel* grid = fm.dbgridStamps->model();
+    const QAbstractItemModel* grid = controls::dbgridStamps(fm)->model();
     QCOMPARE(grid->columnCount(), 2);
     QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("denomination"));
     QCOMPARE(grid->headerData(1, Qt::Horizontal).toString(), QStringLiteral("on hand"));
-    QCOMPARE(fm.dbgridStamps->columnWidth(0), scaled(115));
-    QCOMPARE(fm.dbgridStamps->columnWidth(1), scaled(73));
+    QCOMPARE(controls::dbgridStamps(fm)->columnWidth(0), scaled(115));
+    QCOMPARE(controls::dbgridStamps(fm)->columnWidth(1), scaled(73));
     for (int c = 0; c < 2; ++c) {
         QCOMPARE(Qt::Alignment(grid->index(0, c).data(Qt::TextAlignmentRole).toInt()) &
                      Qt::AlignHorizontal_Mask,
@@ -423,10 +426,10 @@ void TestMainWindow::layoutAsStored() {
                      Qt::AlignHorizontal_Mask,
                  Qt::AlignHCenter);
     }
-    QCOMPARE(fm.lbxSolutions->itemHeight(), scaled(16));
-    QVERIFY(fm.lbxSolutions->itemRect(0).isEmpty()); // no lines yet
+    QCOMPARE(controls::lbxSolutions(fm)->itemHeight(), scaled(16));
+    QVERIFY(controls::lbxSolutions(fm)->itemRect(0).isEmpty()); // no lines yet
     fm.AddSolution(QStringLiteral("a line"));
-    QCOMPARE(fm.lbxSolutions->itemRect(0).height(), scaled(16));
+    QCOMPARE(controls::lbxSolutions(fm)->itemRect(0).height(), scaled(16));
 }
 
 void TestMainWindow::firstShowingOpensFirstClass() {
@@ -442,8 +445,8 @@ void TestMainWindow::firstShowingOpensFirstClass() {
 
     QCOMPARE(f.fm->Country(), QStringLiteral("Canada"));
     QCOMPARE(f.gridRows(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
-    QCOMPARE(f.fm->dbeditComment->text(), QStringLiteral("quarter"));
-    QCOMPARE(QApplication::focusWidget(), f.fm->btnClose);
+    QCOMPARE(controls::dbeditComment(*f.fm)->text(), QStringLiteral("quarter"));
+    QCOMPARE(QApplication::focusWidget(), controls::btnClose(*f.fm));
     const QRect screen = f.fm->screen()->geometry();
     const QRect frame = f.fm->frameGeometry();
     QCOMPARE(frame.x() - screen.x(), (screen.width() - frame.width()) / 2);
@@ -471,9 +474,9 @@ void TestMainWindow::firstShowingWithUnusableTable() {
     QCOMPARE(f.errors.windowOnScreen, QList<bool>{false});
     QVERIFY(f.fm->isVisible());
     QCOMPARE(f.fm->Country(), QStringLiteral("Canada"));
-    QCOMPARE(f.fm->dbgridStamps->model()->rowCount(), 0);
+    QCOMPARE(controls::dbgridStamps(*f.fm)->model()->rowCount(), 0);
     for (int b = 0; b < platform::DBNavigator::ButtonCount; ++b)
-        QVERIFY(!f.fm->navStamps->button(Nav(b))->isEnabled());
+        QVERIFY(!controls::navStamps(*f.fm)->button(Nav(b))->isEnabled());
 
     // The next class change tries again.
     chooser::inventory::createSchema(f.db.admin());
@@ -503,14 +506,14 @@ void TestMainWindow::classChangeShowsClass() {
     if (usa)
         f.clickCountry(1);
     if (deductible)
-        f.click(f.fm->ckbxDeductible);
+        f.click(controls::ckbxDeductible(*f.fm));
     QCOMPARE(f.fm->Country(), usa ? QStringLiteral("USA") : QStringLiteral("Canada"));
     QCOMPARE(f.gridRows(), rows);
     // Back to the first class, by the same controls.
     if (usa)
         f.clickCountry(0);
     if (deductible)
-        f.click(f.fm->ckbxDeductible);
+        f.click(controls::ckbxDeductible(*f.fm));
     QCOMPARE(f.gridRows(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
     QVERIFY(f.errors.messages.isEmpty());
 }
@@ -518,13 +521,13 @@ void TestMainWindow::classChangeShowsClass() {
 void TestMainWindow::classChangeByKeyboard() {
     Fixture f;
     QVERIFY(f.open());
-    f.fm->rgCountry->button(0)->setFocus(Qt::TabFocusReason);
+    controls::rgCountry(*f.fm)->button(0)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QCOMPARE(f.fm->rgCountry->ItemIndex(), 1);
+    QCOMPARE(controls::rgCountry(*f.fm)->ItemIndex(), 1);
     QCOMPARE(f.fm->Country(), QStringLiteral("USA"));
     QCOMPARE(f.gridRows(), QStringList{"0.73:3"});
-    f.fm->ckbxDeductible->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(f.fm->ckbxDeductible, Qt::Key_Space);
+    controls::ckbxDeductible(*f.fm)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(controls::ckbxDeductible(*f.fm), Qt::Key_Space);
     QCOMPARE(f.gridRows(), QStringList{"0.24:2"});
     QVERIFY(f.errors.messages.isEmpty());
 }
@@ -536,7 +539,7 @@ void TestMainWindow::sameCountryAgainKeepsPendingEdit() {
     QCOMPARE(f.state(), platform::DataSetState::Edit);
     f.clickCountry(0); // the one already chosen
     QCOMPARE(f.state(), platform::DataSetState::Edit);
-    QCOMPARE(f.fm->dbeditComment->text(), QStringLiteral("typed"));
+    QCOMPARE(controls::dbeditComment(*f.fm)->text(), QStringLiteral("typed"));
     f.nav(Nav::Post);
     QVERIFY(stored(f.db).contains(QStringLiteral("Canada/0/0.25/4/typed")));
 }
@@ -548,10 +551,10 @@ void TestMainWindow::classChangeDropsUnpostedEdit() {
     // Ticking and clearing "deductible" reopens the list twice; each drops what was typed.
     f.typeInCell(0, 1, QStringLiteral("9"));
     QCOMPARE(f.state(), platform::DataSetState::Edit);
-    f.click(f.fm->ckbxDeductible);
+    f.click(controls::ckbxDeductible(*f.fm));
     QCOMPARE(f.gridRows(), QStringList{"0.92:5"});
     f.typeComment(QStringLiteral("not kept"));
-    f.click(f.fm->ckbxDeductible);
+    f.click(controls::ckbxDeductible(*f.fm));
     QCOMPARE(f.gridRows(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
     QCOMPARE(f.state(), platform::DataSetState::Browse);
     QCOMPARE(stored(f.db), before);
@@ -595,7 +598,7 @@ void TestMainWindow::editsReachTheTable() {
         f.typeComment(QStringLiteral("note"));
     QCOMPARE(f.state(), platform::DataSetState::Edit);
     if (how == u"grid-move")
-        QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Down);
+        QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Down);
     else if (how.endsWith(u"post"))
         f.nav(Nav::Post);
     else if (how.endsWith(u"next"))
@@ -624,16 +627,17 @@ void TestMainWindow::untouchedNewRowIsDropped() {
         QCOMPARE(f.state(), platform::DataSetState::Insert);
         f.nav(Nav::Next);
     } else if (how == u"key") {
-        f.fm->dbgridStamps->setFocus();
-        QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Insert);
+        controls::dbgridStamps(*f.fm)->setFocus();
+        QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Insert);
         QCOMPARE(f.state(), platform::DataSetState::Insert);
-        f.click(f.fm->dbeditComment);
+        f.click(controls::dbeditComment(*f.fm));
     } else {
-        f.fm->dbgridStamps->setFocus();
-        f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(2, 0));
-        QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Down);
+        controls::dbgridStamps(*f.fm)->setFocus();
+        controls::dbgridStamps(*f.fm)->setCurrentIndex(
+            controls::dbgridStamps(*f.fm)->model()->index(2, 0));
+        QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Down);
         QCOMPARE(f.state(), platform::DataSetState::Insert);
-        QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Up);
+        QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Up);
     }
     QCOMPARE(f.state(), platform::DataSetState::Browse);
     QCOMPARE(f.gridRows(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
@@ -653,7 +657,7 @@ void TestMainWindow::newRowTakesTheClassOnShow() {
     Fixture f(true, engine);
     QVERIFY(f.open());
     f.clickCountry(1);
-    f.click(f.fm->ckbxDeductible);
+    f.click(controls::ckbxDeductible(*f.fm));
     f.nav(Nav::Insert);
     // The class columns are filled before anything is typed, and do not show.
     QCOMPARE(f.fm->qStamps()->FieldByName(QStringLiteral("Country")).AsString(),
@@ -685,10 +689,11 @@ void TestMainWindow::deleteAsksFirst() {
     Fixture f;
     QVERIFY(f.open());
     ConfirmAnswer confirm(answer);
-    f.fm->dbgridStamps->setFocus();
-    f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(1, 0));
+    controls::dbgridStamps(*f.fm)->setFocus();
+    controls::dbgridStamps(*f.fm)->setCurrentIndex(
+        controls::dbgridStamps(*f.fm)->model()->index(1, 0));
     if (byKey)
-        QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Delete, Qt::ControlModifier);
     else
         f.nav(Nav::Delete);
     QCOMPARE(confirm.questions, QStringList{QStringLiteral("Delete record?")});
@@ -769,7 +774,7 @@ void TestMainWindow::rateStampRowIsStoredWhenLeft() {
     Fixture f;
     QVERIFY(f.open());
     const QStringList before = stored(f.db);
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     const QAbstractItemModel* m = grid->model();
     grid->setFocus();
     grid->setCurrentIndex(m->index(1, 1));
@@ -830,7 +835,7 @@ void TestMainWindow::secondRowOfARateStampIsRefused() {
     }
     QVERIFY(f.open());
     const QStringList before = stored(f.db);
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Insert);
     const QModelIndex cell = grid->currentIndex();
@@ -874,22 +879,23 @@ void TestMainWindow::goListsTheSearchLines() {
     QVERIFY(f.open());
     f.typeAmount(QStringLiteral("1"));
     if (verbose)
-        f.click(f.fm->ckbxVerbose);
-    f.click(f.fm->btnGo);
+        f.click(controls::ckbxVerbose(*f.fm));
+    f.click(controls::btnGo(*f.fm));
     const QStringList lines = f.lines();
     QCOMPARE(lines.size(), count);
     QVERIFY(lines.contains(QStringLiteral("2 stamps totalling $1.00: 2 x $0.50")));
     QCOMPARE(lines, testing::runSearch({.postage = 1.0, .verbose = verbose}).lines());
-    QCOMPARE(f.fm->lbxSolutions->itemIndex(), count - 1);
+    QCOMPARE(controls::lbxSolutions(*f.fm)->itemIndex(), count - 1);
     // One line selected, as a screen reader sees the list.
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.fm->lbxSolutions);
+    QAccessibleInterface* list =
+        QAccessible::queryAccessibleInterface(controls::lbxSolutions(*f.fm));
     int selected = 0;
     for (int i = 0; i < list->childCount(); ++i)
         selected += list->child(i)->state().selected ? 1 : 0;
     QCOMPARE(selected, 1);
     QCOMPARE(f.db.nUsed().filter(QStringLiteral("=0")).size(), 6);
     // A second Go runs the search again into a cleared list.
-    f.click(f.fm->btnGo);
+    f.click(controls::btnGo(*f.fm));
     QCOMPARE(f.lines(), lines);
     QVERIFY(f.errors.messages.isEmpty());
 }
@@ -902,7 +908,7 @@ void TestMainWindow::goSearchesAClassOfManyKinds() {
     f.db.addOneOfEach(10, 50009);
     QVERIFY(f.open());
     f.typeAmount(QStringLiteral("0.01"));
-    f.click(f.fm->btnGo);
+    f.click(controls::btnGo(*f.fm));
     QVERIFY(f.errors.messages.isEmpty());
     const QStringList lines = f.lines();
     QCOMPARE(lines.value(0), QStringLiteral("1 stamp totalling $5.00: 1 x $5.00"));
@@ -923,7 +929,7 @@ void TestMainWindow::theGridShowsTheTableAfterASearch() {
     if (fails) // worth no cents: the division ends the search
         f.db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.0005"), 1);
     QVERIFY(f.open());
-    f.click(f.fm->btnGo);
+    f.click(controls::btnGo(*f.fm));
     QCOMPARE(f.errors.messages.size(), fails ? 1 : 0);
     f.db.exec(QStringLiteral("update Stamps set OnHand = 9 where Denomination = 0.25"));
     QTest::keyClick(f.fm.get(), Qt::Key_F5);
@@ -933,10 +939,10 @@ void TestMainWindow::theGridShowsTheTableAfterASearch() {
 void TestMainWindow::goRunsUnderTheWaitCursor() {
     Fixture f;
     QVERIFY(f.open());
-    f.click(f.fm->ckbxVerbose);
-    PaintCursorLog log(f.fm->lbxSolutions->viewport());
+    f.click(controls::ckbxVerbose(*f.fm));
+    PaintCursorLog log(controls::lbxSolutions(*f.fm)->viewport());
     QVERIFY(!QGuiApplication::overrideCursor());
-    f.click(f.fm->btnGo);
+    f.click(controls::btnGo(*f.fm));
     QVERIFY(log.shapes.contains(int(Qt::WaitCursor)));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -944,11 +950,11 @@ void TestMainWindow::goRunsUnderTheWaitCursor() {
 void TestMainWindow::classChangeKeepsTheLines() {
     Fixture f;
     QVERIFY(f.open());
-    f.click(f.fm->btnGo);
+    f.click(controls::btnGo(*f.fm));
     const QStringList lines = f.lines();
     QVERIFY(!lines.isEmpty());
     f.clickCountry(1);
-    f.click(f.fm->ckbxDeductible);
+    f.click(controls::ckbxDeductible(*f.fm));
     QCOMPARE(f.lines(), lines);
 }
 
@@ -973,7 +979,7 @@ void TestMainWindow::searchErrorLeavesWindowUsable() {
     Fixture f;
     QVERIFY(f.open());
     f.db.exec(breakIt);
-    f.click(f.fm->btnGo);
+    f.click(controls::btnGo(*f.fm));
     QCOMPARE(f.errors.messages.size(), 1);
     QVERIFY2(f.errors.messages[0].contains(message), qPrintable(f.errors.messages[0]));
     QCOMPARE(f.errors.waitCursor, QList<bool>{false}); // put back before the report
@@ -981,7 +987,7 @@ void TestMainWindow::searchErrorLeavesWindowUsable() {
     QVERIFY(!f.lines().contains(QStringLiteral("(need more stamps)")));
 
     f.db.exec(repairIt);
-    f.click(f.fm->btnGo);
+    f.click(controls::btnGo(*f.fm));
     QCOMPARE(f.errors.messages.size(), 1);
     QCOMPARE(f.lines(), testing::runSearch({.postage = 1.23}).lines());
 }
@@ -1056,7 +1062,7 @@ void TestMainWindow::amountField() {
     QFETCH(double, value);
     Fixture f;
     QVERIFY(f.open());
-    platform::SpinEdit* spin = f.fm->spinPostageNeeded;
+    platform::SpinEdit* spin = controls::spinPostageNeeded(*f.fm);
     f.typeAmount(typed);
     if (action == u"leave")
         QTest::keyClick(spin, Qt::Key_Tab);
@@ -1077,8 +1083,8 @@ void TestMainWindow::amountFieldRefusesLetters() {
     Fixture f;
     QVERIFY(f.open());
     f.typeAmount(QStringLiteral("1x2,5e"));
-    QCOMPARE(f.fm->spinPostageNeeded->text(), QStringLiteral("125"));
-    QCOMPARE(f.fm->spinPostageNeeded->FloatValue(), 125.0);
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), QStringLiteral("125"));
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->FloatValue(), 125.0);
 }
 
 void TestMainWindow::goReadsTheCorrectedAmount_data() {
@@ -1102,8 +1108,8 @@ void TestMainWindow::goReadsTheCorrectedAmount() {
     f.db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("100"), 1);
     QVERIFY(f.open());
     f.typeAmount(typed);
-    f.click(f.fm->btnGo);
-    QCOMPARE(f.fm->spinPostageNeeded->text(), shown);
+    f.click(controls::btnGo(*f.fm));
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), shown);
     QCOMPARE(f.lines(), testing::runSearch({.postage = read}).lines());
     if (read == 0.0)
         QCOMPARE(f.lines(), QStringList{QStringLiteral("(need more stamps)")});
@@ -1119,21 +1125,24 @@ void TestMainWindow::resizingFollowsTheAnchors() {
     QHash<QString, QRect> before;
     for (QWidget* w : f.fm->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         before.insert(w->objectName(), w->geometry());
-    const QRect label = f.fm->spinPostageNeeded->label()->geometry();
+    const QRect label = controls::spinPostageNeeded(*f.fm)->label()->geometry();
     const int dx = 120, dy = 70;
     for (int round = 0; round < 2; ++round) {
         const int sx = round == 0 ? dx : 0, sy = round == 0 ? dy : 0;
         f.fm->resize(scaled(911) + sx, scaled(563) + sy);
-        QCOMPARE(f.fm->lbxSolutions->geometry(), before["lbxSolutions"].adjusted(0, 0, sx, sy));
-        QCOMPARE(f.fm->dbgridStamps->geometry(), before["dbgridStamps"].adjusted(0, 0, 0, sy));
-        QCOMPARE(f.fm->dbeditComment->geometry(), before["dbeditComment"].translated(0, sy));
-        QCOMPARE(f.fm->btnHistory->geometry(), before["btnHistory"].translated(0, sy));
-        QCOMPARE(f.fm->btnClose->geometry(), before["btnClose"].translated(sx, 0));
+        QCOMPARE(controls::lbxSolutions(*f.fm)->geometry(),
+                 before["lbxSolutions"].adjusted(0, 0, sx, sy));
+        QCOMPARE(controls::dbgridStamps(*f.fm)->geometry(),
+                 before["dbgridStamps"].adjusted(0, 0, 0, sy));
+        QCOMPARE(controls::dbeditComment(*f.fm)->geometry(),
+                 before["dbeditComment"].translated(0, sy));
+        QCOMPARE(controls::btnHistory(*f.fm)->geometry(), before["btnHistory"].translated(0, sy));
+        QCOMPARE(controls::btnClose(*f.fm)->geometry(), before["btnClose"].translated(sx, 0));
         for (const char* fixed : {"btnGo", "ckbxDeductible", "navStamps", "spinPostageNeeded",
                                   "rgCountry", "ckbxVerbose"})
             QCOMPARE(f.fm->findChild<QWidget*>(QString::fromLatin1(fixed))->geometry(),
                      before[fixed]);
-        QCOMPARE(f.fm->spinPostageNeeded->label()->geometry(), label);
+        QCOMPARE(controls::spinPostageNeeded(*f.fm)->label()->geometry(), label);
     }
 }
 
@@ -1160,15 +1169,15 @@ void TestMainWindow::smallestSizeKeepsControlsApart() {
     }
     // Back to the stored size, every control is where it was.
     f.fm->resize(stored);
-    QCOMPARE(f.fm->btnClose->geometry().right(), stored.width() - 1 - scaled(10));
+    QCOMPARE(controls::btnClose(*f.fm)->geometry().right(), stored.width() - 1 - scaled(10));
 }
 
 void TestMainWindow::f1ShowsTheManualAndAbout() {
     Fixture f;
     QVERIFY(f.open());
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3.4"));
-    f.fm->lbxSolutions->setFocus();
-    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_F1);
+    controls::lbxSolutions(*f.fm)->setFocus();
+    QTest::keyClick(controls::lbxSolutions(*f.fm), Qt::Key_F1);
     QWidget* manual = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == u"manual" && w->isVisible())
@@ -1217,7 +1226,7 @@ void TestMainWindow::closing() {
     f.fm->installEventFilter(&log);
     const int fullHeight = f.fm->frameGeometry().height();
     if (how == u"button")
-        f.click(f.fm->btnClose);
+        f.click(controls::btnClose(*f.fm));
     else if (how == u"space")
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     else if (how == u"enter")
@@ -1254,33 +1263,35 @@ void TestMainWindow::everyControlIsNamedForAssistiveTools() {
             f.fm->findChild<QWidget*>(QString::fromLatin1(c.name)));
         QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), c.name);
     }
+    QCOMPARE(QAccessible::queryAccessibleInterface(controls::spinPostageNeeded(*f.fm))
+                 ->text(QAccessible::Name),
+             QStringLiteral("postage needed"));
     QCOMPARE(
-        QAccessible::queryAccessibleInterface(f.fm->spinPostageNeeded)->text(QAccessible::Name),
-        QStringLiteral("postage needed"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(f.fm->btnClose)->text(QAccessible::Name),
-             QStringLiteral("Close"));
+        QAccessible::queryAccessibleInterface(controls::btnClose(*f.fm))->text(QAccessible::Name),
+        QStringLiteral("Close"));
     const char* names[] = {"first", "prior", "next", "last", "insert", "delete", "post", "cancel"};
     for (int b = 0; b < platform::DBNavigator::ButtonCount; ++b)
-        QCOMPARE(QAccessible::queryAccessibleInterface(f.fm->navStamps->button(Nav(b)))
+        QCOMPARE(QAccessible::queryAccessibleInterface(controls::navStamps(*f.fm)->button(Nav(b)))
                      ->text(QAccessible::Name),
                  QString::fromLatin1(names[b]));
     QAccessibleTableInterface* grid =
-        QAccessible::queryAccessibleInterface(f.fm->dbgridStamps)->tableInterface();
+        QAccessible::queryAccessibleInterface(controls::dbgridStamps(*f.fm))->tableInterface();
     QVERIFY(grid);
     QCOMPARE(grid->columnDescription(0), QStringLiteral("denomination"));
     QCOMPARE(grid->columnDescription(1), QStringLiteral("on hand"));
     for (int r = 0; r < 2; ++r)
-        QCOMPARE(QAccessible::queryAccessibleInterface(f.fm->rgCountry->button(r))
+        QCOMPARE(QAccessible::queryAccessibleInterface(controls::rgCountry(*f.fm)->button(r))
                      ->text(QAccessible::Name),
-                 f.fm->rgCountry->Items()[r]);
+                 controls::rgCountry(*f.fm)->Items()[r]);
 }
 
 void TestMainWindow::solutionLinesAreReadable() {
     Fixture f;
     QVERIFY(f.open());
-    f.click(f.fm->ckbxVerbose);
-    f.click(f.fm->btnGo);
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.fm->lbxSolutions);
+    f.click(controls::ckbxVerbose(*f.fm));
+    f.click(controls::btnGo(*f.fm));
+    QAccessibleInterface* list =
+        QAccessible::queryAccessibleInterface(controls::lbxSolutions(*f.fm));
     QVERIFY(list);
     QStringList read;
     for (int i = 0; i < list->childCount(); ++i)
@@ -1302,20 +1313,23 @@ void TestMainWindow::tabReachesTheControlsInOrder() {
         QWidget* focus = QApplication::focusWidget();
         // The grid keeps Tab for moving between its cells; Ctrl+Tab leaves it.
         QTest::keyClick(focus, Qt::Key_Tab,
-                        controlOf(focus) == f.fm->dbgridStamps ? Qt::ControlModifier
-                                                               : Qt::NoModifier);
+                        controlOf(focus) == controls::dbgridStamps(*f.fm) ? Qt::ControlModifier
+                                                                          : Qt::NoModifier);
         QWidget* now = controlOf(QApplication::focusWidget());
-        if (now == f.fm->btnClose)
+        if (now == controls::btnClose(*f.fm))
             break;
         if (reached.last() != now)
             reached << now;
     }
     // The buttons below the grid follow it; the letter button follows the field it fills.
     const QList<QWidget*> expected = {
-        f.fm->btnClose,      f.fm->btnGo,      f.fm->lbxSolutions,      f.fm->dbgridStamps,
-        f.fm->btnHistory,    f.fm->btnLevels,  f.fm->btnShoppingList,   f.fm->ckbxDeductible,
-        f.fm->dbeditComment, f.fm->navStamps,  f.fm->spinPostageNeeded, f.fm->btnLetter,
-        f.fm->rgCountry,     f.fm->ckbxVerbose};
+        controls::btnClose(*f.fm),          controls::btnGo(*f.fm),
+        controls::lbxSolutions(*f.fm),      controls::dbgridStamps(*f.fm),
+        controls::btnHistory(*f.fm),        controls::btnLevels(*f.fm),
+        controls::btnShoppingList(*f.fm),   controls::ckbxDeductible(*f.fm),
+        controls::dbeditComment(*f.fm),     controls::navStamps(*f.fm),
+        controls::spinPostageNeeded(*f.fm), controls::btnLetter(*f.fm),
+        controls::rgCountry(*f.fm),         controls::ckbxVerbose(*f.fm)};
     QCOMPARE(reached, expected);
 }
 

@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "cli_runner.h"
 #include "error.h"
+#include "inventory.h"
 #include "ledger.h"
 #include "postage_rates.h"
 #include "postage_search.h"
@@ -26,6 +27,14 @@ using testing::errorOf;
 using testing::money;
 
 namespace {
+
+// The rows of a table of the test's own choosing.
+int rowCount(testing::TestDatabase& db, const QString& table) {
+    platform::Query q(QStringLiteral("qRowCount"), &db.admin(),
+                      {QStringLiteral("select count(*) as N from ") + table});
+    q.Open();
+    return q.FieldByName(QStringLiteral("N")).AsInteger();
+}
 
 // The P stamp is worth $1.00 up to this day and $1.25 from the next.
 const QDate kBefore(2025, 6, 30);
@@ -149,6 +158,8 @@ private slots:
     void noticeOfTheClassAsked();
     void letterStampFollowsEachOunce_data() { testing::engineColumn(); }
     void letterStampFollowsEachOunce();
+    void operationReadsTheRatesOnce_data();
+    void operationReadsTheRatesOnce();
 };
 
 // Each search runs on one store, so every one after the first finds its
@@ -362,8 +373,9 @@ void TestRateStamps::stockWithoutRateKindsIsLeftAsItWas() {
     chooser::useStamps(db.admin(), run.use(0));
     chooser::undoUse(db.admin());
     QCOMPARE(db.onHand(), QStringList({"Canada/0/0.5=3"}));
-    QVERIFY(!chooser::hasRateKinds(db.admin()));
-    QVERIFY(!db.admin().tableExists(QStringLiteral("StampUseKinds")));
+    QVERIFY(chooser::rateKinds(db.admin()).isEmpty());
+    QCOMPARE(rowCount(db, QStringLiteral("RateStampKinds")), 0);
+    QCOMPARE(rowCount(db, QStringLiteral("StampUseKinds")), 0);
     QCOMPARE(chooser::rateChangeNotices(db.admin(), kBefore), QStringList());
 }
 
@@ -730,4 +742,76 @@ void TestRateStamps::letterStampFollowsEachOunce() {
 }
 
 QTEST_GUILESS_MAIN(TestRateStamps)
+void TestRateStamps::operationReadsTheRatesOnce_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("operation");
+    for (const QString& e : testing::engines())
+        for (const char* operation : {"use today", "use on a day", "question and use", "import",
+                                      "search", "search and use"})
+            QTest::addRow("%s: %s", qPrintable(e), operation)
+                << e << QString::fromLatin1(operation);
+}
+
+// Every step of an operation values the stamps on one reading of the table:
+// a use of today's stamps takes them and then moves their stored values, the
+// window's question and its use name the same stamps, the tool's search and
+// the use of its line share them, an import values each rate stamp of its file.
+void TestRateStamps::operationReadsTheRatesOnce() {
+    QFETCH(QString, engine);
+    QFETCH(QString, operation);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    platform::Connection& c = db.admin();
+    setRates(c);
+    db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.25"), 4);
+    addP(c, 5);
+    chooser::StampStore store;
+    store.Connect();
+
+    const std::uint64_t before = chooser::rateTableReads();
+    QStringList stock;
+    if (operation == u"use today") {
+        chooser::useStamps(c, lineUse("1 stamp totalling $1.25: 1 x $1.25", {{money("1.25"), 1}}));
+        stock = QStringList{"Canada/0/0.25=4", "Canada/0/1.2501=4"};
+    } else if (operation == u"use on a day") {
+        chooser::useStamps(c, lineUse("1 stamp totalling $1.00: 1 x $1.00", {{money("1.00"), 1}}),
+                           kBefore);
+        stock = QStringList{"Canada/0/0.25=4", "Canada/0/1.0001=4"};
+    } else if (operation == u"question and use") {
+        chooser::OperationRates rates(c);
+        StampUse use = lineUse("2 stamps totalling $2.50: 2 x $1.25", {{money("1.25"), 2}});
+        use.RateStamps = chooser::rateStampsToTake(c, rates, use);
+        QCOMPARE(int(use.RateStamps.size()), 1);
+        QCOMPARE(use.RateStamps.front().Taken, 2);
+        chooser::useStamps(c, rates, use);
+        stock = QStringList{"Canada/0/0.25=4", "Canada/0/1.2501=3"};
+    } else if (operation == u"import") {
+        QCOMPARE(chooser::inventory::importCsv(c,
+                                               QStringLiteral("Country,Deductible,Denomination,"
+                                                              "OnHand\nCanada,1,P,2\nUSA,0,"
+                                                              "Forever,3\n"),
+                                               false),
+                 2);
+        stock = QStringList{"Canada/0/0.25=4", "Canada/0/1.0001=5", "Canada/1/1.2501=2",
+                            "USA/0/0.7301=3"};
+    } else if (operation == u"search and use") {
+        // As the tool's use runs them: the line found is the line used.
+        chooser::OperationRates rates(c);
+        chooser::HeadlessHost host;
+        host.postage = 1.25;
+        chooser::SearchRecord searched;
+        chooser::SearchOptions options;
+        options.rates = &rates;
+        chooser::FindSolutions(store, host, searched, options);
+        chooser::useStamps(c, rates, searched.useOf(host.selected).value());
+        stock = QStringList{"Canada/0/0.25=4", "Canada/0/1.2501=4"};
+    } else {
+        QCOMPARE(search(store, 1.25, false, QDate()).lines,
+                 QStringList({"1 stamp totalling $1.25: 1 x $1.25"}));
+        stock = QStringList{"Canada/0/0.25=4", "Canada/0/1.0001=5"};
+    }
+    QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(1));
+    QCOMPARE(db.onHand(), stock);
+}
+
 #include "tst_rate_stamps.moc"

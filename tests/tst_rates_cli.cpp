@@ -2,6 +2,7 @@
 // set-up, made on first use in a database from before, read and written whole.
 #include "cli_runner.h"
 #include "connection.h"
+#include "inventory.h"
 #include "postage_rates.h"
 #include "query.h"
 #include "rate_store.h"
@@ -92,8 +93,8 @@ void TestRatesCli::setUpMakesAndFillsTheRates() {
     testing::TestDatabase db(engine);
     QVERIFY(chooser::hasPostageRates(db.admin()));
     QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(shippedRows()));
-    // Made already: a first use changes nothing.
-    QVERIFY(!chooser::ensureRates(db.admin()));
+    // Made already: an opening changes nothing.
+    QVERIFY(!chooser::inventory::bringUpToDate(db.admin()).changed());
     QCOMPARE(db.admin().tableExists(QStringLiteral("postagerates")), true);
 }
 
@@ -102,6 +103,7 @@ void TestRatesCli::olderDatabaseGetsTheRatesOnFirstUse() {
     SKIP_UNLESS_ENGINE(engine);
     testing::TestDatabase db(engine);
     db.exec(QStringLiteral("drop table PostageRates"));
+    db.forgetLayoutVersion();
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.92"), 3, QStringLiteral("P"));
     db.addStamp(QStringLiteral("USA"), true, QStringLiteral("0.73"), 5);
     const QStringList before = testing::stored(db);
@@ -116,7 +118,7 @@ void TestRatesCli::olderDatabaseGetsTheRatesOnFirstUse() {
     QCOMPARE(writeCsv(chooser::readRates(db.admin()).rows()), writeCsv(shippedRows()));
     QCOMPARE(testing::stored(db), before);
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
-    QVERIFY(!chooser::ensureRates(db.admin()));
+    QVERIFY(!chooser::inventory::bringUpToDate(db.admin()).changed());
     QCOMPARE(chooser::readRates(db.admin()).rows().size(), shippedRows().size());
 }
 
@@ -442,6 +444,7 @@ void makeOlderRates(testing::TestDatabase& db) {
     QVERIFY(table.supersede(own.rows).isEmpty());
     QVERIFY(chooser::writeRates(db.admin(), table.rows()).isEmpty());
     db.exec(QStringLiteral("alter table PostageRates drop column Origin"));
+    db.forgetLayoutVersion();
 }
 
 void TestRatesCli::upgradeBringsTheNewShippedRows() {

@@ -16,6 +16,7 @@
 #include "letter_dialog.h"
 #include "main_block.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "rate_kinds.h"
 #include "rate_store.h"
 #include "shopping_window.h"
@@ -92,12 +93,12 @@ struct Fixture {
         return QTest::qWaitForWindowActive(fm.get());
     }
     void go(const QString& amount, bool verbose = false) {
-        if (fm->ckbxVerbose->isChecked() != verbose)
-            fm->ckbxVerbose->click();
-        fm->spinPostageNeeded->setFocus();
-        fm->spinPostageNeeded->selectAll();
-        QTest::keyClicks(fm->spinPostageNeeded, amount);
-        QTest::keyClick(fm->spinPostageNeeded, Qt::Key_Return);
+        if (controls::ckbxVerbose(*fm)->isChecked() != verbose)
+            controls::ckbxVerbose(*fm)->click();
+        controls::spinPostageNeeded(*fm)->setFocus();
+        controls::spinPostageNeeded(*fm)->selectAll();
+        QTest::keyClicks(controls::spinPostageNeeded(*fm), amount);
+        QTest::keyClick(controls::spinPostageNeeded(*fm), Qt::Key_Return);
     }
     // Access keys reach the window once the window manager has given it the
     // keyboard back from a dialog.
@@ -109,7 +110,7 @@ struct Fixture {
     void useSelected() {
         const chooser::UseConfirmHandler old = chooser::setUseConfirmHandler(
             [](const QString&, const QStringList&) { return std::optional<QString>(QString()); });
-        fm->btnUse->click();
+        controls::btnUse(*fm)->click();
         chooser::setUseConfirmHandler(old);
     }
 };
@@ -203,7 +204,7 @@ void TestRealConventions::screenReaderReadsWhatShows() {
     const QString all = reader.spoken.join(QStringLiteral(" | ")) + QStringLiteral("\n") +
                         reader.described.join(QStringLiteral(" | "));
     // The notice at the grid's foot is the grid's description.
-    const QString notice = f.fm->dbgridStamps->footnote();
+    const QString notice = controls::dbgridStamps(*f.fm)->footnote();
     QVERIFY2(notice.contains(u"worth"), qPrintable(notice));
     QVERIFY2(reader.described.contains(QStringLiteral("stamps [%1]").arg(notice)), qPrintable(all));
     // Buttons by the words they show; filters by their labels.
@@ -261,51 +262,51 @@ void TestRealConventions::useAndStopLeaveAWord() {
     Fixture f;
     QVERIFY(f.open());
     f.go(QStringLiteral("1.00"));
-    QTRY_VERIFY(f.fm->btnUse->isEnabled());
-    QCOMPARE(f.fm->lbxSolutions->note(), QString());
+    QTRY_VERIFY(controls::btnUse(*f.fm)->isEnabled());
+    QCOMPARE(controls::lbxSolutions(*f.fm)->note(), QString());
     f.useSelected();
     QCOMPARE(chooser::useLedger(f.db.admin()).size(), 1);
     const QString used = QStringLiteral("Used 2 stamps ($1.00). Undo: Ctrl+Z");
-    QCOMPARE(f.fm->lbxSolutions->note(), used);
+    QCOMPARE(controls::lbxSolutions(*f.fm)->note(), used);
     // Shown under the list, and read as its description.
-    QVERIFY(f.fm->lbxSolutions->noteRect().isValid());
+    QVERIFY(controls::lbxSolutions(*f.fm)->noteRect().isValid());
     if (!qEnvironmentVariableIsEmpty("OMBRIX_TEST_SHOTS"))
         f.fm->grab().save(qEnvironmentVariable("OMBRIX_TEST_SHOTS") +
                           QStringLiteral("/used-%1.png")
                               .arg(QGuiApplication::primaryScreen()->devicePixelRatio()));
-    QCOMPARE(
-        QAccessible::queryAccessibleInterface(f.fm->lbxSolutions)->text(QAccessible::Description),
-        used);
+    QCOMPARE(QAccessible::queryAccessibleInterface(controls::lbxSolutions(*f.fm))
+                 ->text(QAccessible::Description),
+             used);
     // Until the next action: here the class changes.
-    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
-    QTRY_COMPARE(f.fm->lbxSolutions->note(), QString());
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(1), Qt::LeftButton);
+    QTRY_COMPARE(controls::lbxSolutions(*f.fm)->note(), QString());
 
     // A verbose search stopped by the user: its lines stay exactly the
     // search's, and the status under them says that they end early.
-    QTest::mouseClick(f.fm->rgCountry->button(0), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(0), Qt::LeftButton);
     for (int cents = 1; cents <= 20; ++cents)
         f.db.addStamp(QStringLiteral("Canada"), true,
                       QStringLiteral("0.%1").arg(cents, 2, 10, QLatin1Char('0')), 5);
-    f.fm->ckbxDeductible->click();
+    controls::ckbxDeductible(*f.fm)->click();
     QStringList atStop;
     QTimer::singleShot(300, f.fm.get(), [&] {
-        atStop = f.fm->lbxSolutions->items();
-        f.fm->btnGo->click();
+        atStop = controls::lbxSolutions(*f.fm)->items();
+        controls::btnGo(*f.fm)->click();
     });
     f.go(QStringLiteral("100"), true);
-    QTRY_VERIFY(!f.fm->Searching());
+    QTRY_VERIFY(!f.fm->searching());
     QVERIFY(!atStop.isEmpty());
-    const QStringList lines = f.fm->lbxSolutions->items();
+    const QStringList lines = controls::lbxSolutions(*f.fm)->items();
     QVERIFY2(lines.mid(0, atStop.size()) == atStop, qPrintable(lines.join(u'\n')));
     for (const QString& line : lines)
         QVERIFY2(!line.contains(u"stopped", Qt::CaseInsensitive), qPrintable(line));
-    QCOMPARE(f.fm->lbxSolutions->note(),
+    QCOMPARE(controls::lbxSolutions(*f.fm)->note(),
              QStringLiteral("Search stopped: the lines are those found before it stopped"));
     // The next search starts without it.
-    f.fm->ckbxDeductible->click();
+    controls::ckbxDeductible(*f.fm)->click();
     f.go(QStringLiteral("0.50"));
-    QTRY_VERIFY(!f.fm->lbxSolutions->items().isEmpty());
-    QCOMPARE(f.fm->lbxSolutions->note(), QString());
+    QTRY_VERIFY(!controls::lbxSolutions(*f.fm)->items().isEmpty());
+    QCOMPARE(controls::lbxSolutions(*f.fm)->note(), QString());
     QCOMPARE(f.errors.messages, QStringList());
 }
 
@@ -358,7 +359,7 @@ void TestRealConventions::windowsFitAndComeBack() {
     f.fm->resize(before);
     QTRY_COMPARE(f.fm->size(), before);
     QTest::qWait(300);
-    f.fm->btnClose->click();
+    controls::btnClose(*f.fm)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!f.fm->isVisible(), 20000);
     f.fm.reset();
     QVERIFY(f.open());
@@ -386,7 +387,7 @@ void TestRealConventions::windowsFitAndComeBack() {
 void TestRealConventions::smallestWindowShowsTwoRows() {
     Fixture f(true);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     QVERIFY(!grid->footnote().isEmpty());
     f.fm->resize(f.fm->minimumSize());
     QTRY_COMPARE(f.fm->size(), f.fm->minimumSize());
@@ -530,7 +531,7 @@ void TestRealConventions::exportStartsInTheDocuments() {
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents.path());
     QVERIFY(f.open());
     f.go(QStringLiteral("1.00"));
-    QTRY_VERIFY(f.fm->btnUse->isEnabled());
+    QTRY_VERIFY(controls::btnUse(*f.fm)->isEnabled());
     f.useSelected();
     QStringList started;
     const auto exportOnce = [&](const QString& folder) {

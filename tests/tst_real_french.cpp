@@ -8,6 +8,7 @@
 #include "history_window.h"
 #include "letter_steps.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "postage_rates.h"
 #include "rate_store.h"
 #include "shopping_window.h"
@@ -282,7 +283,7 @@ void TestRealFrench::textsFit() {
     }
     Fixture f(locale);
     QVERIFY(f.open());
-    QCOMPARE(f.fm->btnGo->text(), go);
+    QCOMPARE(controls::btnGo(*f.fm)->text(), go);
     if (!qEnvironmentVariableIsEmpty("OMBRIX_TEST_SHOTS"))
         f.fm->grab().save(qEnvironmentVariable("OMBRIX_TEST_SHOTS") +
                           QStringLiteral("/window-%1-%2.png")
@@ -340,7 +341,7 @@ void TestRealFrench::letterDialogFits() {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         },
         testing::Activation::AwaitWindowManager);
-    QTest::mouseClick(f.fm->btnLetter, Qt::LeftButton);
+    QTest::mouseClick(controls::btnLetter(*f.fm), Qt::LeftButton);
     QTRY_VERIFY2(*done, "the letter dialog opened and had the keyboard");
     QCOMPARE(title, locale.startsWith(u"fr") ? QStringLiteral("Lettre") : QStringLiteral("Letter"));
     // The price as the language writes money, the weight with its digits.
@@ -382,7 +383,7 @@ void TestRealFrench::amountFollowsTheRegion() {
     QFETCH(QString, typedShown);
     Fixture f(locale);
     QVERIFY(f.open());
-    platform::SpinEdit* spin = f.fm->spinPostageNeeded;
+    platform::SpinEdit* spin = controls::spinPostageNeeded(*f.fm);
     spin->setValue(1.35);
     auto* edit = spin->findChild<QLineEdit*>();
     QVERIFY(edit);
@@ -391,7 +392,7 @@ void TestRealFrench::amountFollowsTheRegion() {
     edit->selectAll();
     QTest::keyClicks(edit, typed);
     QCOMPARE(spin->FloatValue(), 0.85);
-    QAbstractItemModel* grid = f.fm->dbgridStamps->model();
+    QAbstractItemModel* grid = controls::dbgridStamps(*f.fm)->model();
     QCOMPARE(grid->index(0, 0).data().toString(), denomination);
     // A denomination typed the region's way is stored as that amount.
     QVERIFY(grid->setData(grid->index(0, 0), typed, Qt::EditRole));
@@ -482,18 +483,18 @@ void TestRealFrench::useStatus() {
     QFETCH(QString, status);
     Fixture f(locale);
     QVERIFY(f.open());
-    f.fm->spinPostageNeeded->setFocus();
-    f.fm->spinPostageNeeded->selectAll();
-    QTest::keyClicks(f.fm->spinPostageNeeded, typed);
-    QTest::keyClick(f.fm->spinPostageNeeded, Qt::Key_Return);
-    QTRY_VERIFY(f.fm->btnUse->isEnabled());
+    controls::spinPostageNeeded(*f.fm)->setFocus();
+    controls::spinPostageNeeded(*f.fm)->selectAll();
+    QTest::keyClicks(controls::spinPostageNeeded(*f.fm), typed);
+    QTest::keyClick(controls::spinPostageNeeded(*f.fm), Qt::Key_Return);
+    QTRY_VERIFY(controls::btnUse(*f.fm)->isEnabled());
     const chooser::UseConfirmHandler old = chooser::setUseConfirmHandler(
         [](const QString&, const QStringList&) { return std::optional<QString>(QString()); });
-    f.fm->btnUse->click();
+    controls::btnUse(*f.fm)->click();
     chooser::setUseConfirmHandler(old);
-    QCOMPARE(f.fm->lbxSolutions->note(), status);
+    QCOMPARE(controls::lbxSolutions(*f.fm)->note(), status);
     // Whole under the list, not cut short to its width.
-    const auto* shown = f.fm->lbxSolutions->findChild<QLabel*>(QStringLiteral("note"));
+    const auto* shown = controls::lbxSolutions(*f.fm)->findChild<QLabel*>(QStringLiteral("note"));
     QVERIFY(shown);
     QCOMPARE(shown->text(), status);
 }

@@ -16,6 +16,7 @@
 #include "history_window.h"
 #include "ledger.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "money_text.h"
 #include "rate_kinds.h"
 #include "small_disk.h"
@@ -85,12 +86,12 @@ void TestRealHistory::noteAndHistoryByKeyboard() {
     QVERIFY(QTest::qWaitForWindowActive(fm.get()));
     const auto go = [&] {
         QTest::keyClick(fm.get(), Qt::Key_P, Qt::AltModifier);
-        fm->spinPostageNeeded->selectAll();
+        controls::spinPostageNeeded(*fm)->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1.00"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     };
     go();
-    QTRY_VERIFY(fm->btnUse->isEnabled());
+    QTRY_VERIFY(controls::btnUse(*fm)->isEnabled());
 
     // The confirmation is a window of its own; the note is typed into it.
     QString offered = QStringLiteral("(no dialog)");
@@ -158,7 +159,7 @@ void TestRealHistory::noteAndHistoryByKeyboard() {
     // answers.
     const auto useWith = [&](const char* keys) {
         go();
-        QTRY_VERIFY(fm->btnUse->isEnabled());
+        QTRY_VERIFY(controls::btnUse(*fm)->isEnabled());
         offered = QStringLiteral("(no dialog)");
         bool answered = false;
         testing::whenModal([&](QWidget* dialog) {
@@ -231,10 +232,10 @@ void TestRealHistory::rateStampGoesByItsName() {
     fm->show();
     QVERIFY(QTest::qWaitForWindowActive(fm.get()));
     QTest::keyClick(fm.get(), Qt::Key_P, Qt::AltModifier);
-    fm->spinPostageNeeded->selectAll();
+    controls::spinPostageNeeded(*fm)->selectAll();
     QTest::keyClicks(QApplication::focusWidget(), total.mid(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE(fm->lbxSolutions->items(),
+    QTRY_COMPARE(controls::lbxSolutions(*fm)->items(),
                  QStringList{QStringLiteral("2 stamps totalling %1: 2 x %2").arg(total, worth)});
 
     QString question = QStringLiteral("(no dialog)");
@@ -267,7 +268,7 @@ void TestRealHistory::rateStampGoesByItsName() {
         questions << q;
         return true;
     });
-    fm->lbxSolutions->setFocus();
+    controls::lbxSolutions(*fm)->setFocus();
     QTest::keyClick(fm->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     platform::setConfirmHandler(old);
     QCOMPARE(questions, QStringList{QStringLiteral("Put back 2 stamps totalling %1: 2 x P (%2) "

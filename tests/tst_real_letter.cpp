@@ -9,6 +9,7 @@
 #include "letter_dialog.h"
 #include "letter_steps.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "rate_store.h"
 #include "search_run.h"
 #include "test_database.h"
@@ -114,12 +115,13 @@ void TestRealLetter::letterByKeyboardReachesGo() {
     QCOMPARE(firstLineOf(stated), QStringLiteral("Postage 1.60 for a letter of 45 g from Canada to "
                                                  "Canada on %1")
                                       .arg(QDate::currentDate().toString(Qt::ISODate)));
-    QCOMPARE(f.fm->spinPostageNeeded->text(), QStringLiteral("1.6"));
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), QStringLiteral("1.6"));
     QVERIFY(f.windowActiveAgain());
-    QCOMPARE(QApplication::focusWidget(), f.fm->spinPostageNeeded);
+    QCOMPARE(QApplication::focusWidget(), controls::spinPostageNeeded(*f.fm));
     // Enter in the field is Go, on the amount the letter needs.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE(f.fm->lbxSolutions->items(), testing::runSearch({.postage = 1.6}).lines());
+    QTRY_COMPARE(controls::lbxSolutions(*f.fm)->items(),
+                 testing::runSearch({.postage = 1.6}).lines());
 
     // Esc leaves the field as it is.
     const auto again = testing::onLetterDialog(
@@ -131,7 +133,7 @@ void TestRealLetter::letterByKeyboardReachesGo() {
     QTest::keyClick(f.fm.get(), Qt::Key_L, Qt::AltModifier);
     QTRY_VERIFY(*again);
     QVERIFY(f.windowActiveAgain());
-    QCOMPARE(f.fm->spinPostageNeeded->text(), QStringLiteral("1.6"));
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), QStringLiteral("1.6"));
 
     // One Enter where the dialog opens, in the destination, answers OK, and
     // the next one is Go.
@@ -143,22 +145,23 @@ void TestRealLetter::letterByKeyboardReachesGo() {
         testing::Activation::AwaitWindowManager);
     QTest::keyClick(f.fm.get(), Qt::Key_L, Qt::AltModifier);
     QTRY_VERIFY(*atOnce);
-    QTRY_COMPARE(f.fm->spinPostageNeeded->text(), QStringLiteral("0.99"));
+    QTRY_COMPARE(controls::spinPostageNeeded(*f.fm)->text(), QStringLiteral("0.99"));
     QVERIFY(f.windowActiveAgain());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE(f.fm->lbxSolutions->items(), testing::runSearch({.postage = 0.99}).lines());
+    QTRY_COMPARE(controls::lbxSolutions(*f.fm)->items(),
+                 testing::runSearch({.postage = 0.99}).lines());
 }
 
 void TestRealLetter::buttonShowsItsText() {
     Fixture f;
     QVERIFY(f.open());
-    QPushButton* button = f.fm->btnLetter;
+    QPushButton* button = controls::btnLetter(*f.fm);
     QVERIFY(button->isVisible());
     // Its caption fits inside the button's frame, as Use's does in its own.
     const int text = button->fontMetrics().horizontalAdvance(QStringLiteral("Letter…"));
     QVERIFY2(text + 8 <= button->width(),
              qPrintable(QStringLiteral("%1 of %2").arg(text).arg(button->width())));
-    QCOMPARE(button->height(), f.fm->btnUse->height());
+    QCOMPARE(button->height(), controls::btnUse(*f.fm)->height());
 }
 
 void TestRealLetter::dialogFitsAtEveryLetter_data() {
@@ -178,7 +181,7 @@ void TestRealLetter::dialogFitsAtEveryLetter() {
     QFETCH(double, weight);
     Fixture f;
     QVERIFY(f.open());
-    QTest::mouseClick(f.fm->rgCountry->button(country), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(country), Qt::LeftButton);
     QStringList faults;
     QRect frame;
     const auto done = testing::onLetterDialog(
@@ -204,7 +207,7 @@ void TestRealLetter::dialogFitsAtEveryLetter() {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         },
         testing::Activation::AwaitWindowManager);
-    QTest::mouseClick(f.fm->btnLetter, Qt::LeftButton);
+    QTest::mouseClick(controls::btnLetter(*f.fm), Qt::LeftButton);
     QTRY_VERIFY2(*done, "the letter dialog opened and had the keyboard");
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -220,7 +223,7 @@ void TestRealLetter::controlsNamedOnTheAccessibilityBus() {
         QSKIP("no session bus: dbus-daemon did not start");
     Fixture f;
     QVERIFY(f.open());
-    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(1), Qt::LeftButton);
     BusReader reader;
     const auto done = testing::onLetterDialog(
         [&](LetterDialog& d) {
@@ -230,7 +233,7 @@ void TestRealLetter::controlsNamedOnTheAccessibilityBus() {
             QTest::keyClick(&d, Qt::Key_Escape);
         },
         testing::Activation::AwaitWindowManager);
-    QTest::mouseClick(f.fm->btnLetter, Qt::LeftButton);
+    QTest::mouseClick(controls::btnLetter(*f.fm), Qt::LeftButton);
     QTRY_VERIFY2(*done, "the letter dialog opened and had the keyboard");
     reader.wait();
     if (!reader.why.isEmpty())

@@ -7,7 +7,9 @@
 // gives way to the value, and the cell's tip holds it whole. Typed on the
 // display's keyboard, no key reaches another kind.
 #include "db_grid.h"
+#include "handlers.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "postage_rates.h"
 #include "rate_kinds.h"
 #include "rate_store.h"
@@ -72,13 +74,20 @@ struct Fixture {
     }
     QStringList cells(int column) const {
         QStringList out;
-        const QAbstractItemModel* m = fm->dbgridStamps->model();
+        const QAbstractItemModel* m = controls::dbgridStamps(*fm)->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, column).data().toString();
         return out;
     }
+    // Go for the amount typed as the user types it.
+    void go(const QString& amount) {
+        controls::spinPostageNeeded(*fm)->setFocus();
+        controls::spinPostageNeeded(*fm)->selectAll();
+        QTest::keyClicks(controls::spinPostageNeeded(*fm), amount);
+        QTest::mouseClick(controls::btnGo(*fm), Qt::LeftButton);
+    }
     QLabel* footnote() const {
-        return fm->dbgridStamps->findChild<QLabel*>(QStringLiteral("footnote"));
+        return controls::dbgridStamps(*fm)->findChild<QLabel*>(QStringLiteral("footnote"));
     }
 };
 
@@ -98,6 +107,8 @@ private slots:
     void keysOnTheRateStampReachNoOtherKind();
     void goSearchesWithTheRateStampAtTodaysValue();
     void longNameKeepsItsValueInSight();
+    void showingAClassReadsTheRatesOnce();
+    void useReadsTheRatesOnce();
 };
 
 void TestRealRateStamps::gridNamesTheRateStampAndShowsTheNextChange() {
@@ -106,12 +117,12 @@ void TestRealRateStamps::gridNamesTheRateStampAndShowsTheNextChange() {
     {
         Fixture plain(0);
         QVERIFY(plain.open());
-        stored = plain.fm->dbgridStamps->geometry();
+        stored = controls::dbgridStamps(*plain.fm)->geometry();
         QVERIFY(!plain.footnote() || !plain.footnote()->isVisible());
     }
     Fixture f(5);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     QCOMPARE(grid->geometry(), stored);
     QCOMPARE(f.cells(0), QStringList({"0.25", "0.50", "P ($1.25)"}));
     QCOMPARE(f.cells(1), QStringList({"4", "2", "5"}));
@@ -165,7 +176,7 @@ void TestRealRateStamps::gridNamesTheRateStampAndShowsTheNextChange() {
 void TestRealRateStamps::typedNameMakesARateStamp() {
     Fixture f(0);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Insert);
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Insert);
@@ -233,7 +244,7 @@ void TestRealRateStamps::readmeEntryByTheKeyboard() {
     Fixture f(0);
     const QStringList fixed = addFixedKinds(f.db);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     const QAbstractItemModel* m = grid->model();
     platform::DataSet* set = f.fm->qStamps();
     grid->setFocus();
@@ -277,7 +288,7 @@ void TestRealRateStamps::keysOnTheRateStampReachNoOtherKind() {
     Fixture f(20);
     const QStringList before = addFixedKinds(f.db);
     QVERIFY(f.open());
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     const QAbstractItemModel* m = grid->model();
     QCOMPARE(f.cells(0), QStringList({"0.25", "0.50", "P ($1.25)", "1.30", "2.71"}));
     grid->setFocus();
@@ -300,11 +311,9 @@ void TestRealRateStamps::keysOnTheRateStampReachNoOtherKind() {
 void TestRealRateStamps::goSearchesWithTheRateStampAtTodaysValue() {
     Fixture f(5);
     QVERIFY(f.open());
-    f.fm->spinPostageNeeded->setFocus();
-    f.fm->spinPostageNeeded->selectAll();
-    QTest::keyClicks(f.fm->spinPostageNeeded, QStringLiteral("2.50"));
-    QTest::mouseClick(f.fm->btnGo, Qt::LeftButton);
-    QCOMPARE(f.fm->lbxSolutions->items(), QStringList({"2 stamps totalling $2.50: 2 x $1.25"}));
+    f.go(QStringLiteral("2.50"));
+    QCOMPARE(controls::lbxSolutions(*f.fm)->items(),
+             QStringList({"2 stamps totalling $2.50: 2 x $1.25"}));
     // The grid reads the table again: the P stamp as stored, named.
     f.fm->RefreshStamps();
     QCOMPARE(f.cells(0), QStringList({"0.25", "0.50", "P ($1.25)"}));
@@ -332,10 +341,10 @@ void TestRealRateStamps::longNameKeepsItsValueInSight() {
         t.commit();
     }
     QVERIFY(f.open());
-    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(1), Qt::LeftButton);
     const QString label = QStringLiteral("Global Forever ($1.70)");
     QTRY_COMPARE(f.cells(0), QStringList{label});
-    platform::DBGrid* grid = f.fm->dbgridStamps;
+    platform::DBGrid* grid = controls::dbgridStamps(*f.fm);
     const QModelIndex cell = grid->model()->index(0, 0);
     // As the cell is painted: the text fitted to the room the style leaves it.
     const QString shown = grid->shownText(cell);
@@ -358,6 +367,42 @@ int main(int argc, char** argv) {
     TestRealRateStamps test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
+}
+
+// The rate stamps' values in the grid and the notice under it come from one
+// reading of the household's rates.
+void TestRealRateStamps::showingAClassReadsTheRatesOnce() {
+    Fixture f(5);
+    QVERIFY(f.open());
+    const std::uint64_t before = chooser::rateTableReads();
+    // The other class and back, as the country buttons show them.
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(1), Qt::LeftButton);
+    QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(1));
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(0), Qt::LeftButton);
+    QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(2));
+    QCOMPARE(f.cells(0), QStringList({"0.25", "0.50", "P ($1.25)"}));
+    QCOMPARE(controls::dbgridStamps(*f.fm)->footnote(),
+             QStringLiteral("from 2100-01-01 the P stamp is worth $1.40; your 5 P stamps then pay "
+                            "$0.75 more"));
+}
+
+// Use asks its question, takes the stamps and shows the grid after it on one
+// reading of the household's rates.
+void TestRealRateStamps::useReadsTheRatesOnce() {
+    Fixture f(5);
+    testing::Answers answers;
+    QVERIFY(f.open());
+    f.go(QStringLiteral("2.50"));
+    QCOMPARE(controls::lbxSolutions(*f.fm)->items(),
+             QStringList({"2 stamps totalling $2.50: 2 x $1.25"}));
+    const std::uint64_t before = chooser::rateTableReads();
+    QTest::mouseClick(controls::btnUse(*f.fm), Qt::LeftButton);
+    QCOMPARE(answers.questions.size(), 1);
+    QVERIFY2(answers.questions.first().contains(u"P"), qPrintable(answers.questions.first()));
+    QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(1));
+    QCOMPARE(f.db.onHand(),
+             QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "Canada/0/1.2501=3"}));
+    QCOMPARE(f.cells(1), QStringList({"4", "2", "3"}));
 }
 
 #include "tst_real_rate_stamps.moc"

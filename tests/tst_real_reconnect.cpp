@@ -10,6 +10,7 @@
 #include "handlers.h"
 #include "history_window.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "private_cluster.h"
 #include "test_database.h"
 #include "worked_example.h"
@@ -65,7 +66,7 @@ struct Fixture {
     }
     QStringList cells(int column) const {
         QStringList out;
-        const QAbstractItemModel* m = fm->dbgridStamps->model();
+        const QAbstractItemModel* m = controls::dbgridStamps(*fm)->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, column).data().toString();
         return out;
@@ -74,14 +75,14 @@ struct Fixture {
     // The actions, by the keyboard.
     void go() {
         QTest::keyClick(fm.get(), Qt::Key_P, Qt::AltModifier);
-        fm->spinPostageNeeded->selectAll();
+        controls::spinPostageNeeded(*fm)->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1.00"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     void refresh() { QTest::keyClick(fm.get(), Qt::Key_F5); }
     // A count typed into the grid, given to the row but not yet posted.
     void typeCount(int row, const QString& count) {
-        platform::DBGrid* grid = fm->dbgridStamps;
+        platform::DBGrid* grid = controls::dbgridStamps(*fm);
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(row, 1));
         QTest::keyClicks(grid, count);
@@ -180,7 +181,7 @@ void TestRealReconnect::actionWhileServerAway() {
     QCOMPARE(modalsOf(act), action == u"history" ? QStringList{QStringLiteral("history of 0 uses")}
                                                  : QStringList());
     if (action == u"go")
-        QCOMPARE(f.fm->lbxSolutions->items(), testing::workedExampleLines());
+        QCOMPARE(controls::lbxSolutions(*f.fm)->items(), testing::workedExampleLines());
     // The grid shows the stock as stored, the typed count among it.
     const QString first = action == u"edit" ? QStringLiteral("9") : QStringLiteral("4");
     QTRY_COMPARE(f.cells(1), QStringList({first, "3", "1"}));
@@ -207,7 +208,7 @@ void TestRealReconnect::serverBackBetweenActions() {
         SKIP_OR_FAIL(why);
     testing::Errors errors;
     f.go();
-    QCOMPARE(f.fm->lbxSolutions->items(), testing::workedExampleLines());
+    QCOMPARE(controls::lbxSolutions(*f.fm)->items(), testing::workedExampleLines());
     if (editing)
         f.typeCount(2, QStringLiteral("6"));
     if (apart) {
@@ -224,7 +225,7 @@ void TestRealReconnect::serverBackBetweenActions() {
 
     if (editing) {
         // Moving to another row posts the edit, on a new session.
-        QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Up);
+        QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Up);
         QTRY_VERIFY(!f.fm->qStamps()->Editing());
         QCOMPARE(errors.messages, QStringList());
         QCOMPARE(f.stored(), QStringList({"5", "2", "6"}));
@@ -232,7 +233,7 @@ void TestRealReconnect::serverBackBetweenActions() {
     f.fm->ClearSolutions();
     f.go();
     QCOMPARE(errors.messages, QStringList());
-    QVERIFY(!f.fm->lbxSolutions->items().isEmpty());
+    QVERIFY(!controls::lbxSolutions(*f.fm)->items().isEmpty());
     QTRY_COMPARE(f.cells(1), QStringList({"5", "2", editing ? "6" : "1"}));
     QCOMPARE(modalsOf([&] { f.history(); }), QStringList{QStringLiteral("history of 0 uses")});
     f.refresh();
@@ -252,25 +253,25 @@ void TestRealReconnect::restartUnderASearch() {
     });
     if (!why.isEmpty())
         SKIP_OR_FAIL(why);
-    f.fm->ckbxVerbose->setChecked(true);
+    controls::ckbxVerbose(*f.fm)->setChecked(true);
     bool restarted = false;
     QTimer::singleShot(500, f.fm.get(), [&] { restarted = f.cluster.restart(); });
-    f.fm->spinPostageNeeded->setProperty("Value", 100.0);
-    const QStringList said = modalsOf([&] { f.fm->btnGo->click(); });
+    controls::spinPostageNeeded(*f.fm)->setProperty("Value", 100.0);
+    const QStringList said = modalsOf([&] { controls::btnGo(*f.fm)->click(); });
     QVERIFY(restarted);
     QCOMPARE(said.size(), 1);
     QVERIFY2(
         said[0].startsWith(QStringLiteral("terminating connection due to administrator command")) ||
             said[0].contains(QStringLiteral("server closed the connection unexpectedly")),
         qPrintable(said[0]));
-    QVERIFY(!f.fm->Searching());
+    QVERIFY(!f.fm->searching());
 
-    f.fm->ckbxVerbose->setChecked(false);
-    f.fm->spinPostageNeeded->setProperty("Value", 0.03);
-    QCOMPARE(modalsOf([&] { f.fm->btnGo->click(); }), QStringList());
+    controls::ckbxVerbose(*f.fm)->setChecked(false);
+    controls::spinPostageNeeded(*f.fm)->setProperty("Value", 0.03);
+    QCOMPARE(modalsOf([&] { controls::btnGo(*f.fm)->click(); }), QStringList());
     // The best comes last.
-    QVERIFY(!f.fm->lbxSolutions->items().isEmpty());
-    QCOMPARE(f.fm->lbxSolutions->items().last(),
+    QVERIFY(!controls::lbxSolutions(*f.fm)->items().isEmpty());
+    QCOMPARE(controls::lbxSolutions(*f.fm)->items().last(),
              QStringLiteral("1 stamp totalling $0.03: 1 x $0.03"));
 }
 

@@ -9,6 +9,7 @@
 // window manager and the keyboard meanwhile: it sends the ping and waits for
 // the answer, then the key or the close request.
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "postage_search.h"
 #include "test_database.h"
 
@@ -232,29 +233,29 @@ void TestRealSearch::stopsAndKeepsAnswering() {
     tfmOmbrix fm;
     fm.show();
     QVERIFY(QTest::qWaitForWindowActive(&fm));
-    fm.ckbxVerbose->setChecked(true);
-    fm.spinPostageNeeded->setProperty("Value", 100.0);
-    const QRect goPlace = fm.btnGo->geometry();
-    const QString goText = fm.btnGo->text();
+    controls::ckbxVerbose(fm)->setChecked(true);
+    controls::spinPostageNeeded(fm)->setProperty("Value", 100.0);
+    const QRect goPlace = controls::btnGo(fm)->geometry();
+    const QString goText = controls::btnGo(fm)->text();
 
     // What the window shows while the search runs, read between its statements.
     QString textDuringSearch;
     QRect placeDuringSearch;
     QTimer::singleShot(300, &fm, [&] {
-        textDuringSearch = fm.btnGo->text();
-        placeDuringSearch = fm.btnGo->geometry();
+        textDuringSearch = controls::btnGo(fm)->text();
+        placeDuringSearch = controls::btnGo(fm)->geometry();
     });
     // Where the focus goes, and whether a search was running then.
     QList<QPair<QWidget*, bool>> focusMoves;
     const auto watchFocus =
         connect(qApp, &QApplication::focusChanged, &fm, [&](QWidget*, QWidget* now) {
-            focusMoves.append({now, fm.Searching()});
+            focusMoves.append({now, fm.searching()});
         });
     WindowManagerThread wm(qgetenv("DISPLAY"), xcb_window_t(fm.winId()), Act(act));
     wm.start();
     QElapsedTimer clock;
     clock.start();
-    fm.btnGo->click(); // returns when the search has ended
+    controls::btnGo(fm)->click(); // returns when the search has ended
     const qint64 searchMs = clock.elapsed();
     wm.searchEnded = true;
     QVERIFY(wm.wait(10000));
@@ -267,10 +268,10 @@ void TestRealSearch::stopsAndKeepsAnswering() {
     QVERIFY2(searchMs < 30000, qPrintable(QString::number(searchMs)));
     QCOMPARE(textDuringSearch, QStringLiteral("&Stop"));
     QCOMPARE(placeDuringSearch, goPlace);
-    QCOMPARE(fm.btnGo->text(), goText);
+    QCOMPARE(controls::btnGo(fm)->text(), goText);
 
     // The lines shown are the start of the whole trace.
-    const QStringList shown = fm.lbxSolutions->items();
+    const QStringList shown = controls::lbxSolutions(fm)->items();
     QVERIFY(shown.size() > 100);
     chooser::StampStore store;
     store.Connect();
@@ -295,7 +296,7 @@ void TestRealSearch::stopsAndKeepsAnswering() {
         QVERIFY2(!move.second, qPrintable(move.first ? move.first->objectName() : QString()));
     if (Act(act) == Act::TabThenEscape) {
         QVERIFY(!focusMoves.isEmpty());
-        QCOMPARE(focusMoves.first().first, static_cast<QWidget*>(fm.btnGo));
+        QCOMPARE(focusMoves.first().first, static_cast<QWidget*>(controls::btnGo(fm)));
     }
 }
 

@@ -7,6 +7,7 @@
 // in OMBRIX_TEST_DISPLAY. Without it the suite skips and says why; under CI
 // (CI=true) it fails instead.
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "test_database.h"
 
 #include <QApplication>
@@ -173,7 +174,7 @@ void TestRealWindow::closeButtonShrinksBelow100() {
     QFETCH(bool, byKey);
     Fixture f;
     QVERIFY(f.open());
-    f.fm->btnClose->SetShrinkRate(rate);
+    controls::btnClose(*f.fm)->SetShrinkRate(rate);
     const int frameHeight = outer(f.fm.get()).height() - f.fm->height();
     const int steps = expectedSteps(f.fm->height(), frameHeight, rate);
     ShrinkLog log(f.fm.get());
@@ -181,7 +182,7 @@ void TestRealWindow::closeButtonShrinksBelow100() {
     if (byKey)
         QTest::keyClick(f.fm.get(), Qt::Key_C, Qt::AltModifier);
     else
-        QTest::mouseClick(f.fm->btnClose, Qt::LeftButton);
+        QTest::mouseClick(controls::btnClose(*f.fm), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !f.fm->isVisible(); }, 60000));
 
     // Closed at the first step that took it under 100 pixels, not before.
@@ -226,7 +227,7 @@ void TestRealWindow::windowThatCannotShrinkStillCloses() {
     QVERIFY(f.open());
     f.fm->setMinimumHeight(300);
     ShrinkLog log(f.fm.get());
-    QTest::mouseClick(f.fm->btnClose, Qt::LeftButton);
+    QTest::mouseClick(controls::btnClose(*f.fm), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !f.fm->isVisible(); }, 60000));
     // It shrank to its minimum, tried once more in vain, and closed.
     QCOMPARE(f.fm->height(), 300);
@@ -247,10 +248,10 @@ void TestRealWindow::bordersAreDrawn() {
     if (!state.isEmpty()) {
         // Lines wider and more than the list shows: both scroll bars, the last line in view.
         for (int i = 0; i < 200; ++i)
-            f.fm->lbxSolutions->add(QStringLiteral("line %1 ").arg(i).repeated(12));
-        f.fm->lbxSolutions->setItemIndex(199);
-        f.fm->dbgridStamps->setFocus();
-        QTest::keyClick(f.fm->dbgridStamps, Qt::Key_7);
+            controls::lbxSolutions(*f.fm)->add(QStringLiteral("line %1 ").arg(i).repeated(12));
+        controls::lbxSolutions(*f.fm)->setItemIndex(199);
+        controls::dbgridStamps(*f.fm)->setFocus();
+        QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_7);
         QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
     }
     QTest::qWait(200);
@@ -263,8 +264,8 @@ void TestRealWindow::bordersAreDrawn() {
         shot.save(qEnvironmentVariable("OMBRIX_TEST_SHOTS") +
                   QStringLiteral("/main-window-%1%2.png").arg(ratio).arg(state));
 
-    for (QWidget* w :
-         {static_cast<QWidget*>(f.fm->lbxSolutions), static_cast<QWidget*>(f.fm->dbgridStamps)}) {
+    for (QWidget* w : {static_cast<QWidget*>(controls::lbxSolutions(*f.fm)),
+                       static_cast<QWidget*>(controls::dbgridStamps(*f.fm))}) {
         const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
         const int left = int(std::floor(r.left() * ratio)), top = int(std::floor(r.top() * ratio));
         const int right = int(std::ceil((r.left() + r.width()) * ratio)) - 1;

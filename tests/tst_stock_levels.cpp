@@ -241,6 +241,7 @@ void TestStockLevels::databaseMadeBeforeLevels() {
     addStock(db);
     QVERIFY(chooser::hasStockLevels(db.admin()));
     db.exec(QStringLiteral("drop table StockLevels"));
+    db.forgetLayoutVersion();
     const QString stock = chooser::inventory::exportCsv(db.admin());
     // Reading finds no levels and makes nothing.
     QCOMPARE(levels(db.admin()), QStringList({"0.25:1:-", "0.5:0:-", "0.85:1:-"}));
@@ -253,7 +254,8 @@ void TestStockLevels::databaseMadeBeforeLevels() {
                                                  "Canada,0.85,1\nUSA,0.73,20\n"),
                                   true);
     QVERIFY(!chooser::hasStockLevels(db.admin()));
-    // The first level set makes the table, and nothing else changes.
+    // Opened to write, it gets the table, and nothing else changes.
+    QVERIFY(chooser::inventory::bringUpToDate(db.admin()).changed());
     chooser::setLevels(db.admin(), QStringLiteral("Canada"), false, money("0.85"), 2, 5);
     QVERIFY(chooser::hasStockLevels(db.admin()));
     QCOMPARE(levels(db.admin()), QStringList({"0.25:1:-", "0.5:0:-", "0.85:1:2/5"}));

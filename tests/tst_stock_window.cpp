@@ -12,7 +12,9 @@
 #include "form_layout.h"
 #include "handlers.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "purchase_suggestion.h"
+#include "rate_store.h"
 #include "search_run.h"
 #include "shopping_list.h"
 #include "shopping_window.h"
@@ -84,12 +86,12 @@ struct Fixture {
     }
     bool active() { return QTest::qWaitForWindowActive(fm.get()); }
     void go(const QString& amount, bool verbose = false) {
-        if (fm->ckbxVerbose->isChecked() != verbose)
-            QTest::mouseClick(fm->ckbxVerbose, Qt::LeftButton);
-        fm->spinPostageNeeded->setFocus();
-        fm->spinPostageNeeded->selectAll();
-        QTest::keyClicks(fm->spinPostageNeeded, amount);
-        QTest::keyClick(fm->spinPostageNeeded, Qt::Key_Return);
+        if (controls::ckbxVerbose(*fm)->isChecked() != verbose)
+            QTest::mouseClick(controls::ckbxVerbose(*fm), Qt::LeftButton);
+        controls::spinPostageNeeded(*fm)->setFocus();
+        controls::spinPostageNeeded(*fm)->selectAll();
+        QTest::keyClicks(controls::spinPostageNeeded(*fm), amount);
+        QTest::keyClick(controls::spinPostageNeeded(*fm), Qt::Key_Return);
     }
     // The grid's row of a denomination.
     int row(const char* denomination) const {
@@ -101,7 +103,7 @@ struct Fixture {
         return -1;
     }
     QVariant onHandCell(const char* denomination, int role) const {
-        const QAbstractItemModel* m = fm->dbgridStamps->model();
+        const QAbstractItemModel* m = controls::dbgridStamps(*fm)->model();
         return m->index(row(denomination), 1).data(role);
     }
 };
@@ -120,6 +122,7 @@ private slots:
     void gridMarksAKindBelowItsMinimum();
     void levelsDialogSetsTheCurrentKind();
     void shoppingListIsTheTools();
+    void householdListReadsTheRatesOnce();
     void deletedKindTakesItsLevels();
     void noteSaysWhatToBuy_data();
     void noteSaysWhatToBuy();
@@ -136,9 +139,10 @@ void TestStockWindow::buttonsSitInTheirStrip() {
     QVERIFY(f.active());
     tfmOmbrix& fm = *f.fm;
     const double factor = platform::layoutScaleFactor(fm.screen());
-    QCOMPARE(fm.btnLevels->geometry(), platform::scaledRect({123, 486, 96, 28}, factor));
-    QCOMPARE(fm.btnShoppingList->geometry(), platform::scaledRect({225, 486, 124, 28}, factor));
-    for (QPushButton* button : {fm.btnLevels, fm.btnShoppingList}) {
+    QCOMPARE(controls::btnLevels(fm)->geometry(), platform::scaledRect({123, 486, 96, 28}, factor));
+    QCOMPARE(controls::btnShoppingList(fm)->geometry(),
+             platform::scaledRect({225, 486, 124, 28}, factor));
+    for (QPushButton* button : {controls::btnLevels(fm), controls::btnShoppingList(fm)}) {
         // Its text fits, and it covers no other control.
         QString text = button->text();
         text.remove(u'&');
@@ -149,14 +153,14 @@ void TestStockWindow::buttonsSitInTheirStrip() {
                 QVERIFY2(!w->geometry().intersects(button->geometry()),
                          qPrintable(w->objectName() + u' ' + button->objectName()));
     }
-    QCOMPARE(accessibleName(fm.btnLevels), QStringLiteral("Levels"));
-    QCOMPARE(accessibleName(fm.btnShoppingList), QStringLiteral("Shopping list"));
+    QCOMPARE(accessibleName(controls::btnLevels(fm)), QStringLiteral("Levels"));
+    QCOMPARE(accessibleName(controls::btnShoppingList(fm)), QStringLiteral("Shopping list"));
     // They follow the bottom edge, as the comment box below them does.
-    const QRect levels = fm.btnLevels->geometry();
-    const QRect comment = fm.dbeditComment->geometry();
+    const QRect levels = controls::btnLevels(fm)->geometry();
+    const QRect comment = controls::dbeditComment(fm)->geometry();
     fm.resize(fm.width() + 40, fm.height() + 60);
-    QTRY_COMPARE(fm.dbeditComment->geometry().top(), comment.top() + 60);
-    QCOMPARE(fm.btnLevels->geometry(), levels.translated(0, 60));
+    QTRY_COMPARE(controls::dbeditComment(fm)->geometry().top(), comment.top() + 60);
+    QCOMPARE(controls::btnLevels(fm)->geometry(), levels.translated(0, 60));
     QVERIFY(f.errors.messages.isEmpty());
 }
 
@@ -178,12 +182,14 @@ void TestStockWindow::gridMarksAKindBelowItsMinimum() {
     QVERIFY(!f.onHandCell("0.85", Qt::ToolTipRole).isValid());
     QCOMPARE(f.onHandCell("0.50", Qt::DisplayRole).toString(), QStringLiteral("0"));
     // Read through the accessibility interface as a screen reader does.
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(f.fm->dbgridStamps);
+    QAccessibleInterface* grid =
+        QAccessible::queryAccessibleInterface(controls::dbgridStamps(*f.fm));
     QAccessibleInterface* cell = grid->tableInterface()->cellAt(f.row("0.50"), 1);
     QVERIFY(cell);
     QCOMPARE(cell->text(QAccessible::Description), QStringLiteral("below its minimum of 2"));
     // The other class has levels of its own: none here.
-    QTest::mouseClick(f.fm->rgCountry->findChildren<QAbstractButton*>().value(1), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->findChildren<QAbstractButton*>().value(1),
+                      Qt::LeftButton);
     QTRY_COMPARE(f.fm->Country(), QStringLiteral("USA"));
     QVERIFY(!f.onHandCell("0.73", Qt::BackgroundRole).isValid());
     QVERIFY(f.errors.messages.isEmpty());
@@ -236,7 +242,8 @@ void TestStockWindow::levelsDialogSetsTheCurrentKind() {
                     b->click();
         },
         done);
-    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(f.fm->btnLevels);
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(controls::btnLevels(*f.fm));
     QTimer::singleShot(0,
                        [button] { button->actionInterface()->doAction(QStringLiteral("Press")); });
     QTRY_VERIFY(done);
@@ -297,6 +304,23 @@ void TestStockWindow::shoppingListIsTheTools() {
     QVERIFY(f.errors.messages.isEmpty());
 }
 
+// Every class of the list is priced on one reading of the household's rates.
+void TestStockWindow::householdListReadsTheRatesOnce() {
+    testing::TestDatabase db;
+    addStock(db);
+    chooser::setLevels(db.admin(), QStringLiteral("Canada"), false,
+                       Currency::parse(QStringLiteral("0.50")), 2, 6);
+    chooser::setLevels(db.admin(), QStringLiteral("USA"), false,
+                       Currency::parse(QStringLiteral("0.73")), 5, 10);
+    const std::uint64_t before = chooser::rateTableReads();
+    const QStringList lines = chooser::householdShoppingLines(db.admin(), QStringLiteral("Canada"),
+                                                              false, QDateTime::currentDateTime());
+    QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(1));
+    // Both classes, a blank line between them.
+    QCOMPARE(lines.count(QString()), 1);
+    QVERIFY(lines.first().startsWith(u"Shopping list for Canada"));
+}
+
 void TestStockWindow::deletedKindTakesItsLevels() {
     Fixture f;
     QVERIFY(f.active());
@@ -305,9 +329,9 @@ void TestStockWindow::deletedKindTakesItsLevels() {
     chooser::setLevels(f.db.admin(), QStringLiteral("Canada"), false,
                        Currency::parse(QStringLiteral("0.85")), 2, 5);
     QTest::keyClick(f.fm.get(), Qt::Key_F5);
-    f.fm->dbgridStamps->setFocus();
+    controls::dbgridStamps(*f.fm)->setFocus();
     f.fm->qStamps()->MoveTo(f.row("0.85"));
-    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Delete, Qt::ControlModifier);
     QTRY_COMPARE(f.fm->qStamps()->RecordCount(), 2);
     // Gone with it: a kind made next under its key (SQLite gives it again) has none.
     QCOMPARE(f.db.countRows(), 3);
@@ -318,7 +342,7 @@ void TestStockWindow::deletedKindTakesItsLevels() {
     QVERIFY(!kinds[2].Minimum);
     f.db.exec(QStringLiteral("delete from Stamps where Denomination = 0.9"));
     // Ctrl+Z puts the kind back with its levels.
-    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(f.fm->qStamps()->RecordCount(), 3);
     kinds = chooser::classStock(f.db.admin(), QStringLiteral("Canada"), false);
     QCOMPARE(kinds[2].Denomination, Currency::parse(QStringLiteral("0.85")));
@@ -350,7 +374,7 @@ void TestStockWindow::noteSaysWhatToBuy() {
     QFETCH(QString, note);
     Fixture f;
     QVERIFY(f.active());
-    platform::ListBox& list = *f.fm->lbxSolutions;
+    platform::ListBox& list = *controls::lbxSolutions(*f.fm);
     const QRect stored = list.geometry();
     f.go(amount, verbose);
     const testing::SearchRun headless =

@@ -303,6 +303,7 @@ void TestUse::databaseMadeBeforeUses() {
     addStock(db);
     QVERIFY(chooser::hasStampUses(db.admin()));
     db.exec(QStringLiteral("drop table StampUses"));
+    db.forgetLayoutVersion();
     // Reading and undoing find nothing used and change nothing.
     QVERIFY(chooser::useHistory(db.admin()).isEmpty());
     QVERIFY(!chooser::latestUse(db.admin()));
@@ -310,11 +311,13 @@ void TestUse::databaseMadeBeforeUses() {
              QStringLiteral("Nothing to undo: no stamps have been used yet"));
     QVERIFY(!chooser::hasStampUses(db.admin()));
     QCOMPARE(chooser::inventory::check(db.admin()), QStringList());
-    // The first use makes the table.
+    // Opened to write, it gets the table for the first use.
     const QString before = chooser::inventory::exportCsv(db.admin());
+    QVERIFY(chooser::inventory::bringUpToDate(db.admin()).changed());
+    QVERIFY(chooser::hasStampUses(db.admin()));
+    QCOMPARE(chooser::inventory::exportCsv(db.admin()), before);
     const testing::SearchRun run = search(1.00);
     chooser::useStamps(db.admin(), run.use(1));
-    QVERIFY(chooser::hasStampUses(db.admin()));
     QCOMPARE(chooser::useHistory(db.admin()).size(), 1);
     QCOMPARE(chooser::inventory::check(db.admin()), QStringList());
     chooser::undoUse(db.admin());

@@ -8,7 +8,9 @@
 #include "error_reporting.h"
 #include "form_layout.h"
 #include "handlers.h"
+#include "inventory.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "query.h"
 #include "stamp_use.h"
 #include "test_database.h"
@@ -71,16 +73,16 @@ struct Fixture {
     bool active() { return QTest::qWaitForWindowActive(fm.get()); }
     // Go for the amount; the best line, the last, is selected.
     void go(const QString& amount = QStringLiteral("1.00")) {
-        fm->spinPostageNeeded->setFocus();
-        fm->spinPostageNeeded->selectAll();
-        QTest::keyClicks(fm->spinPostageNeeded, amount);
-        QTest::mouseClick(fm->btnGo, Qt::LeftButton);
+        controls::spinPostageNeeded(*fm)->setFocus();
+        controls::spinPostageNeeded(*fm)->selectAll();
+        QTest::keyClicks(controls::spinPostageNeeded(*fm), amount);
+        QTest::mouseClick(controls::btnGo(*fm), Qt::LeftButton);
     }
-    QStringList lines() const { return fm->lbxSolutions->items(); }
+    QStringList lines() const { return controls::lbxSolutions(*fm)->items(); }
     // "denomination:on hand" as the grid shows them.
     QStringList grid() const {
         QStringList out;
-        const QAbstractItemModel* m = fm->dbgridStamps->model();
+        const QAbstractItemModel* m = controls::dbgridStamps(*fm)->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QString amount = m->index(r, 0).data().toString();
             amount.remove(QRegularExpression(QStringLiteral("[^0-9.-]")));
@@ -122,8 +124,9 @@ void chooseFromMenu(const QString& text) {
 }
 
 void openMenu(tfmOmbrix& fm, int line) {
-    QWidget* view = fm.lbxSolutions->viewport();
-    const QPoint at = line >= 0 ? fm.lbxSolutions->itemRect(line).center() : QPoint(5, 5);
+    QWidget* view = controls::lbxSolutions(fm)->viewport();
+    const QPoint at =
+        line >= 0 ? controls::lbxSolutions(fm)->itemRect(line).center() : QPoint(5, 5);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
     QApplication::sendEvent(view, &event);
 }
@@ -166,40 +169,41 @@ void TestUseWindow::useButtonSitsNextToGo() {
     QVERIFY(f.active());
     tfmOmbrix& fm = *f.fm;
     const double factor = platform::layoutScaleFactor(nullptr);
-    QCOMPARE(fm.btnUse->text(), QStringLiteral("&Use"));
-    QCOMPARE(fm.btnUse->geometry(), platform::scaledRect({679, 19, 92, 31}, factor));
-    QCOMPARE(fm.btnUse->font(), fm.btnGo->font());
-    QVERIFY(!fm.btnUse->isEnabled());
+    QCOMPARE(controls::btnUse(fm)->text(), QStringLiteral("&Use"));
+    QCOMPARE(controls::btnUse(fm)->geometry(), platform::scaledRect({679, 19, 92, 31}, factor));
+    QCOMPARE(controls::btnUse(fm)->font(), controls::btnGo(fm)->font());
+    QVERIFY(!controls::btnUse(fm)->isEnabled());
     // It covers no other control, and keeps its place when the window grows.
     for (QWidget* w : fm.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != fm.btnUse && w->isVisible())
-            QVERIFY2(!w->geometry().intersects(fm.btnUse->geometry()), qPrintable(w->objectName()));
-    const QRect place = fm.btnUse->geometry();
+        if (w != controls::btnUse(fm) && w->isVisible())
+            QVERIFY2(!w->geometry().intersects(controls::btnUse(fm)->geometry()),
+                     qPrintable(w->objectName()));
+    const QRect place = controls::btnUse(fm)->geometry();
     fm.resize(fm.width() + 100, fm.height() + 50);
-    QCOMPARE(fm.btnUse->geometry(), place);
+    QCOMPARE(controls::btnUse(fm)->geometry(), place);
 }
 
 void TestUseWindow::useButtonFollowsTheSelection() {
     Fixture f;
     QVERIFY(f.active());
     tfmOmbrix& fm = *f.fm;
-    QTest::mouseClick(fm.ckbxVerbose, Qt::LeftButton);
+    QTest::mouseClick(controls::ckbxVerbose(fm), Qt::LeftButton);
     f.go();
     QCOMPARE(f.lines().size(), 16);
-    QCOMPARE(fm.lbxSolutions->itemIndex(), 15); // the last trace line
-    QVERIFY(!fm.btnUse->isEnabled());
-    QTest::mouseClick(fm.lbxSolutions->viewport(), Qt::LeftButton, {},
-                      fm.lbxSolutions->itemRect(9).center());
-    QCOMPARE(fm.lbxSolutions->item(9), kBest);
-    QVERIFY(fm.btnUse->isEnabled());
-    fm.lbxSolutions->setFocus();
-    QTest::keyClick(fm.lbxSolutions, Qt::Key_Down); // a trace line again
-    QVERIFY(!fm.btnUse->isEnabled());
+    QCOMPARE(controls::lbxSolutions(fm)->itemIndex(), 15); // the last trace line
+    QVERIFY(!controls::btnUse(fm)->isEnabled());
+    QTest::mouseClick(controls::lbxSolutions(fm)->viewport(), Qt::LeftButton, {},
+                      controls::lbxSolutions(fm)->itemRect(9).center());
+    QCOMPARE(controls::lbxSolutions(fm)->item(9), kBest);
+    QVERIFY(controls::btnUse(fm)->isEnabled());
+    controls::lbxSolutions(fm)->setFocus();
+    QTest::keyClick(controls::lbxSolutions(fm), Qt::Key_Down); // a trace line again
+    QVERIFY(!controls::btnUse(fm)->isEnabled());
     // "(need more stamps)" is no combination.
-    QTest::mouseClick(fm.ckbxVerbose, Qt::LeftButton);
+    QTest::mouseClick(controls::ckbxVerbose(fm), Qt::LeftButton);
     f.go(QStringLiteral("50"));
     QCOMPARE(f.lines(), QStringList{QStringLiteral("(need more stamps)")});
-    QVERIFY(!fm.btnUse->isEnabled());
+    QVERIFY(!controls::btnUse(fm)->isEnabled());
     QVERIFY(f.errors.messages.isEmpty());
 }
 
@@ -219,20 +223,20 @@ void TestUseWindow::waysToUse() {
     tfmOmbrix& fm = *f.fm;
     f.go();
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
-    QVERIFY(fm.btnUse->isEnabled());
+    QVERIFY(controls::btnUse(fm)->isEnabled());
     const int line = 1;
     if (way == u"button") {
-        QTest::mouseClick(fm.btnUse, Qt::LeftButton);
+        QTest::mouseClick(controls::btnUse(fm), Qt::LeftButton);
     } else if (way == u"access key") {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
         // An access key clicks the button the way a click looks: a moment later.
         QTRY_COMPARE(f.answers.questions.size(), 1);
     } else if (way == u"double-click") {
-        QTest::mouseDClick(fm.lbxSolutions->viewport(), Qt::LeftButton, {},
-                           fm.lbxSolutions->itemRect(line).center());
+        QTest::mouseDClick(controls::lbxSolutions(fm)->viewport(), Qt::LeftButton, {},
+                           controls::lbxSolutions(fm)->itemRect(line).center());
     } else if (way == u"enter") {
-        fm.lbxSolutions->setFocus();
-        QTest::keyClick(fm.lbxSolutions, Qt::Key_Return);
+        controls::lbxSolutions(fm)->setFocus();
+        QTest::keyClick(controls::lbxSolutions(fm), Qt::Key_Return);
     } else {
         chooseFromMenu(QStringLiteral("&Use"));
         openMenu(fm, line);
@@ -241,8 +245,8 @@ void TestUseWindow::waysToUse() {
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:0", "0.85:1"}));
     // The lines were found on the stock as it was.
-    QCOMPARE(fm.lbxSolutions->count(), 0);
-    QVERIFY(!fm.btnUse->isEnabled());
+    QCOMPARE(controls::lbxSolutions(fm)->count(), 0);
+    QVERIFY(!controls::btnUse(fm)->isEnabled());
     QCOMPARE(chooser::useHistory(f.db.admin()).value(0).Amount, platform::Currency::parse(u"1"));
     QVERIFY(f.errors.messages.isEmpty());
 }
@@ -251,20 +255,23 @@ void TestUseWindow::menuKeyIsAboutTheSelectedLine() {
     Fixture f;
     QVERIFY(f.active());
     tfmOmbrix& fm = *f.fm;
-    fm.ckbxVerbose->setChecked(true);
+    controls::ckbxVerbose(fm)->setChecked(true);
     f.go(QStringLiteral("2.5"));
     const int best = f.lines().lastIndexOf(QRegularExpression(QStringLiteral(".* totalling .*")));
     QVERIFY(best > 0);
     const QString chosen = f.lines()[best];
-    fm.lbxSolutions->setItemIndex(best);
-    fm.lbxSolutions->setFocus();
+    controls::lbxSolutions(fm)->setItemIndex(best);
+    controls::lbxSolutions(fm)->setFocus();
     // The menu key's event, where the window system puts it: at the focus's
     // text cursor, which for this list has been the middle of it, a trace line.
-    const QPoint at = fm.lbxSolutions->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-    QVERIFY(fm.lbxSolutions->itemAt(at) >= 0 && fm.lbxSolutions->itemAt(at) != best);
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, fm.lbxSolutions->mapToGlobal(at));
+    const QPoint at =
+        controls::lbxSolutions(fm)->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QVERIFY(controls::lbxSolutions(fm)->itemAt(at) >= 0 &&
+            controls::lbxSolutions(fm)->itemAt(at) != best);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at,
+                            controls::lbxSolutions(fm)->mapToGlobal(at));
     chooseFromMenu(QStringLiteral("&Use"));
-    QApplication::sendEvent(fm.lbxSolutions, &event);
+    QApplication::sendEvent(controls::lbxSolutions(fm), &event);
     QCOMPARE(f.answers.questions.size(), 1);
     QVERIFY2(f.answers.questions[0].endsWith(chosen.section(u':', 1) + u'?'),
              qPrintable(f.answers.questions[0]));
@@ -276,12 +283,12 @@ void TestUseWindow::declinedUseChangesNothing() {
     f.go();
     f.answers.answer = false;
     // The first line, chosen by a double-click on it.
-    QTest::mouseDClick(f.fm->lbxSolutions->viewport(), Qt::LeftButton, {},
-                       f.fm->lbxSolutions->itemRect(0).center());
+    QTest::mouseDClick(controls::lbxSolutions(*f.fm)->viewport(), Qt::LeftButton, {},
+                       controls::lbxSolutions(*f.fm)->itemRect(0).center());
     QCOMPARE(f.answers.questions, QStringList{kUseFirst});
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
-    QVERIFY(f.fm->btnUse->isEnabled());
+    QVERIFY(controls::btnUse(*f.fm)->isEnabled());
     QVERIFY(chooser::useHistory(f.db.admin()).isEmpty());
 }
 
@@ -290,9 +297,9 @@ void TestUseWindow::useTakesTheClassSearched() {
     QVERIFY(f.active());
     f.go();
     // The lines stay when the class changes; they still belong to Canada.
-    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(1), Qt::LeftButton);
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
-    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QTest::mouseClick(controls::btnUse(*f.fm), Qt::LeftButton);
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
     QCOMPARE(f.grid(), QStringList({"0.73:3"}));
     QCOMPARE(chooser::useHistory(f.db.admin()).value(0).Country, QStringLiteral("Canada"));
@@ -303,13 +310,14 @@ void TestUseWindow::pendingGridEditGoesInFirst() {
     QVERIFY(f.active());
     f.go();
     // 5 typed over the 0.50 row's count, not yet posted.
-    f.fm->dbgridStamps->setFocus();
-    f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(1, 1));
-    QTest::keyClicks(f.fm->dbgridStamps, QStringLiteral("5"));
+    controls::dbgridStamps(*f.fm)->setFocus();
+    controls::dbgridStamps(*f.fm)->setCurrentIndex(
+        controls::dbgridStamps(*f.fm)->model()->index(1, 1));
+    QTest::keyClicks(controls::dbgridStamps(*f.fm), QStringLiteral("5"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QVERIFY(f.fm->qStamps()->Editing());
-    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QTest::mouseClick(controls::btnUse(*f.fm), Qt::LeftButton);
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=3", "0.85=1", "0.73=3"}));
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:3", "0.85:1"}));
     QVERIFY(f.errors.messages.isEmpty());
@@ -323,15 +331,15 @@ void TestUseWindow::useShortOfStampsIsReported() {
     f.go();
     // Another window used one since the search.
     f.db.exec(QStringLiteral("update Stamps set OnHand = 1 where Denomination = 0.5"));
-    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QTest::mouseClick(controls::btnUse(*f.fm), Qt::LeftButton);
     QCOMPARE(f.errors.messages,
              QStringList{QStringLiteral("Not enough stamps of $0.50 in Canada, not deductible: 1 "
                                         "left, and the line takes 2; nothing was used")});
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=1", "0.85=1", "0.73=3"}));
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
     // The window goes on: the first line still fits the stock.
-    QTest::mouseDClick(f.fm->lbxSolutions->viewport(), Qt::LeftButton, {},
-                       f.fm->lbxSolutions->itemRect(0).center());
+    QTest::mouseDClick(controls::lbxSolutions(*f.fm)->viewport(), Qt::LeftButton, {},
+                       controls::lbxSolutions(*f.fm)->itemRect(0).center());
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=0", "0.73=3"}));
 }
 
@@ -351,18 +359,18 @@ void TestUseWindow::undoPutsBackTheLatestUse() {
     Fixture f(engine);
     QVERIFY(f.active());
     f.go();
-    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QTest::mouseClick(controls::btnUse(*f.fm), Qt::LeftButton);
     f.go(QStringLiteral("0.30"));
     // The 0.50 stamps have run out: the search steps over them.
     QCOMPARE(f.lines(), QStringList({QStringLiteral("1 stamp totalling $0.85: 1 x $0.85"),
                                      QStringLiteral("2 stamps totalling $0.50: 2 x $0.25")}));
-    f.fm->lbxSolutions->setFocus();
+    controls::lbxSolutions(*f.fm)->setFocus();
     auto undo = [&] {
         if (fromMenu) {
             chooseFromMenu(QStringLiteral("Undo use"));
             openMenu(*f.fm, -1);
         } else {
-            QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(controls::lbxSolutions(*f.fm), Qt::Key_Z, Qt::ControlModifier);
         }
     };
     // Declined: nothing is put back.
@@ -393,21 +401,23 @@ void TestUseWindow::undoWithNothingToUndo() {
     Fixture f;
     // A database made before uses were recorded: undo reads it, changes nothing.
     f.db.exec(QStringLiteral("drop table StampUses"));
+    f.db.forgetLayoutVersion();
     QVERIFY(f.active());
-    f.fm->lbxSolutions->setFocus();
-    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+    controls::lbxSolutions(*f.fm)->setFocus();
+    QTest::keyClick(controls::lbxSolutions(*f.fm), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.errors.messages,
              QStringList{QStringLiteral("Nothing to undo: no stamps have been used yet")});
     QVERIFY(f.answers.questions.isEmpty());
     QVERIFY(!chooser::hasStampUses(f.db.admin()));
     // In the comment box Ctrl+Z is the text's own undo.
-    f.fm->dbeditComment->setFocus();
-    QTest::keyClicks(f.fm->dbeditComment, QStringLiteral("ab"));
-    QTest::keyClick(f.fm->dbeditComment, Qt::Key_Z, Qt::ControlModifier);
+    controls::dbeditComment(*f.fm)->setFocus();
+    QTest::keyClicks(controls::dbeditComment(*f.fm), QStringLiteral("ab"));
+    QTest::keyClick(controls::dbeditComment(*f.fm), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.errors.messages.size(), 1);
-    // The first use makes the table.
+    // Opened again, it gets the table for the first use.
+    QVERIFY(chooser::inventory::bringUpToDate(f.db.admin()).changed());
     f.go();
-    QTest::mouseClick(f.fm->btnUse, Qt::LeftButton);
+    QTest::mouseClick(controls::btnUse(*f.fm), Qt::LeftButton);
     QCOMPARE(chooser::useHistory(f.db.admin()).size(), 1);
 }
 
@@ -416,33 +426,33 @@ void TestUseWindow::undoRightAfterAUseWhereverTheFocusIs() {
     QVERIFY(f.active());
     tfmOmbrix& fm = *f.fm;
     // Typed amount, Enter, Alt+U, Enter (the answer), Ctrl+Z: all in the amount field.
-    fm.spinPostageNeeded->setFocus();
-    fm.spinPostageNeeded->selectAll();
-    QTest::keyClicks(fm.spinPostageNeeded, QStringLiteral("1.00"));
-    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_Return);
+    controls::spinPostageNeeded(fm)->setFocus();
+    controls::spinPostageNeeded(fm)->selectAll();
+    QTest::keyClicks(controls::spinPostageNeeded(fm), QStringLiteral("1.00"));
+    QTest::keyClick(controls::spinPostageNeeded(fm), Qt::Key_Return);
     QCOMPARE(f.lines(), QStringList({kFirst, kBest}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
     QTRY_COMPARE(f.answers.questions, QStringList{kUseBest});
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
     QWidget* focus = QApplication::focusWidget();
-    const QString typed = fm.spinPostageNeeded->text();
+    const QString typed = controls::spinPostageNeeded(fm)->text();
     QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.answers.questions.size(), 2);
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=2", "0.85=1", "0.73=3"}));
-    QCOMPARE(fm.spinPostageNeeded->text(), typed);
+    QCOMPARE(controls::spinPostageNeeded(fm)->text(), typed);
 
     // Once the user has typed again, Ctrl+Z is the field's own undo.
     f.go();
-    QTest::mouseClick(fm.btnUse, Qt::LeftButton);
+    QTest::mouseClick(controls::btnUse(fm), Qt::LeftButton);
     QCOMPARE(f.answers.questions.size(), 3);
-    fm.spinPostageNeeded->setFocus();
-    const QString shown = fm.spinPostageNeeded->text();
-    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_End);
-    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_5);
-    QCOMPARE(fm.spinPostageNeeded->text(), shown + u'5');
-    QTest::keyClick(fm.spinPostageNeeded, Qt::Key_Z, Qt::ControlModifier);
+    controls::spinPostageNeeded(fm)->setFocus();
+    const QString shown = controls::spinPostageNeeded(fm)->text();
+    QTest::keyClick(controls::spinPostageNeeded(fm), Qt::Key_End);
+    QTest::keyClick(controls::spinPostageNeeded(fm), Qt::Key_5);
+    QCOMPARE(controls::spinPostageNeeded(fm)->text(), shown + u'5');
+    QTest::keyClick(controls::spinPostageNeeded(fm), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.answers.questions.size(), 3);
-    QCOMPARE(fm.spinPostageNeeded->text(), shown);
+    QCOMPARE(controls::spinPostageNeeded(fm)->text(), shown);
     QCOMPARE(onHandByKind(f.db), QStringList({"0.25=4", "0.5=0", "0.85=1", "0.73=3"}));
 }
 
@@ -455,12 +465,12 @@ void TestUseWindow::deletedKindComesBack() {
     QVERIFY(f.active());
     const QStringList before = testing::stored(f.db);
     f.fm->qStamps()->MoveTo(1);
-    QTest::mouseClick(f.fm->navStamps->button(platform::DBNavigator::Button::Delete),
+    QTest::mouseClick(controls::navStamps(*f.fm)->button(platform::DBNavigator::Button::Delete),
                       Qt::LeftButton);
     QCOMPARE(f.answers.questions, QStringList{QStringLiteral("Delete record?")});
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.85:1"}));
     // Wherever the focus is.
-    f.fm->spinPostageNeeded->setFocus();
+    controls::spinPostageNeeded(*f.fm)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
     QCOMPARE(f.fm->qStamps()->FieldByName(QStringLiteral("TheComment")).AsString(),
@@ -471,8 +481,8 @@ void TestUseWindow::deletedKindComesBack() {
     std::sort(expected.begin(), expected.end());
     QCOMPARE(after, expected);
     // Put back once: a second Ctrl+Z has no use to undo.
-    f.fm->lbxSolutions->setFocus();
-    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+    controls::lbxSolutions(*f.fm)->setFocus();
+    QTest::keyClick(controls::lbxSolutions(*f.fm), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.errors.messages,
              QStringList{QStringLiteral("Nothing to undo: no stamps have been used yet")});
     QCOMPARE(testing::stored(f.db).size(), before.size());
@@ -482,21 +492,21 @@ void TestUseWindow::deletedKindOfAnotherClassComesBack() {
     Fixture f;
     f.db.addStamp(QStringLiteral("USA"), false, QStringLiteral("0.50"), 6);
     QVERIFY(f.active());
-    QTest::mouseClick(f.fm->rgCountry->button(1), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(1), Qt::LeftButton);
     QCOMPARE(f.grid(), QStringList({"0.5:6", "0.73:3"}));
-    f.fm->dbgridStamps->setFocus();
-    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Delete, Qt::ControlModifier);
+    controls::dbgridStamps(*f.fm)->setFocus();
+    QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(f.grid(), QStringList({"0.73:3"}));
-    QTest::mouseClick(f.fm->rgCountry->button(0), Qt::LeftButton);
+    QTest::mouseClick(controls::rgCountry(*f.fm)->button(0), Qt::LeftButton);
     f.fm->qStamps()->MoveTo(2);
     // Put back in its own class; the Canada grid stays on the kind it was on,
     // not on the one of the same denomination.
-    f.fm->lbxSolutions->setFocus();
-    QTest::keyClick(f.fm->lbxSolutions, Qt::Key_Z, Qt::ControlModifier);
+    controls::lbxSolutions(*f.fm)->setFocus();
+    QTest::keyClick(controls::lbxSolutions(*f.fm), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY2(f.errors.messages.isEmpty(), qPrintable(f.errors.messages.join(u'\n')));
     QCOMPARE(f.grid(), QStringList({"0.25:4", "0.5:2", "0.85:1"}));
     QCOMPARE(f.fm->qStamps()->currentIndex(), 2);
-    QCOMPARE(f.fm->dbgridStamps->currentIndex().row(), 2);
+    QCOMPARE(controls::dbgridStamps(*f.fm)->currentIndex().row(), 2);
     QVERIFY(testing::stored(f.db).contains(QStringLiteral("USA/0/0.5/6/")));
 }
 
@@ -543,9 +553,10 @@ void TestUseWindow::gridFollowsChangesElsewhere() {
 
     // An edit by another process, while a row here is being edited: the edit
     // in progress is kept, and the change shows once it is posted.
-    f.fm->dbgridStamps->setFocus();
-    f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(2, 1));
-    QTest::keyClicks(f.fm->dbgridStamps, QStringLiteral("5"));
+    controls::dbgridStamps(*f.fm)->setFocus();
+    controls::dbgridStamps(*f.fm)->setCurrentIndex(
+        controls::dbgridStamps(*f.fm)->model()->index(2, 1));
+    QTest::keyClicks(controls::dbgridStamps(*f.fm), QStringLiteral("5"));
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
     const QString edited = editElsewhere(
         f.db, QStringLiteral("update Stamps set OnHand = 7 where Denomination = 0.25"));
@@ -554,12 +565,12 @@ void TestUseWindow::gridFollowsChangesElsewhere() {
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
     QCOMPARE(f.fm->qStamps()->currentIndex(), 2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_Up);
+    QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_Up);
     QTRY_COMPARE_WITH_TIMEOUT(f.grid(), QStringList({"0.25:7", "0.5:0", "0.85:5", "2:3"}), 2000);
 
     // F5: at once, without waiting for the next look.
     f.db.exec(QStringLiteral("update Stamps set OnHand = 4 where Denomination = 0.5"));
-    QTest::keyClick(f.fm->dbgridStamps, Qt::Key_F5);
+    QTest::keyClick(controls::dbgridStamps(*f.fm), Qt::Key_F5);
     QCOMPARE(f.grid(), QStringList({"0.25:7", "0.5:4", "0.85:5", "2:3"}));
     QVERIFY2(f.errors.messages.isEmpty(), qPrintable(f.errors.messages.join(u'\n')));
 }

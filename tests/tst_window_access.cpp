@@ -4,6 +4,7 @@
 // change made either way acts as the same change made with the mouse.
 #include "dataset.h"
 #include "main_window.h"
+#include "main_window_controls.h"
 #include "postage_search.h"
 #include "search_run.h"
 #include "test_database.h"
@@ -53,11 +54,11 @@ struct Fixture {
         });
         return true;
     }
-    QStringList lines() const { return fm->lbxSolutions->items(); }
+    QStringList lines() const { return controls::lbxSolutions(*fm)->items(); }
     // The grid's rows as "denomination:on hand".
     QStringList gridRows() const {
         QStringList out;
-        const QAbstractItemModel* m = fm->dbgridStamps->model();
+        const QAbstractItemModel* m = controls::dbgridStamps(*fm)->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 0).data().toString() + u':' + m->index(r, 1).data().toString();
         return out;
@@ -109,47 +110,48 @@ void TestWindowAccess::toggleActionActsAsClick() {
     const QString toggle = QAccessibleActionInterface::toggleAction();
 
     // The selected country toggled again is no change, as a click on it is none.
-    QAccessibleActionInterface* canada = actionsOf(f.fm->rgCountry->button(0));
+    QAccessibleActionInterface* canada = actionsOf(controls::rgCountry(*f.fm)->button(0));
     QVERIFY(canada && canada->actionNames().contains(toggle));
     canada->doAction(toggle);
     QCOMPARE(f.refreshes, 0);
 
     if (toggleUsa)
-        actionsOf(f.fm->rgCountry->button(1))->doAction(toggle);
+        actionsOf(controls::rgCountry(*f.fm)->button(1))->doAction(toggle);
     if (toggleDeductible) {
-        QAccessibleActionInterface* box = actionsOf(f.fm->ckbxDeductible);
+        QAccessibleActionInterface* box = actionsOf(controls::ckbxDeductible(*f.fm));
         QVERIFY(box && box->actionNames().contains(toggle));
         box->doAction(toggle);
     }
     QCOMPARE(f.fm->Country(), country);
-    QCOMPARE(f.fm->ckbxDeductible->isChecked(), deductible);
+    QCOMPARE(controls::ckbxDeductible(*f.fm)->isChecked(), deductible);
     QCOMPARE(f.refreshes, refreshes);
 
     // The grid shows the new class, as after clicks.
     Fixture byMouse;
     QVERIFY(byMouse.open());
     if (toggleUsa)
-        QTest::mouseClick(byMouse.fm->rgCountry->button(1), Qt::LeftButton);
+        QTest::mouseClick(controls::rgCountry(*byMouse.fm)->button(1), Qt::LeftButton);
     if (toggleDeductible)
-        QTest::mouseClick(byMouse.fm->ckbxDeductible, Qt::LeftButton);
+        QTest::mouseClick(controls::ckbxDeductible(*byMouse.fm), Qt::LeftButton);
     QCOMPARE(f.gridRows(), byMouse.gridRows());
 
     // Go pressed through the same interface searches the class shown.
-    QAccessibleActionInterface* go = actionsOf(f.fm->btnGo);
+    QAccessibleActionInterface* go = actionsOf(controls::btnGo(*f.fm));
     QVERIFY(go);
     go->doAction(QAccessibleActionInterface::pressAction());
     const QStringList expected =
         testing::runSearch({.postage = 1.23, .country = country, .deductible = deductible}).lines();
     QVERIFY(!expected.isEmpty());
     QTRY_COMPARE(f.lines(), expected);
-    QTest::mouseClick(byMouse.fm->btnGo, Qt::LeftButton);
+    QTest::mouseClick(controls::btnGo(*byMouse.fm), Qt::LeftButton);
     QCOMPARE(byMouse.lines(), expected);
 }
 
 void TestWindowAccess::amountFieldValueForAssistiveTools() {
     Fixture f;
     QVERIFY(f.open());
-    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(f.fm->spinPostageNeeded);
+    QAccessibleInterface* field =
+        QAccessible::queryAccessibleInterface(controls::spinPostageNeeded(*f.fm));
     QVERIFY(field);
     QCOMPARE(field->text(QAccessible::Name), QStringLiteral("postage needed"));
     QAccessibleValueInterface* value = field->valueInterface();
@@ -161,9 +163,9 @@ void TestWindowAccess::amountFieldValueForAssistiveTools() {
 
     // A value set from outside is held to the bounds, as a step is.
     value->setCurrentValue(250.0);
-    QCOMPARE(f.fm->spinPostageNeeded->text(), QStringLiteral("100"));
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), QStringLiteral("100"));
     value->setCurrentValue(2.5);
-    QCOMPARE(f.fm->spinPostageNeeded->text(), QStringLiteral("2.5"));
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), QStringLiteral("2.5"));
     QCOMPARE(value->currentValue().toDouble(), 2.5);
 }
 
@@ -184,26 +186,27 @@ void TestWindowAccess::enterInAmountFieldRunsGo() {
     QFETCH(double, searched);
     Fixture f;
     QVERIFY(f.open());
-    f.fm->spinPostageNeeded->setFocus();
-    f.fm->spinPostageNeeded->selectAll();
-    QTest::keyClick(f.fm->spinPostageNeeded, Qt::Key_Backspace);
-    QTest::keyClicks(f.fm->spinPostageNeeded, typed);
-    QTest::keyClick(f.fm->spinPostageNeeded, key);
+    controls::spinPostageNeeded(*f.fm)->setFocus();
+    controls::spinPostageNeeded(*f.fm)->selectAll();
+    QTest::keyClick(controls::spinPostageNeeded(*f.fm), Qt::Key_Backspace);
+    QTest::keyClicks(controls::spinPostageNeeded(*f.fm), typed);
+    QTest::keyClick(controls::spinPostageNeeded(*f.fm), key);
     // Brought into the bounds before the search read it, as a click on Go does.
-    QCOMPARE(f.fm->spinPostageNeeded->text(), shown);
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->text(), shown);
     QCOMPARE(f.lines(), testing::runSearch({.postage = searched}).lines());
-    QCOMPARE(f.focusedControl(), f.fm->spinPostageNeeded);
+    QCOMPARE(f.focusedControl(), controls::spinPostageNeeded(*f.fm));
 }
 
 void TestWindowAccess::accessKeys() {
     Fixture f;
     QVERIFY(f.open());
     // Shown in the captions.
-    QCOMPARE(f.fm->btnGo->text(), QStringLiteral("&Go"));
-    QCOMPARE(f.fm->spinPostageNeeded->label()->text(), QStringLiteral("&postage needed"));
+    QCOMPARE(controls::btnGo(*f.fm)->text(), QStringLiteral("&Go"));
+    QCOMPARE(controls::spinPostageNeeded(*f.fm)->label()->text(),
+             QStringLiteral("&postage needed"));
 
     QTest::keyClick(f.fm.get(), Qt::Key_P, Qt::AltModifier);
-    QCOMPARE(f.focusedControl(), f.fm->spinPostageNeeded);
+    QCOMPARE(f.focusedControl(), controls::spinPostageNeeded(*f.fm));
     QTest::keyClick(f.fm.get(), Qt::Key_G, Qt::AltModifier);
     QTRY_COMPARE(f.lines(), testing::runSearch({.postage = 1.23}).lines());
 }
@@ -211,20 +214,20 @@ void TestWindowAccess::accessKeys() {
 void TestWindowAccess::typingAfterInsertLandsInTheNewRow() {
     Fixture f;
     QVERIFY(f.open());
-    QTest::mouseClick(f.fm->navStamps->button(Nav::Insert), Qt::LeftButton);
+    QTest::mouseClick(controls::navStamps(*f.fm)->button(Nav::Insert), Qt::LeftButton);
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Insert);
-    QCOMPARE(f.focusedControl(), f.fm->dbgridStamps);
-    const QModelIndex current = f.fm->dbgridStamps->currentIndex();
+    QCOMPARE(f.focusedControl(), controls::dbgridStamps(*f.fm));
+    const QModelIndex current = controls::dbgridStamps(*f.fm)->currentIndex();
     QCOMPARE(current.row(), f.fm->qStamps()->currentIndex());
     QCOMPARE(current.column(), 0);
 
-    QTest::keyClicks(f.fm->dbgridStamps, QStringLiteral("0"));
+    QTest::keyClicks(controls::dbgridStamps(*f.fm), QStringLiteral("0"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(".30"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QTest::mouseClick(f.fm->navStamps->button(Nav::Post), Qt::LeftButton);
+    QTest::mouseClick(controls::navStamps(*f.fm)->button(Nav::Post), Qt::LeftButton);
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Browse);
     QCOMPARE(f.db.countRows(QStringLiteral("Country = 'Canada' and OnHand = 7")), 1);
 }
@@ -232,23 +235,25 @@ void TestWindowAccess::typingAfterInsertLandsInTheNewRow() {
 void TestWindowAccess::rowIndicatorKeepsItsWidth() {
     Fixture f;
     QVERIFY(f.open());
-    QHeaderView* indicator = f.fm->dbgridStamps->verticalHeader();
+    QHeaderView* indicator = controls::dbgridStamps(*f.fm)->verticalHeader();
     const auto place = [&] {
-        return QList<int>{indicator->width(),
-                          f.fm->dbgridStamps->viewport()->mapTo(f.fm.get(), QPoint(0, 0)).x()};
+        return QList<int>{
+            indicator->width(),
+            controls::dbgridStamps(*f.fm)->viewport()->mapTo(f.fm.get(), QPoint(0, 0)).x()};
     };
     const QList<int> browsing = place();
 
-    f.fm->dbgridStamps->setFocus();
-    f.fm->dbgridStamps->setCurrentIndex(f.fm->dbgridStamps->model()->index(0, 1));
-    QTest::keyClicks(f.fm->dbgridStamps, QStringLiteral("5"));
+    controls::dbgridStamps(*f.fm)->setFocus();
+    controls::dbgridStamps(*f.fm)->setCurrentIndex(
+        controls::dbgridStamps(*f.fm)->model()->index(0, 1));
+    QTest::keyClicks(controls::dbgridStamps(*f.fm), QStringLiteral("5"));
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Edit);
     QCoreApplication::processEvents();
     QCOMPARE(place(), browsing);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QTest::mouseClick(f.fm->navStamps->button(Nav::Cancel), Qt::LeftButton);
-    QTest::mouseClick(f.fm->navStamps->button(Nav::Insert), Qt::LeftButton);
+    QTest::mouseClick(controls::navStamps(*f.fm)->button(Nav::Cancel), Qt::LeftButton);
+    QTest::mouseClick(controls::navStamps(*f.fm)->button(Nav::Insert), Qt::LeftButton);
     QCOMPARE(f.fm->qStamps()->State(), platform::DataSetState::Insert);
     QCoreApplication::processEvents();
     QCOMPARE(place(), browsing);

@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>DatabaseLayout</name>
+    <message>
+        <source>The database has the layout of version %1, which a newer Ombrix made; this one knows layouts up to %2 and leaves it as it is: open it with that newer Ombrix</source>
+        <translation>La base de données a la disposition de la version %1, faite par un Ombrix plus récent; celui-ci connaît les dispositions jusqu’à la %2 et la laisse telle quelle : ouvrez-la avec cet Ombrix plus récent</translation>
+    </message>
+</context>
+<context>
     <name>Help</name>
     <message>
         <source>Ombrix manual</source>

@@ -6,7 +6,6 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_kinds.h"
-#include "schema.h"
 #include "stamp_class.h"
 #include "transaction.h"
 
@@ -15,7 +14,6 @@
 
 namespace chooser {
 
-using platform::Column;
 using platform::Connection;
 using platform::Currency;
 using platform::Error;
@@ -38,18 +36,11 @@ StockKind readKind(const Query& q, bool withLevels) {
     return kind;
 }
 
-// The table where it is missing, inside the caller's transaction.
-void ensureTable(Connection& connection) {
-    if (!hasStockLevels(connection))
-        connection.execDirect(stockLevelsSchema(connection));
-}
-
 void writeLevels(Connection& connection, std::int64_t stampID, std::int32_t minimum,
                  std::int32_t wanted) {
     if (const QString why = levelsRefusal(minimum, wanted); !why.isEmpty())
         throw Error(why);
     platform::Transaction t(connection);
-    ensureTable(connection);
     Query kind(QStringLiteral("qGetKind"), &connection,
                {QStringLiteral("select ID from Stamps where ID = :ID")});
     kind.ParamByName(QStringLiteral("ID")).setAsLargeInt(stampID);
@@ -75,25 +66,6 @@ void writeLevels(Connection& connection, std::int64_t stampID, std::int32_t mini
 }
 
 } // namespace
-
-QList<Column> stockLevelColumns() {
-    using Type = Column::Type;
-    return {
-        Column(QStringLiteral("StampID"), Type::Integer).required(),
-        Column(QStringLiteral("Minimum"), Type::StrictInteger).required().atLeastZero(),
-        Column(QStringLiteral("Wanted"), Type::StrictInteger).required().atLeastZero(),
-    };
-}
-
-QString stockLevelsSchema(const Connection& connection) {
-    QStringList definitions;
-    for (const Column& column : stockLevelColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    // One row per kind: a second would leave it unclear which levels hold.
-    definitions << QStringLiteral("  unique (StampID)");
-    return QStringLiteral("create table StockLevels (\n%1\n)")
-        .arg(definitions.join(QStringLiteral(",\n")));
-}
 
 bool hasStockLevels(Connection& connection) {
     return connection.tableExists(kTable);

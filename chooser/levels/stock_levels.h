@@ -3,9 +3,8 @@
 // it back up to. Kept in the table StockLevels beside Stamps, one row per
 // kind, keyed by the kind's Stamps.ID.
 //
-// `init` makes the table; a database made before levels were kept gets it on
-// the first level set, and nothing else of it changes. Reading a database
-// without it finds no levels and changes nothing.
+// Reading a database made before levels were kept, opened only to read,
+// finds no levels and changes nothing.
 //
 // A kind that goes takes its levels with it: every delete of kinds the
 // program makes (the grid, import --replace) forgets the levels of the kinds
@@ -43,8 +42,6 @@ struct StockKind {
     bool belowMinimum() const { return Minimum && OnHand < *Minimum; }
 };
 
-QList<platform::Column> stockLevelColumns();
-QString stockLevelsSchema(const platform::Connection& connection);
 bool hasStockLevels(platform::Connection& connection);
 
 // The class's kinds in ascending denomination, each with its levels where it

@@ -6,7 +6,6 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_store.h"
-#include "schema.h"
 #include "stamp_class.h"
 
 #include <QCoreApplication>
@@ -28,18 +27,6 @@ const QString kTable = QStringLiteral("ratestampkinds");
 void bindClass(Query& q, const QString& country, bool deductible) {
     q.ParamByName(QStringLiteral("Country")).setAsString(country);
     q.ParamByName(QStringLiteral("Deductible")).setAsBoolean(deductible);
-}
-
-void ensureTable(Connection& connection) {
-    if (hasRateKinds(connection))
-        return;
-    QStringList definitions;
-    for (const platform::Column& column : rateKindColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    connection.execDirect(QStringLiteral("create table RateStampKinds (\n%1\n)")
-                              .arg(definitions.join(QStringLiteral(",\n"))));
-    connection.execDirect(
-        QStringLiteral("create unique index RateStampKindsStamp on RateStampKinds (StampID)"));
 }
 
 // The first ten-thousandth above `value` that no row of the class holds.
@@ -67,15 +54,6 @@ std::int32_t positive(const std::optional<std::int32_t>& count) {
 }
 
 } // namespace
-
-QList<platform::Column> rateKindColumns() {
-    using platform::Column;
-    // The row's Denomination as stored with it: a row of Stamps that later
-    // takes a deleted kind's number is not taken for a rate kind.
-    return {Column(QStringLiteral("StampID"), Column::Type::Integer).required(),
-            Column(QStringLiteral("Name"), Column::Type::VarChar, 40).required(),
-            Column(QStringLiteral("Denomination"), Column::Type::Money).required()};
-}
 
 bool hasRateKinds(Connection& connection) {
     return connection.tableExists(kTable);
@@ -127,6 +105,12 @@ rates::RateTable householdRates(Connection& connection) {
     if (hasPostageRates(connection))
         return readRates(connection);
     return rates::RateTable(rates::readCsv(shippedRatesCsv()).rows);
+}
+
+const rates::RateTable& OperationRates::table() {
+    if (!m_table)
+        m_table = householdRates(m_connection);
+    return *m_table;
 }
 
 Currency rateKindValue(const rates::RateTable& table, const RateKind& kind, QDate on) {
@@ -183,6 +167,13 @@ QString secondRateKindRefusal(const RateKind& kept) {
 std::int64_t addRateKind(Connection& connection, const QString& country, bool deductible,
                          const QString& name, std::optional<std::int32_t> onHand,
                          const QString& comment, QDate on) {
+    OperationRates rates(connection);
+    return addRateKind(connection, rates, country, deductible, name, onHand, comment, on);
+}
+
+std::int64_t addRateKind(Connection& connection, OperationRates& rates, const QString& country,
+                         bool deductible, const QString& name, std::optional<std::int32_t> onHand,
+                         const QString& comment, QDate on) {
     const auto rule = rates::rateStampRule(name, country);
     if (!rule) {
         QStringList names;
@@ -197,7 +188,6 @@ std::int64_t addRateKind(Connection& connection, const QString& country, bool de
     }
     if (const auto kept = classRateKind(connection, country, deductible, name))
         throw Error(secondRateKindRefusal(*kept));
-    ensureTable(connection);
     // A row of Stamps deleted since leaves its rate row behind: a new row that
     // takes its number must not become a rate kind.
     connection.execDirect(
@@ -207,7 +197,7 @@ std::int64_t addRateKind(Connection& connection, const QString& country, bool de
     kind.Stamp = rule->kind;
     kind.Name = rule->name;
     const Currency value =
-        rateKindValue(householdRates(connection), kind, on.isValid() ? on : QDate::currentDate());
+        rateKindValue(rates.table(), kind, on.isValid() ? on : QDate::currentDate());
     Query insert(QStringLiteral("qAddRateKind"), &connection,
                  {QStringLiteral("insert into Stamps (Country, Deductible, Denomination, OnHand, "
                                  "TheComment)"),
@@ -265,12 +255,12 @@ void revalueRateKinds(Connection& connection, const QString& country, bool deduc
     }
 }
 
-std::vector<ClassRow> searchedClassRows(Connection& connection, const QString& country,
-                                        bool deductible, QDate on) {
+std::vector<ClassRow> searchedClassRows(Connection& connection, OperationRates& rates,
+                                        const QString& country, bool deductible, QDate on) {
     const QList<RateKind> kinds = rateKinds(connection, country, deductible);
     std::map<std::int64_t, Currency> values;
     if (!kinds.isEmpty()) {
-        const rates::RateTable table = householdRates(connection);
+        const rates::RateTable& table = rates.table();
         for (const RateKind& kind : kinds)
             values[kind.StampID] =
                 rateKindValue(table, kind, on.isValid() ? on : QDate::currentDate());
@@ -321,13 +311,20 @@ std::vector<ClassRow> searchedClassRows(Connection& connection, const QString& c
 QStringList rateChangeNotices(Connection& connection, QDate today,
                               const std::optional<QString>& country,
                               std::optional<bool> deductible) {
+    OperationRates rates(connection);
+    return rateChangeNotices(connection, rates, today, country, deductible);
+}
+
+QStringList rateChangeNotices(Connection& connection, OperationRates& rates, QDate today,
+                              const std::optional<QString>& country,
+                              std::optional<bool> deductible) {
     QStringList notices;
     if (!hasRateKinds(connection))
         return notices;
     const QList<RateKind> kinds = rateKinds(connection);
     if (kinds.isEmpty())
         return notices;
-    const rates::RateTable table = householdRates(connection);
+    const rates::RateTable& table = rates.table();
     // By stamp, the classes asked for together: the household's P stamps.
     std::map<std::pair<QString, QString>, std::int64_t> counts;
     for (const RateKind& kind : kinds)

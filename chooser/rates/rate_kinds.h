@@ -9,8 +9,6 @@
 // use of today's stamps moves it): the unique index of the class then holds, a
 // fixed stamp of the printed value can still be added, and a program that
 // knows no rate kinds reads nearly the right value.
-// RateStampKinds is made with the first rate kind stored; until then a database
-// changes in nothing.
 //
 // Error contract: every function throws platform::Error with the message the
 // user reads; a write that throws has changed nothing.
@@ -30,7 +28,8 @@
 
 namespace chooser {
 
-QList<platform::Column> rateKindColumns();
+// Whether the database keeps rate kinds (one made before, opened only to
+// read, has none).
 bool hasRateKinds(platform::Connection& connection);
 
 struct RateKind {
@@ -50,6 +49,20 @@ QList<RateKind> rateKinds(platform::Connection& connection,
 
 // The household's rates: its table, or the shipped rows where it has none yet.
 rates::RateTable householdRates(platform::Connection& connection);
+
+// The household's rates as one operation (a use, an undo, a search, a
+// shopping list, an import) sees them: read at its first need and kept, so
+// that every step values stamps on the same rows and the table is read once.
+// An operation that needs none reads nothing.
+class OperationRates {
+public:
+    explicit OperationRates(platform::Connection& connection) : m_connection(connection) {}
+    const rates::RateTable& table();
+
+private:
+    platform::Connection& m_connection;
+    std::optional<rates::RateTable> m_table;
+};
 
 // The kind's value on a day; throws when no rate of its rule is in force
 // then, with the rate import that would give it one (rateNeeded).
@@ -75,6 +88,11 @@ QString secondRateKindRefusal(const RateKind& kept);
 std::int64_t addRateKind(platform::Connection& connection, const QString& country, bool deductible,
                          const QString& name, std::optional<std::int32_t> onHand,
                          const QString& comment, QDate on = QDate());
+// The same within an operation that has its rates already.
+std::int64_t addRateKind(platform::Connection& connection, OperationRates& rates,
+                         const QString& country, bool deductible, const QString& name,
+                         std::optional<std::int32_t> onHand, const QString& comment,
+                         QDate on = QDate());
 
 // Moves each rate kind of the class whose Denomination no longer lies within a
 // cent above its value today to the first free ten-thousandth above it, inside
@@ -99,14 +117,17 @@ struct ClassRow {
 // what another row is worth adds its count to that row, the first fixed one
 // if there is one; fixed rows stay as they are, twice held ones included).
 // A class without rate kinds gets its rows as they are stored.
-std::vector<ClassRow> searchedClassRows(platform::Connection& connection, const QString& country,
-                                        bool deductible, QDate on);
+std::vector<ClassRow> searchedClassRows(platform::Connection& connection, OperationRates& rates,
+                                        const QString& country, bool deductible, QDate on);
 
 // The next known change of value of each rate kind in stock, on the day after
 // `today` or later: "from DATE the P stamp is worth $X; your N P stamps then
 // pay $Y more". Kinds with none on hand say nothing. Of the household's stock,
 // or of one country's, or of one class's with `deductible` too.
 QStringList rateChangeNotices(platform::Connection& connection, QDate today,
+                              const std::optional<QString>& country = std::nullopt,
+                              std::optional<bool> deductible = std::nullopt);
+QStringList rateChangeNotices(platform::Connection& connection, OperationRates& rates, QDate today,
                               const std::optional<QString>& country = std::nullopt,
                               std::optional<bool> deductible = std::nullopt);
 

@@ -1,17 +1,17 @@
 // Reading and writing the household's postage rates.
 #include "rate_store.h"
 
+#include "database_layout.h"
 #include "error.h"
 #include "query.h"
-#include "schema.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
 
 // The shipped rows live in the rates library's resources, which a static
 // library registers by hand, from the global namespace.
@@ -21,7 +21,6 @@ static void registerShippedRates() {
 
 namespace chooser {
 
-using platform::Column;
 using platform::Connection;
 using platform::Query;
 using rates::RateRow;
@@ -48,13 +47,25 @@ QString day(QDate date) {
     return date.toString(Qt::ISODate);
 }
 
-Column originColumn() {
-    return Column(QStringLiteral("Origin"), Column::Type::VarChar, 300);
+// A table made before rows recorded where they came from has no Origin, in
+// a database opened only to read.
+bool hasOriginColumn(Connection& connection) {
+    return connection.columnExists(kTable, QStringLiteral("Origin"));
 }
 
-// A table made before rows recorded where they came from has no Origin.
+// Whether every row records where it came from: brought up to date, a table
+// made before rows did marks the rows it held then (see database_layout.h).
 bool hasOrigins(Connection& connection) {
-    return connection.database().record(kTable).contains(QStringLiteral("Origin"));
+    if (!hasOriginColumn(connection))
+        return false;
+    Query q(QStringLiteral("qCountRatesBeforeOrigins"), &connection,
+            {QStringLiteral("select count(*) as Rows from PostageRates"),
+             QStringLiteral("where Origin = :NotRecorded")});
+    q.ParamByName(QStringLiteral("NotRecorded")).setAsString(schema::originNotRecorded());
+    q.Open();
+    const bool before = q.FieldByName(QStringLiteral("Rows")).AsInteger() > 0;
+    q.Close();
+    return !before;
 }
 
 void insertRow(Connection& connection, const RateRow& row) {
@@ -90,34 +101,6 @@ void insertRow(Connection& connection, const RateRow& row) {
 
 } // namespace
 
-QList<Column> rateColumns() {
-    using Type = Column::Type;
-    return {
-        Column(QStringLiteral("ID"), Type::RowKey),
-        Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
-        Column(QStringLiteral("Service"), Type::VarChar, 40).required(),
-        // The band's weight in thousandths of its unit, exact in both units.
-        Column(QStringLiteral("UpTo"), Type::StrictInteger).required().atLeastZero(),
-        Column(QStringLiteral("Unit"), Type::VarChar, 2).required(),
-        Column(QStringLiteral("Step"), Type::StrictInteger).atLeastZero(),
-        Column(QStringLiteral("StepUnit"), Type::VarChar, 2),
-        Column(QStringLiteral("Price"), Type::Money).required(),
-        // Days as YYYY-MM-DD, which every engine orders as dates.
-        Column(QStringLiteral("InForceFrom"), Type::VarChar, 10).required(),
-        Column(QStringLiteral("InForceUntil"), Type::VarChar, 10),
-        Column(QStringLiteral("Source"), Type::Text).required(),
-        originColumn(),
-    };
-}
-
-QString postageRatesSchema(const Connection& connection) {
-    QStringList definitions;
-    for (const Column& column : rateColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    return QStringLiteral("create table PostageRates (\n%1\n)")
-        .arg(definitions.join(QStringLiteral(",\n")));
-}
-
 bool hasPostageRates(Connection& connection) {
     return connection.tableExists(kTable);
 }
@@ -143,24 +126,20 @@ void fillShippedRates(Connection& connection) {
     }
 }
 
-bool ensureRates(Connection& connection) {
-    if (hasPostageRates(connection))
-        return false;
-    platform::Transaction t(connection);
-    // Another machine sharing the server may have made it meanwhile.
-    if (hasPostageRates(connection))
-        return false;
-    connection.execDirect(postageRatesSchema(connection));
-    fillShippedRates(connection);
-    t.commit();
-    return true;
+namespace {
+std::atomic<std::uint64_t> g_rateTableReads{0};
+} // namespace
+
+std::uint64_t rateTableReads() {
+    return g_rateTableReads.load();
 }
 
 rates::RateTable readRates(Connection& connection) {
     QList<RateRow> rows;
     if (!hasPostageRates(connection))
         return rates::RateTable(rows);
-    const bool origins = hasOrigins(connection);
+    ++g_rateTableReads;
+    const bool origins = hasOriginColumn(connection);
     Query q(origins ? QStringLiteral("qGetRates") : QStringLiteral("qGetRatesBeforeOrigins"),
             &connection,
             {QStringLiteral("select Country, Service, UpTo, Unit, Step, StepUnit, Price, "
@@ -372,9 +351,6 @@ QString upgradeShippedRates(Connection& connection) {
         lock.commit();
         return {};
     }
-    if (!origins)
-        connection.execDirect(QStringLiteral("alter table PostageRates add column ") +
-                              connection.columnDefinition(originColumn()));
     const Upgrade plan = planUpgrade(stored, shipped);
     connection.execDirect(QStringLiteral("delete from PostageRates"));
     for (const RateRow& row : plan.rows)
@@ -388,8 +364,6 @@ QStringList writeRates(Connection& connection, const QList<RateRow>& rows) {
     if (!refusals.isEmpty())
         return refusals;
     platform::Transaction t(connection);
-    if (!hasPostageRates(connection))
-        connection.execDirect(postageRatesSchema(connection));
     // Every row goes, those of a writer that came just before included.
     connection.lockTable(QStringLiteral("PostageRates"));
     connection.execDirect(QStringLiteral("delete from PostageRates"));

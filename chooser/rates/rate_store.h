@@ -1,9 +1,8 @@
 // The household's postage rates, kept in the table PostageRates beside Stamps
 // so that a household sharing a server shares its rates.
 //
-// `init` makes the table and fills it with the shipped rows; a database made
-// before rates were kept gets both on its first use by a rates command
-// (ensureRates), and nothing else of it changes.
+// The layout makes the table and fills it with the shipped rows (init, or
+// the opening of a database made before rates were kept).
 //
 // Error contract: every function throws platform::Error with the message the
 // user reads; a write that throws has changed nothing.
@@ -15,11 +14,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 namespace chooser {
 
-QList<platform::Column> rateColumns();
-QString postageRatesSchema(const platform::Connection& connection);
+// Whether the database keeps rates (one made before, opened only to read,
+// has none: the shipped rows stand in).
 bool hasPostageRates(platform::Connection& connection);
 
 // The rows the program ships, each naming its source.
@@ -27,9 +27,6 @@ QString shippedRatesCsv();
 
 // Adds the shipped rows to the empty table, inside the caller's transaction.
 void fillShippedRates(platform::Connection& connection);
-
-// Makes and fills the table where it is missing; true when it did.
-bool ensureRates(platform::Connection& connection);
 
 // How the rows this program ships are marked: "shipped with Ombrix 1.0".
 QString shippedOrigin();
@@ -58,6 +55,9 @@ QString upgradeShippedRates(platform::Connection& connection);
 // Every row of the table, in the order they were written; none before the
 // table is made.
 rates::RateTable readRates(platform::Connection& connection);
+// How many times this process has read the table's rows: the suites see
+// with it that an operation reads its rates once.
+std::uint64_t rateTableReads();
 
 // Replaces the table's rows by `rows` in one transaction, after validating
 // them: refused rows leave the table as it was and the refusals are returned.

@@ -127,8 +127,10 @@ void Search::FindSolutions() {
             // begins, and searched in a copy that only this session sees: no
             // other search or use waits for this one, and its trial counts
             // never reach the shared table.
+            OperationRates own(c);
             const std::vector<ClassRow> rows =
-                searchedClassRows(c, m_record.Country, m_record.Deductible, m_host.RateDay());
+                searchedClassRows(c, m_options.rates ? *m_options.rates : own, m_record.Country,
+                                  m_record.Deductible, m_host.RateDay());
             platform::SearchScope scope(c);
             SearchCopy copy(c, rows);
             if (m_options.figures) {

@@ -15,6 +15,8 @@
 
 namespace chooser {
 
+class OperationRates;
+
 // The amount field's dollars as cents: (value + 0.009) * 100 in extended
 // precision, truncated toward zero; the low 32 bits of the result.
 std::int32_t PostageNeededCents(double dollars);
@@ -39,6 +41,9 @@ struct SearchOptions {
         std::size_t copyRows = 0;
         std::uint64_t copyStatements = 0;
     }* figures = nullptr;
+    // The rates of the operation the search is part of (a letter's postage
+    // and the use that follows); without them the search reads its own.
+    OperationRates* rates = nullptr;
 };
 
 // How a search ends when its host asks it to stop: not a failure, so callers

@@ -1,7 +1,7 @@
 // The search's own copy of its class.
 #include "search_copy.h"
 
-#include "inventory.h"
+#include "database_layout.h"
 #include "query.h"
 
 namespace chooser {
@@ -14,7 +14,7 @@ SearchCopy::SearchCopy(Connection& connection, const std::vector<ClassRow>& rows
     // The columns of Stamps without their checks: the copy holds what the
     // table holds, a count an older table let through included.
     QStringList definitions;
-    for (platform::Column column : inventory::stampColumns()) {
+    for (platform::Column column : schema::stampColumns()) {
         column.notNull = column.positive = column.nonNegative = false;
         if (column.type == platform::Column::Type::StrictInteger)
             column.type = platform::Column::Type::Integer;

@@ -3,6 +3,7 @@
 
 #include "boolean_text.h"
 #include "currency.h"
+#include "database_layout.h"
 #include "error.h"
 #include "ledger.h"
 #include "money_text.h"
@@ -28,7 +29,6 @@
 
 namespace chooser::inventory {
 
-using platform::Column;
 using platform::Connection;
 using platform::Currency;
 using platform::Error;
@@ -60,57 +60,27 @@ QString classOrder(const Connection& connection) {
 
 } // namespace
 
-QList<Column> stampColumns() {
-    using Type = Column::Type;
-    return {
-        Column(QStringLiteral("ID"), Type::RowKey),
-        Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
-        Column(QStringLiteral("Deductible"), Type::Boolean).required().byDefault(false),
-        Column(QStringLiteral("Denomination"), Type::Money).required().aboveZero(),
-        // A count the search and a use can work with: none on hand is 0.
-        Column(QStringLiteral("OnHand"), Type::StrictInteger).atLeastZero(),
-        Column(QStringLiteral("NUsed"), Type::Integer).byDefault(0),
-        Column(QStringLiteral("TheComment"), Type::Text),
-    };
+namespace {
+
+// The rows a table starts with: the shipped postage rates.
+void fillNewTable(Connection& connection, const QString& table) {
+    if (table == u"PostageRates")
+        chooser::fillShippedRates(connection);
 }
 
+} // namespace
+
 void describeTables(Connection& connection) {
-    connection.describeTables({{QStringLiteral("Stamps"), stampColumns()},
-                               {QStringLiteral("StampUses"), chooser::stampUseColumns()},
-                               {QStringLiteral("PostageRates"), chooser::rateColumns()},
-                               {QStringLiteral("StockLevels"), chooser::stockLevelColumns()}});
+    schema::describe(connection);
 }
 
 void createSchema(Connection& connection) {
-    describeTables(connection);
-    QStringList definitions;
-    for (const Column& column : stampColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    QStringList statements;
-    statements << QStringLiteral("create table Stamps (\n%1\n)")
-                      .arg(definitions.join(QStringLiteral(",\n")));
-    statements << QStringLiteral("create unique index StampsClassDenomination on Stamps (Country, "
-                                 "Deductible, Denomination)");
-    // Only the rows of the trial combination are in it, so totalling the
-    // combination costs the same whatever else the table holds.
-    statements << QStringLiteral("create index StampsInUse on Stamps (Denomination, NUsed)\n"
-                                 "  where NUsed <> 0 or NUsed is null");
-    // The record of stamps used, for undo and the history.
-    statements << chooser::stampUsesSchema(connection);
-    statements << chooser::useTimeIndexSchema();
-    // What each use was for.
-    statements << chooser::useNotesSchema(connection);
-    // The household's postage rates, filled below with the shipped rows.
-    statements << chooser::postageRatesSchema(connection);
-    // How many of each kind the household means to keep.
-    statements << chooser::stockLevelsSchema(connection);
-    // Where the engine needs it, what tells windows of changes to the stock.
-    statements << connection.changeNoticeSchema(QStringLiteral("Stamps"));
-    platform::Transaction t(connection);
-    for (const QString& sql : statements)
-        connection.execDirect(sql);
-    chooser::fillShippedRates(connection);
-    t.commit();
+    schema::describe(connection);
+    schema::create(connection, fillNewTable);
+}
+
+schema::Upgrade bringUpToDate(Connection& connection) {
+    return schema::bringUpToDate(connection, fillNewTable);
 }
 
 QString sampleCsv() {
@@ -394,8 +364,8 @@ bool isRateStampName(const CsvCell& cell) {
 
 // A row whose Denomination names a rate stamp: its other cells are checked as
 // any row's, then it is stored as a rate kind of its class.
-void importRateKind(Connection& connection, Query& insert, const QList<QString>& header,
-                    const CsvRow& row, qsizetype denominationAt,
+void importRateKind(Connection& connection, chooser::OperationRates& rates, Query& insert,
+                    const QList<QString>& header, const CsvRow& row, qsizetype denominationAt,
                     const std::function<Error(const QString&)>& fail) {
     QString country;
     bool deductible = false;
@@ -426,7 +396,7 @@ void importRateKind(Connection& connection, Query& insert, const QList<QString>&
                                                "the rate stamp %1 needs the Country of its class")
                        .arg(quotedCell(row.cells[denominationAt].text.trimmed())));
     try {
-        chooser::addRateKind(connection, country, deductible,
+        chooser::addRateKind(connection, rates, country, deductible,
                              row.cells[denominationAt].text.trimmed(), onHand, comment);
     } catch (const Error& e) {
         throw fail(e.message());
@@ -476,6 +446,8 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
     std::optional<platform::Transaction> t;
     std::optional<platform::SearchLock> replacing;
     QList<chooser::KeptLevels> levels;
+    // Every rate stamp of the file is valued on the same rows.
+    chooser::OperationRates rates(connection);
     int imported = 0;
     readCsv(csv, [&](CsvRow& row) {
         if (!insert) {
@@ -514,7 +486,7 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
                            .arg(header.size()));
         if (const qsizetype at = header.indexOf(QStringLiteral("Denomination"));
             at >= 0 && isRateStampName(row.cells[at])) {
-            importRateKind(connection, *insert, header, row, at, fail);
+            importRateKind(connection, rates, *insert, header, row, at, fail);
             ++imported;
             return;
         }

@@ -1,9 +1,11 @@
 // Setting up and maintaining the inventory: the tables, sample stock, CSV
 // import and export, and the rule check. Used by the command-line tool and
-// the tests; the program takes from here only the description of its tables.
+// the tests; the program takes from here only the description of its tables
+// and the bringing of a database up to date.
 #pragma once
 
 #include "connection.h"
+#include "database_layout.h"
 #include "schema.h"
 
 #include <QIODevice>
@@ -13,19 +15,21 @@
 
 namespace chooser::inventory {
 
-// The columns of Stamps as createSchema makes them.
-QList<platform::Column> stampColumns();
 // Tells the connection what the columns of Stamps and StampUses accept, so
 // that the message of a refused value says it and the editable result set
 // gives each column its kind.
 void describeTables(platform::Connection& connection);
 
-// Creates the table Stamps with its row key, defaults, checks and the unique
-// index on the stamp class and denomination, and the table StampUses that
-// records uses of stamps, the table PostageRates with the shipped rows, and
-// the table StockLevels of each kind's minimum and wanted count.
-// Throws DatabaseError.
+// Creates every table of the current layout (database_layout.h): Stamps with
+// its row key, defaults, checks and the unique index on the stamp class and
+// denomination, the tables of uses, PostageRates with the shipped rows, the
+// levels and rate stamps. Throws DatabaseError.
 void createSchema(platform::Connection& connection);
+
+// Brings a database opened for writing to the current layout, a
+// PostageRates it makes filled with the shipped rows; refuses one of a
+// newer layout and changes nothing then.
+schema::Upgrade bringUpToDate(platform::Connection& connection);
 
 // A small, realistic Canadian and US stock, as CSV.
 QString sampleCsv();

@@ -2,6 +2,8 @@
 #include "stamp_store.h"
 
 #include "aliases.h"
+#include "database_layout.h"
+#include "error.h"
 #include "inventory.h"
 
 #include <QCoreApplication>
@@ -138,12 +140,36 @@ StampStore::StampStore(QString aliasName)
     qSetNUsed.setDeferred(true);
 }
 
+namespace {
+
+// A database of a newer layout is not worked on: the connection closes
+// again. One that this user may read but not change (a shared database, a
+// read-only file) is worked on as it is, as the commands that only read
+// do; the next opening by a user who may brings it up to date.
+void bringUpToDate(platform::Connection& connection) {
+    try {
+        schema::refuseNewer(connection);
+    } catch (...) {
+        connection.Close();
+        throw;
+    }
+    try {
+        inventory::bringUpToDate(connection);
+    } catch (const platform::DatabaseError&) {
+        // Nothing changed: the upgrade is one transaction.
+    }
+}
+
+} // namespace
+
 void StampStore::Connect() {
     cnHousehold.Open();
+    bringUpToDate(cnHousehold);
 }
 
 void StampStore::ConnectTo(const platform::AliasDefinition& alias) {
     cnHousehold.OpenDefinition(alias);
+    bringUpToDate(cnHousehold);
 }
 
 QString undefinedAliasText(const QString& alias, bool fromWindow) {

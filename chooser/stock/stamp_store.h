@@ -21,9 +21,11 @@ public:
     StampStore(const StampStore&) = delete;
     StampStore& operator=(const StampStore&) = delete;
 
-    // Connects cnHousehold to its alias (what loading the stored settings does).
+    // Connects cnHousehold to its alias (what loading the stored settings
+    // does) and brings the database to the program's layout; a database of a
+    // newer layout is refused and the connection closed again.
     void Connect();
-    // Connects to a definition directly, for the command-line tool.
+    // The same with a definition directly.
     void ConnectTo(const platform::AliasDefinition& alias);
 
     platform::Connection cnHousehold;

@@ -117,11 +117,16 @@ ShoppingList shoppingList(const QString& country, bool deductible, const QList<S
 
 ShoppingList shoppingList(Connection& connection, const QString& country, bool deductible,
                           const QDateTime& now) {
+    OperationRates rates(connection);
+    return shoppingList(connection, rates, country, deductible, now);
+}
+
+ShoppingList shoppingList(Connection& connection, OperationRates& rates, const QString& country,
+                          bool deductible, const QDateTime& now) {
     const QList<StockKind> kinds = classStock(connection, country, deductible);
     const QMap<Currency, std::int32_t> used =
         usedSince(connection, country, deductible, now.toUTC().addDays(-kPaceDays));
-    return shoppingList(country, deductible, kinds, used, now.toLocalTime().date(),
-                        householdRates(connection));
+    return shoppingList(country, deductible, kinds, used, now.toLocalTime().date(), rates.table());
 }
 
 namespace {

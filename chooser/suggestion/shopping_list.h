@@ -26,6 +26,8 @@
 
 namespace chooser {
 
+class OperationRates;
+
 // The window of uses that sets a kind's pace.
 constexpr int kPaceDays = 90;
 
@@ -72,6 +74,9 @@ ShoppingList shoppingList(const QString& country, bool deductible, const QList<S
 // The same as stored now, on the local day of `now`.
 ShoppingList shoppingList(platform::Connection& connection, const QString& country, bool deductible,
                           const QDateTime& now);
+// The same within an operation that lists several classes on one reading of the rates.
+ShoppingList shoppingList(platform::Connection& connection, OperationRates& rates,
+                          const QString& country, bool deductible, const QDateTime& now);
 
 // The list as ombrix-cli prints it and the window shows it.
 QStringList shoppingListLines(const ShoppingList& list);

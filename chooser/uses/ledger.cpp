@@ -5,7 +5,6 @@
 #include "format.h"
 #include "outside_text.h"
 #include "query.h"
-#include "schema.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -75,23 +74,6 @@ QStringList namedParts(std::int32_t count, Currency denomination, const QString&
 
 } // namespace
 
-QList<platform::Column> useNoteColumns() {
-    using platform::Column;
-    return {Column(QStringLiteral("ID"), Column::Type::RowKey),
-            Column(QStringLiteral("UseID"), Column::Type::Integer).required(),
-            Column(QStringLiteral("Note"), Column::Type::Text).required()};
-}
-
-QStringList useNotesSchema(const Connection& connection) {
-    QStringList definitions;
-    for (const platform::Column& column : useNoteColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    return {QStringLiteral("create table StampUseNotes (\n%1\n)")
-                .arg(definitions.join(QStringLiteral(",\n"))),
-            // One note a use.
-            QStringLiteral("create unique index StampUseNotesUse on StampUseNotes (UseID)")};
-}
-
 bool hasUseNotes(Connection& connection) {
     return connection.tableExists(kNotes);
 }
@@ -99,9 +81,6 @@ bool hasUseNotes(Connection& connection) {
 void recordUseNote(Connection& connection, std::int64_t id, const QString& note) {
     if (note.trimmed().isEmpty())
         return;
-    if (!hasUseNotes(connection))
-        for (const QString& sql : useNotesSchema(connection))
-            connection.execDirect(sql);
     Query q(QStringLiteral("qRecordUseNote"), &connection,
             {QStringLiteral("insert into StampUseNotes (UseID, Note)"),
              QStringLiteral("values (:UseID, :Note)")});

@@ -2,9 +2,8 @@
 // face value of the stamps it took, the history as a table, and the yearly
 // report of one class's postage by month, as text and CSV.
 //
-// Notes live in their own table StampUseNotes, keyed by the use's ID: made
-// by `init`, or by the first use with a note on a database made before it.
-// A use without a note has no row there, and every use made before notes
+// Notes live in their own table StampUseNotes, keyed by the use's ID. A use
+// without a note has no row there, and every use made before notes
 // were kept shows none.
 //
 // Face value is what the stamps were worth as used: the sum of the use's
@@ -32,9 +31,8 @@
 
 namespace chooser {
 
-// The columns of StampUseNotes and the statements that create it.
-QList<platform::Column> useNoteColumns();
-QStringList useNotesSchema(const platform::Connection& connection);
+// Whether the database keeps notes (one made before, opened only to read,
+// has none).
 bool hasUseNotes(platform::Connection& connection);
 
 // Keeps the note of the use `id`, inside the use's own transaction; makes

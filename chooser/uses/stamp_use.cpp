@@ -7,7 +7,6 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_kinds.h"
-#include "schema.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
@@ -103,13 +102,6 @@ QStringList selectUses(const QString& where, bool latestOnly) {
 
 const QString kRecounts = QStringLiteral("stamprecounts");
 
-QList<platform::Column> recountColumns() {
-    using platform::Column;
-    return {Column(QStringLiteral("ID"), Column::Type::RowKey),
-            Column(QStringLiteral("ReplacedAt"), Column::Type::VarChar, 30).required(),
-            Column(QStringLiteral("LastUse"), Column::Type::Integer).required()};
-}
-
 // The newest use made before the stock was last replaced (0 when it never was).
 std::int64_t lastUseBeforeRecount(Connection& connection) {
     if (!connection.tableExists(kRecounts))
@@ -140,16 +132,6 @@ std::optional<StampUse> findUse(Connection& connection, std::optional<std::int64
 
 const QString kUseKinds = QStringLiteral("stampusekinds");
 
-QList<platform::Column> useKindColumns() {
-    using platform::Column;
-    return {Column(QStringLiteral("UseID"), Column::Type::Integer).required(),
-            Column(QStringLiteral("StampID"), Column::Type::Integer).required(),
-            Column(QStringLiteral("Denomination"), Column::Type::Money).required(),
-            Column(QStringLiteral("Taken"), Column::Type::Integer).required(),
-            // The rate stamp's name; null for a fixed kind.
-            Column(QStringLiteral("Name"), Column::Type::VarChar, 40)};
-}
-
 std::int32_t available(const platform::Field& onHand) {
     return onHand.IsNull() ? 0 : std::max(onHand.AsInteger(), 0);
 }
@@ -159,9 +141,9 @@ std::int32_t available(const platform::Field& onHand) {
 // the day, in the order they were stored. With `whole`, a denomination held
 // twice as a fixed kind, or short of stamps, throws; without, as many as
 // there are are given.
-std::vector<KindTaken> planWithRateKinds(Connection& connection, const StampUse& request,
-                                         const QList<RateKind>& rated, QDate on, bool whole) {
-    const rates::RateTable table = householdRates(connection);
+std::vector<KindTaken> planWithRateKinds(Connection& connection, const rates::RateTable& table,
+                                         const StampUse& request, const QList<RateKind>& rated,
+                                         QDate on, bool whole) {
     std::map<std::int64_t, Currency> values;
     for (const RateKind& kind : rated)
         values[kind.StampID] = rateKindValue(table, kind, on.isValid() ? on : QDate::currentDate());
@@ -217,9 +199,11 @@ std::vector<KindTaken> planWithRateKinds(Connection& connection, const StampUse&
 }
 
 // Takes the line's kinds from a class that holds rate kinds, as planned.
-std::vector<KindTaken> takeWithRateKinds(Connection& connection, const StampUse& request,
-                                         const QList<RateKind>& rated, QDate on) {
-    const std::vector<KindTaken> taken = planWithRateKinds(connection, request, rated, on, true);
+std::vector<KindTaken> takeWithRateKinds(Connection& connection, const rates::RateTable& table,
+                                         const StampUse& request, const QList<RateKind>& rated,
+                                         QDate on) {
+    const std::vector<KindTaken> taken =
+        planWithRateKinds(connection, table, request, rated, on, true);
     Query take(QStringLiteral("qTakeFromKind"), &connection,
                {QStringLiteral("update Stamps set OnHand = OnHand - :Taken"),
                 QStringLiteral("where ID = :ID and OnHand >= :Taken")});
@@ -237,13 +221,6 @@ std::vector<KindTaken> takeWithRateKinds(Connection& connection, const StampUse&
 
 void recordKindsTaken(Connection& connection, std::int64_t useID,
                       const std::vector<KindTaken>& taken) {
-    if (!connection.tableExists(kUseKinds)) {
-        QStringList definitions;
-        for (const platform::Column& column : useKindColumns())
-            definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-        connection.execDirect(QStringLiteral("create table StampUseKinds (\n%1\n)")
-                                  .arg(definitions.join(QStringLiteral(",\n"))));
-    }
     Query record(QStringLiteral("qRecordKindTaken"), &connection,
                  {QStringLiteral("insert into StampUseKinds (UseID, StampID, Denomination, Taken, "
                                  "Name)"),
@@ -304,50 +281,25 @@ std::map<std::int64_t, std::vector<KindTaken>> rateStampsTaken(Connection& conne
 }
 
 std::vector<KindTaken> rateStampsToTake(Connection& connection, const StampUse& use, QDate on) {
+    OperationRates rates(connection);
+    return rateStampsToTake(connection, rates, use, on);
+}
+
+std::vector<KindTaken> rateStampsToTake(Connection& connection, OperationRates& rates,
+                                        const StampUse& use, QDate on) {
     const QList<RateKind> rated = rateKinds(connection, use.Country, use.Deductible);
     if (rated.isEmpty())
         return {};
-    std::vector<KindTaken> taken = planWithRateKinds(connection, use, rated, on, false);
+    std::vector<KindTaken> taken =
+        planWithRateKinds(connection, rates.table(), use, rated, on, false);
     taken.erase(std::remove_if(taken.begin(), taken.end(),
                                [](const KindTaken& t) { return t.Name.isNull(); }),
                 taken.end());
     return taken;
 }
 
-QList<platform::Column> stampUseColumns() {
-    using platform::Column;
-    using Type = Column::Type;
-    return {
-        Column(QStringLiteral("ID"), Type::RowKey),
-        Column(QStringLiteral("UsedAt"), Type::VarChar, 30).required(),
-        Column(QStringLiteral("Country"), Type::VarChar, 20).required(),
-        Column(QStringLiteral("Deductible"), Type::Boolean).required(),
-        Column(QStringLiteral("Amount"), Type::Money).required(),
-        Column(QStringLiteral("Line"), Type::Text).required(),
-        Column(QStringLiteral("Kinds"), Type::Text).required(),
-        Column(QStringLiteral("Undone"), Type::Boolean).required().byDefault(false),
-    };
-}
-
-QString stampUsesSchema(const Connection& connection) {
-    QStringList definitions;
-    for (const platform::Column& column : stampUseColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    return QStringLiteral("create table StampUses (\n%1\n)")
-        .arg(definitions.join(QStringLiteral(",\n")));
-}
-
 bool hasStampUses(Connection& connection) {
     return connection.tableExists(kTable);
-}
-
-QString useTimeIndexSchema() {
-    return QStringLiteral("create index StampUsesUsedAt on StampUses (UsedAt)");
-}
-
-void addUseTimeIndex(Connection& connection) {
-    if (!connection.indexExists(QStringLiteral("StampUsesUsedAt")))
-        connection.execDirect(useTimeIndexSchema());
 }
 
 StampUse readUse(const Query& q) {
@@ -414,6 +366,12 @@ QString useQuestion(const StampUse& use) {
 }
 
 StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
+    OperationRates rates(connection);
+    return useStamps(connection, rates, request, on);
+}
+
+StampUse useStamps(Connection& connection, OperationRates& rates, const StampUse& request,
+                   QDate on) {
     if (request.Kinds.empty())
         throw Error(
             QCoreApplication::translate("StampUse", "Nothing to use: the line lists no stamps"));
@@ -427,15 +385,11 @@ StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
     // Under the lock of uses, so that the counts read are the counts
     // changed; a search copies the class in one statement, never half changed.
     platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
-    // A database made before uses were recorded gets the table now, and nothing else.
-    if (!hasStampUses(connection))
-        connection.execDirect(stampUsesSchema(connection));
-    addUseTimeIndex(connection);
-
     const QList<RateKind> rated = rateKinds(connection, request.Country, request.Deductible);
-    const std::vector<KindTaken> taken = rated.isEmpty()
-                                             ? std::vector<KindTaken>{}
-                                             : takeWithRateKinds(connection, request, rated, on);
+    // The kinds are taken and then revalued on the same rows.
+    const std::vector<KindTaken> taken =
+        rated.isEmpty() ? std::vector<KindTaken>{}
+                        : takeWithRateKinds(connection, rates.table(), request, rated, on);
     // Only where that many are still on hand: another window or machine may
     // have used some since the search.
     Query take(QStringLiteral("qTakeStamps"), &connection,
@@ -489,8 +443,7 @@ StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
         recordKindsTaken(connection, use.ID, taken);
     // A use of today's stamps is when their stored values follow the rates.
     if (!rated.isEmpty() && (!on.isValid() || on == QDate::currentDate()))
-        revalueRateKinds(connection, request.Country, request.Deductible, rated,
-                         householdRates(connection));
+        revalueRateKinds(connection, request.Country, request.Deductible, rated, rates.table());
     transaction.commit();
     return use;
 }
@@ -514,13 +467,6 @@ void endUndoAtReplace(Connection& connection) {
     newest.Close();
     if (last == 0)
         return;
-    if (!connection.tableExists(kRecounts)) {
-        QStringList definitions;
-        for (const platform::Column& column : recountColumns())
-            definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-        connection.execDirect(QStringLiteral("create table StampRecounts (\n%1\n)")
-                                  .arg(definitions.join(QStringLiteral(",\n"))));
-    }
     Query record(QStringLiteral("qRecordRecount"), &connection,
                  {QStringLiteral("insert into StampRecounts (ReplacedAt, LastUse)"),
                   QStringLiteral("values (:ReplacedAt, :LastUse)")});
@@ -555,6 +501,7 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
     // Each stamp goes back into the kind it came from, whatever the rates
     // have done since; a kind deleted since is made again.
     std::vector<KindTaken> fromKinds = kindsTaken(connection, use.ID);
+    OperationRates rates(connection);
     Combination byDenomination = fromKinds.empty() ? use.Kinds : Combination{};
     Query giveKind(QStringLiteral("qPutBackToKind"), &connection,
                    {QStringLiteral("update Stamps set OnHand = coalesce(OnHand, 0) + :Taken"),
@@ -576,7 +523,7 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
             giveKind.ParamByName(QStringLiteral("ID")).setAsLargeInt(kept->StampID);
             giveKind.ExecSQL();
         } else {
-            addRateKind(connection, use.Country, use.Deductible, t.Name, t.Taken, QString());
+            addRateKind(connection, rates, use.Country, use.Deductible, t.Name, t.Taken, QString());
         }
     }
     Query give(QStringLiteral("qPutBackStamps"), &connection,

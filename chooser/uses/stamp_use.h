@@ -37,6 +37,7 @@
 namespace chooser {
 
 struct KindTaken;
+class OperationRates;
 
 struct StampUse {
     std::int64_t ID = 0;
@@ -55,17 +56,9 @@ struct StampUse {
     std::vector<KindTaken> RateStamps;
 };
 
-// The columns of StampUses, and the statement that creates it in the
-// connection's dialect.
-QList<platform::Column> stampUseColumns();
-QString stampUsesSchema(const platform::Connection& connection);
+// Whether the database records uses: one made before they were, opened
+// only to read, is read as it is (see database_layout.h).
 bool hasStampUses(platform::Connection& connection);
-// The index on the time of a use, through which a year, or the days a
-// shopping list counts, are read without the rest. Made with the table, and
-// by the next use on a database made before it; a database without it is
-// read all the same, only slower.
-QString useTimeIndexSchema();
-void addUseTimeIndex(platform::Connection& connection);
 
 // The use on the current row of a query that selects StampUses' columns by
 // their names (its note is not among them).
@@ -83,6 +76,10 @@ StampUse readUse(const platform::Query& q);
 // recorded in StampUseKinds, so that undo puts each stamp back into its own
 // kind whatever the rates have done since. Kinds keeps the denominations.
 StampUse useStamps(platform::Connection& connection, const StampUse& use, QDate on = QDate());
+// The same on the rates the question before it read (rateStampsToTake), so
+// that the use takes what the question named.
+StampUse useStamps(platform::Connection& connection, OperationRates& rates, const StampUse& use,
+                   QDate on = QDate());
 
 // What one kind of Stamps gave to a use in a class with rate stamps, as
 // StampUseKinds records it; a use of fixed stamps only records none, its
@@ -101,6 +98,8 @@ std::map<std::int64_t, std::vector<KindTaken>> rateStampsTaken(platform::Connect
 // useStamps takes them; where the stock falls short, those there are.
 std::vector<KindTaken> rateStampsToTake(platform::Connection& connection, const StampUse& use,
                                         QDate on = QDate());
+std::vector<KindTaken> rateStampsToTake(platform::Connection& connection, OperationRates& rates,
+                                        const StampUse& use, QDate on = QDate());
 
 // The use that undo would put back: the latest one not undone, unless the
 // stock was replaced after it.

@@ -12,6 +12,8 @@
 #include "transaction.h"
 #include "wait_cursor.h"
 #include "window_place.h"
+// After the data-aware classes: the controls' headers hold pointers to them.
+#include "ui_main_window.h"
 
 #include "error_reporting.h"
 #include "help.h"
@@ -67,11 +69,27 @@ private:
     std::function<bool(QObject*, QEvent*)> m_hook;
 };
 
-tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
+tfmOmbrix::tfmOmbrix(QWidget* parent)
+    : platform::Form(parent), m_ui(std::make_unique<Ui::tfmOmbrix>()) {
     registerWindowResources();
-    setupUi(this);
-
+    m_ui->setupUi(this);
     // The components after the controls, in their stored order.
+    makeStampList();
+    makeStockParts();
+    addHandlers();
+    connectKeyboard();
+    // Each finishes loading in the same order, the window first; the
+    // connection opens in its turn.
+    finishLoading();
+    m_ui->btnClose->Loaded();
+    placeWindow();
+    connectSolutions();
+    addShortcuts();
+    connectHousehold();
+    followChangesElsewhere();
+}
+
+void tfmOmbrix::makeStampList() {
     m_store = std::make_unique<StampStore>();
     m_dataStamps = std::make_unique<platform::DataSource>();
     m_qStamps = std::make_unique<platform::DataSet>(QStringLiteral("qStamps"),
@@ -130,6 +148,22 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     m_qStamps->setMinValue(QStringLiteral("OnHand"), 0);
     m_qStamps->setDisplayLabel(QStringLiteral("OnHand"),
                                QCoreApplication::translate("chooser::tfmOmbrix", "on hand"));
+}
+
+void tfmOmbrix::makeStockParts() {
+    m_stockParts = new StockWindowParts(*this, *m_store, *m_qStamps, *this);
+    m_ui->dbgridStamps->setCellRole(
+        [parts = m_stockParts](int row, const QString& field, int role) {
+            return parts->cellRole(row, field, role);
+        });
+    connect(m_stockParts, &StockWindowParts::levelsChanged, m_ui->dbgridStamps,
+            &platform::DBGrid::refreshCells);
+    connect(m_stockParts, &StockWindowParts::noteChanged, m_ui->lbxSolutions,
+            &platform::ListBox::setNote);
+}
+
+// The handlers the stored layout names, by those names.
+void tfmOmbrix::addHandlers() {
     addComponent(QStringLiteral("dataStamps"), m_dataStamps.get());
     addHandler(QStringLiteral("FormShow"), [this](QObject* s) { FormShow(s); });
     addHandler(QStringLiteral("UIChanged"), [this](QObject* s) { UIChanged(s); });
@@ -137,27 +171,27 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     addHandler(QStringLiteral("btnUseClick"), [this](QObject* s) { btnUseClick(s); });
     addHandler(QStringLiteral("btnHistoryClick"), [this](QObject* s) { btnHistoryClick(s); });
     addHandler(QStringLiteral("btnLetterClick"), [this](QObject* s) { btnLetterClick(s); });
-    m_stockParts = new StockWindowParts(*this);
     addHandler(QStringLiteral("btnLevelsClick"),
                [this](QObject*) { m_stockParts->btnLevelsClick(); });
     addHandler(QStringLiteral("btnShoppingListClick"),
                [this](QObject*) { m_stockParts->btnShoppingListClick(); });
+}
 
+void tfmOmbrix::connectKeyboard() {
     // The keyboard's ways to what the mouse does: Enter in the amount field
     // is Go, and after the navigator's insert typing lands in the new row.
-    connect(spinPostageNeeded, &platform::SpinEdit::returnPressed, btnGo, &QPushButton::click);
-    connect(navStamps->button(platform::DBNavigator::Button::Insert), &QAbstractButton::clicked,
-            this, [this] {
-                const int row = dbgridStamps->currentIndex().row();
-                dbgridStamps->setFocus(Qt::OtherFocusReason);
+    connect(m_ui->spinPostageNeeded, &platform::SpinEdit::returnPressed, m_ui->btnGo,
+            &QPushButton::click);
+    connect(m_ui->navStamps->button(platform::DBNavigator::Button::Insert),
+            &QAbstractButton::clicked, this, [this] {
+                const int row = m_ui->dbgridStamps->currentIndex().row();
+                m_ui->dbgridStamps->setFocus(Qt::OtherFocusReason);
                 if (row >= 0)
-                    dbgridStamps->setCurrentIndex(dbgridStamps->model()->index(row, 0));
+                    m_ui->dbgridStamps->setCurrentIndex(m_ui->dbgridStamps->model()->index(row, 0));
             });
+}
 
-    // Each finishes loading in the same order, the window first; the
-    // connection opens in its turn.
-    finishLoading();
-    btnClose->Loaded();
+void tfmOmbrix::placeWindow() {
     // Smaller than this, controls would lie over one another; the close
     // button's shrinking lifts it (a limit set by someone else stays).
     m_layoutMinimum = platform::minimumSizeWithoutOverlap(this);
@@ -165,35 +199,56 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     // Where the user left it last time; the first time, as the layout says.
     if (platform::restoreWindowPlace(this, QStringLiteral("main")))
         keepPlace();
-    btnClose->OnBeforeClose = [this](QObject*) {
+    m_ui->btnClose->OnBeforeClose = [this](QObject*) {
         // The size and place it had, not those it shrinks through.
         savePlace();
         setMinimumSize(minimumWidth() == m_layoutMinimum.width() ? 0 : minimumWidth(),
                        minimumHeight() == m_layoutMinimum.height() ? 0 : minimumHeight());
     };
+}
 
+void tfmOmbrix::connectSolutions() {
     // A combination line is used by the button, a double-click, Enter and the
     // list's menu; the latest use is put back by Ctrl+Z or from the menu.
-    btnUse->setEnabled(false);
-    connect(lbxSolutions, &platform::ListBox::itemIndexChanged, this,
-            [this] { btnUse->setEnabled(CanUseSelected()); });
-    lbxSolutions->installEventFilter(this);
-    lbxSolutions->viewport()->installEventFilter(this);
-    lbxSolutions->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lbxSolutions, &QWidget::customContextMenuRequested, this,
+    m_ui->btnUse->setEnabled(false);
+    connect(m_ui->lbxSolutions, &platform::ListBox::itemIndexChanged, this,
+            [this] { m_ui->btnUse->setEnabled(canUseSelected()); });
+    m_ui->lbxSolutions->installEventFilter(this);
+    m_ui->lbxSolutions->viewport()->installEventFilter(this);
+    m_ui->lbxSolutions->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->lbxSolutions, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { showSolutionsMenu(at); });
+}
+
+QAction* tfmOmbrix::addWindowAction(const QString& text, const QKeySequence& key) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    return action;
+}
+
+// The window's keys that no control holds: Ctrl+Z, F1, F5.
+void tfmOmbrix::addShortcuts() {
     m_undoKeys = std::make_unique<EventHook>(
         [this](QObject* watched, QEvent* event) { return undoKeyFilter(watched, event); });
-    m_undoUse = new QAction(QCoreApplication::translate("chooser::tfmOmbrix", "Undo use"), this);
-    m_undoUse->setShortcut(QKeySequence::Undo);
-    m_undoUse->setShortcutContext(Qt::WindowShortcut);
-    addAction(m_undoUse);
-    auto* manual = new QAction(QCoreApplication::translate("chooser::tfmOmbrix", "Manual"), this);
-    manual->setShortcut(QKeySequence::HelpContents);
-    manual->setShortcutContext(Qt::WindowShortcut);
-    addAction(manual);
+    m_undoUse = addWindowAction(QCoreApplication::translate("chooser::tfmOmbrix", "Undo use"),
+                                QKeySequence::Undo);
+    QAction* manual = addWindowAction(QCoreApplication::translate("chooser::tfmOmbrix", "Manual"),
+                                      QKeySequence::HelpContents);
     connect(manual, &QAction::triggered, this, [this] { showManual(this); });
-    connect(m_undoUse, &QAction::triggered, this, [this] { platform::guarded([&] { Undo(); }); });
+    connect(m_undoUse, &QAction::triggered, this, [this] { platform::guarded([&] { undo(); }); });
+    QAction* refresh = addWindowAction(QCoreApplication::translate("chooser::tfmOmbrix", "Refresh"),
+                                       QKeySequence::Refresh);
+    connect(refresh, &QAction::triggered, this, [this] {
+        platform::guarded([&] {
+            postPendingEdit(*m_qStamps);
+            showStoredStock();
+        });
+    });
+}
+
+void tfmOmbrix::connectHousehold() {
     m_store->Connect();
     // A server gone away is tried again by the next statement; until then the
     // household reads where it is and what to do.
@@ -208,7 +263,9 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
     } catch (const platform::Error&) {
         m_ratesAdded.clear();
     }
+}
 
+void tfmOmbrix::followChangesElsewhere() {
     // Uses, imports and edits by other processes and machines reach the grid.
     try {
         m_store->cnHousehold.watchChanges(QStringLiteral("Stamps"));
@@ -227,19 +284,12 @@ tfmOmbrix::tfmOmbrix(QWidget* parent) : platform::Form(parent) {
         if (m_storedChanged && !m_qStamps->Editing())
             QTimer::singleShot(0, this, [this] { followChanges(); });
         // A count of a rate stamp posted: what the next change does to it.
-        if (!m_rateLabels.empty() && !m_busy &&
+        if (!m_rateLabels.empty() && !m_busy && !m_openingStock &&
             m_qStamps->State() == platform::DataSetState::Browse)
-            platform::guarded([&] { showRateNotice(); });
-    });
-    auto* refresh = new QAction(QCoreApplication::translate("chooser::tfmOmbrix", "Refresh"), this);
-    refresh->setShortcut(QKeySequence::Refresh);
-    refresh->setShortcutContext(Qt::WindowShortcut);
-    addAction(refresh);
-    connect(refresh, &QAction::triggered, this, [this] {
-        platform::guarded([&] {
-            postPendingEdit(*m_qStamps);
-            ShowStoredStock();
-        });
+            platform::guarded([&] {
+                OperationRates rates(m_store->cnHousehold);
+                showRateNotice(rates);
+            });
     });
 }
 
@@ -255,10 +305,10 @@ void tfmOmbrix::followChanges() {
         return;
     }
     if (m_storedChanged && m_qStamps->Active() && !m_qStamps->Editing())
-        platform::guarded([&] { ShowStoredStock(); });
+        platform::guarded([&] { showStoredStock(); });
 }
 
-void tfmOmbrix::ShowStoredStock() {
+void tfmOmbrix::showStoredStock() {
     m_storedChanged = false;
     std::optional<platform::Currency> current;
     if (m_qStamps->Active() && !m_qStamps->IsEmpty()) {
@@ -266,12 +316,12 @@ void tfmOmbrix::ShowStoredStock() {
         if (!field.IsNull())
             current = field.AsCurrency();
     }
-    const QModelIndex cell = dbgridStamps->currentIndex();
+    const QModelIndex cell = m_ui->dbgridStamps->currentIndex();
     RefreshStamps();
     showKind(current);
-    if (cell.isValid() && dbgridStamps->model())
-        dbgridStamps->setCurrentIndex(
-            dbgridStamps->model()->index(m_qStamps->currentIndex(), cell.column()));
+    if (cell.isValid() && m_ui->dbgridStamps->model())
+        m_ui->dbgridStamps->setCurrentIndex(
+            m_ui->dbgridStamps->model()->index(m_qStamps->currentIndex(), cell.column()));
 }
 
 void tfmOmbrix::showKind(const std::optional<platform::Currency>& denomination) {
@@ -294,7 +344,8 @@ tfmOmbrix::~tfmOmbrix() {
 
 void tfmOmbrix::qStampsNewRecord(platform::DataSet& DataSet) {
     DataSet.FieldByName(QStringLiteral("Country")).setAsString(FCountry);
-    DataSet.FieldByName(QStringLiteral("Deductible")).setAsBoolean(ckbxDeductible->isChecked());
+    DataSet.FieldByName(QStringLiteral("Deductible"))
+        .setAsBoolean(m_ui->ckbxDeductible->isChecked());
 }
 
 void tfmOmbrix::btnGoClick(QObject*) {
@@ -320,7 +371,7 @@ void tfmOmbrix::FormShow(QObject*) {
 
 void tfmOmbrix::UIChanged(QObject*) {
     clearUseStatus();
-    FCountry = rgCountry->Items().value(rgCountry->ItemIndex());
+    FCountry = m_ui->rgCountry->Items().value(m_ui->rgCountry->ItemIndex());
     RefreshStamps();
 }
 
@@ -328,45 +379,54 @@ void tfmOmbrix::btnLetterClick(QObject*) {
     LetterDialog dialog(windowRates(m_store->cnHousehold), FCountry, QDate::currentDate(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    showLetterPostage(spinPostageNeeded, dialog.letter(), dialog.postage(), dialog.ratesAge());
+    showLetterPostage(m_ui->spinPostageNeeded, dialog.letter(), dialog.postage(),
+                      dialog.ratesAge());
     // Enter there runs Go.
-    spinPostageNeeded->setFocus(Qt::OtherFocusReason);
+    m_ui->spinPostageNeeded->setFocus(Qt::OtherFocusReason);
 }
 
 void tfmOmbrix::RefreshStamps() {
+    OperationRates rates(m_store->cnHousehold);
+    showStock(rates);
+}
+
+void tfmOmbrix::showStock(OperationRates& rates) {
     // A server that cannot be reached says so before the grid lets go of the rows it shows.
     m_store->cnHousehold.beforeStatement();
     m_qStamps->Close();
-    showRateKinds();
+    showRateKinds(rates);
     m_qStamps->ParamByName(QStringLiteral("Country")).setAsString(FCountry);
-    m_qStamps->ParamByName(QStringLiteral("Deductible")).setAsBoolean(ckbxDeductible->isChecked());
+    m_qStamps->ParamByName(QStringLiteral("Deductible"))
+        .setAsBoolean(m_ui->ckbxDeductible->isChecked());
+    // The notice under the grid was made with the labels, on the same rates.
+    m_openingStock = true;
+    const auto opened = qScopeGuard([this] { m_openingStock = false; });
     m_qStamps->Open();
 }
 
-void tfmOmbrix::showRateKinds() {
+void tfmOmbrix::showRateKinds(OperationRates& rates) {
     m_rateLabels.clear();
     m_rateNames.clear();
     platform::Connection& c = m_store->cnHousehold;
     if (!hasRateKinds(c)) {
-        dbgridStamps->setFootnote(m_ratesAdded);
+        m_ui->dbgridStamps->setFootnote(m_ratesAdded);
         return;
     }
-    const rates::RateTable table = householdRates(c);
-    for (const RateKind& kind : rateKinds(c, FCountry, ckbxDeductible->isChecked())) {
-        const rates::RateValue value = table.stampValue(kind.Stamp, QDate::currentDate());
+    for (const RateKind& kind : rateKinds(c, FCountry, m_ui->ckbxDeductible->isChecked())) {
+        const rates::RateValue value = rates.table().stampValue(kind.Stamp, QDate::currentDate());
         m_rateLabels[kind.StampID] =
             rateKindLabel(kind.Name, value.ok() ? std::optional(value.value) : std::nullopt);
         m_rateNames[kind.StampID] = kind.Name;
     }
-    showRateNotice();
+    showRateNotice(rates);
 }
 
-void tfmOmbrix::showRateNotice() {
-    QStringList notes = rateChangeNotices(m_store->cnHousehold, QDate::currentDate(), FCountry,
-                                          ckbxDeductible->isChecked());
+void tfmOmbrix::showRateNotice(OperationRates& rates) {
+    QStringList notes = rateChangeNotices(m_store->cnHousehold, rates, QDate::currentDate(),
+                                          FCountry, m_ui->ckbxDeductible->isChecked());
     if (!m_ratesAdded.isEmpty())
         notes.prepend(m_ratesAdded);
-    dbgridStamps->setFootnote(notes.join(QStringLiteral("; ")));
+    m_ui->dbgridStamps->setFootnote(notes.join(QStringLiteral("; ")));
 }
 
 bool tfmOmbrix::takeRateStampName(int column, const QString& text) {
@@ -381,7 +441,7 @@ bool tfmOmbrix::takeRateStampName(int column, const QString& text) {
         return false;
     }
     platform::Connection& c = m_store->cnHousehold;
-    const bool deductible = ckbxDeductible->isChecked();
+    const bool deductible = m_ui->ckbxDeductible->isChecked();
     // Refused in the cell, as a denomination the class holds is.
     if (const auto kept = classRateKind(c, FCountry, deductible, rule->name))
         throw platform::Error(secondRateKindRefusal(*kept));
@@ -425,16 +485,16 @@ void tfmOmbrix::FindSolutions() {
     platform::BusyEvents busy([this](QWindow* window, const QInputEvent& event) {
         return judgeSearchInput(window, event);
     });
-    const QString goText = btnGo->text();
+    const QString goText = m_ui->btnGo->text();
     m_busy = &busy;
     m_dropStopRelease = false;
     m_lastRepaint.invalidate();
-    btnGo->setText(QCoreApplication::translate("chooser::tfmOmbrix", "&Stop"));
+    m_ui->btnGo->setText(QCoreApplication::translate("chooser::tfmOmbrix", "&Stop"));
     const auto searchEnded = qScopeGuard([&] {
         m_busy = nullptr;
-        btnGo->setText(goText);
+        m_ui->btnGo->setText(goText);
         // The lines of the last moments, painted at once.
-        lbxSolutions->repaint();
+        m_ui->lbxSolutions->repaint();
         // Input given to a window that is closing has nothing left to do.
         if (m_closeAfterSearch)
             busy.dropKept();
@@ -444,7 +504,8 @@ void tfmOmbrix::FindSolutions() {
     } catch (const SearchStopped&) {
         // Stopped by the user: the lines so far stay, and nothing is wrong;
         // the status under them, not a line among them, says they end early.
-        lbxSolutions->setNote(tr("Search stopped: the lines are those found before it stopped"));
+        m_ui->lbxSolutions->setNote(
+            tr("Search stopped: the lines are those found before it stopped"));
         return;
     }
     m_stockParts->searchEnded(m_searched);
@@ -474,20 +535,20 @@ platform::BusyEvents::Verdict tfmOmbrix::judgeSearchInput(QWindow* window,
                                        key.key() == Qt::Key_Enter);
         if ((key.key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
             (key.key() == Qt::Key_S && mods == Qt::AltModifier) ||
-            (press && focusWidget() == btnGo))
+            (press && focusWidget() == m_ui->btnGo))
             return Verdict::Stop;
         if ((key.key() == Qt::Key_C && mods == Qt::AltModifier) ||
-            (press && focusWidget() == btnClose))
+            (press && focusWidget() == m_ui->btnClose))
             return Verdict::StopAndKeep;
         return Verdict::Keep;
     }
     case QEvent::MouseButtonPress: {
         const auto& mouse = static_cast<const QMouseEvent&>(event);
-        if (mouse.button() == Qt::LeftButton && on(btnGo, mouse.globalPosition())) {
+        if (mouse.button() == Qt::LeftButton && on(m_ui->btnGo, mouse.globalPosition())) {
             m_dropStopRelease = true;
             return Verdict::Stop;
         }
-        if (mouse.button() == Qt::LeftButton && on(btnClose, mouse.globalPosition()))
+        if (mouse.button() == Qt::LeftButton && on(m_ui->btnClose, mouse.globalPosition()))
             return Verdict::StopAndKeep;
         return Verdict::Keep;
     }
@@ -515,17 +576,19 @@ void tfmOmbrix::closeEvent(QCloseEvent* event) {
     platform::Form::closeEvent(event);
 }
 
-bool tfmOmbrix::CanUseSelected() const {
-    return m_searched.lists(lbxSolutions->itemIndex());
+bool tfmOmbrix::canUseSelected() const {
+    return m_searched.lists(m_ui->lbxSolutions->itemIndex());
 }
 
 void tfmOmbrix::btnUseClick(QObject*) {
-    const std::optional<StampUse> use = m_searched.useOf(lbxSolutions->itemIndex());
+    const std::optional<StampUse> use = m_searched.useOf(m_ui->lbxSolutions->itemIndex());
     if (!use)
         return;
-    // The question names the rate stamps the use will take.
+    // The question names the rate stamps the use will take: the question, the
+    // use and the grid after it on one reading of the rates.
+    OperationRates rates(m_store->cnHousehold);
     StampUse asked = *use;
-    asked.RateStamps = rateStampsToTake(m_store->cnHousehold, asked);
+    asked.RateStamps = rateStampsToTake(m_store->cnHousehold, rates, asked);
     const std::optional<QString> note =
         confirmUse(useQuestion(asked), this, earlierNotes(m_store->cnHousehold));
     if (!note)
@@ -533,10 +596,10 @@ void tfmOmbrix::btnUseClick(QObject*) {
     postPendingEdit(*m_qStamps);
     StampUse noted = *use;
     noted.Note = *note;
-    const StampUse used = useStamps(m_store->cnHousehold, noted);
+    const StampUse used = useStamps(m_store->cnHousehold, rates, noted);
     // A kind deleted before is no longer what Ctrl+Z puts back.
     m_deleted.reset();
-    stockChanged();
+    stockChanged(rates);
     armUndo();
     showUseStatus(used);
 }
@@ -556,28 +619,28 @@ void tfmOmbrix::showUseStatus(const StampUse& use) {
             .arg(myutils::CountPhrase(stamps, QT_TRANSLATE_N_NOOP("CountPhrase", "%n stamp(s)"),
                                       QStringLiteral("stamp")),
                  money(faceValue(use)), m_undoUse->shortcut().toString(QKeySequence::NativeText));
-    lbxSolutions->setNote(m_useStatus);
+    m_ui->lbxSolutions->setNote(m_useStatus);
 }
 
 void tfmOmbrix::clearUseStatus() {
-    if (!m_useStatus.isEmpty() && lbxSolutions->note() == m_useStatus)
-        lbxSolutions->setNote(QString());
+    if (!m_useStatus.isEmpty() && m_ui->lbxSolutions->note() == m_useStatus)
+        m_ui->lbxSolutions->setNote(QString());
     m_useStatus.clear();
 }
 
-void tfmOmbrix::Undo() {
+void tfmOmbrix::undo() {
     disarmUndo();
     if (!m_deleted) {
-        UndoUse();
+        undoLatestUse();
         return;
     }
     postPendingEdit(*m_qStamps);
     restoreKind(m_store->cnHousehold, *m_deleted);
     m_stockParts->kindRestored(*m_deleted);
     const StampKind kind = *std::exchange(m_deleted, std::nullopt);
-    if (kind.Country != FCountry || kind.Deductible != ckbxDeductible->isChecked()) {
+    if (kind.Country != FCountry || kind.Deductible != m_ui->ckbxDeductible->isChecked()) {
         // A kind of another class: the grid stays on the kind it was on.
-        ShowStoredStock();
+        showStoredStock();
         return;
     }
     RefreshStamps();
@@ -597,7 +660,7 @@ void tfmOmbrix::disarmUndo() {
     m_undoArmed = false;
 }
 
-void tfmOmbrix::UndoUse() {
+void tfmOmbrix::undoLatestUse() {
     const std::optional<StampUse> latest = latestUse(m_store->cnHousehold);
     if (!latest)
         throw platform::Error(nothingToUndo(m_store->cnHousehold));
@@ -627,25 +690,30 @@ void tfmOmbrix::btnHistoryClick(QObject*) {
 }
 
 void tfmOmbrix::stockChanged() {
+    OperationRates rates(m_store->cnHousehold);
+    stockChanged(rates);
+}
+
+void tfmOmbrix::stockChanged(OperationRates& rates) {
     clearUseStatus();
     ClearSolutions();
     m_searched = SearchRecord{};
-    RefreshStamps();
+    showStock(rates);
 }
 
 void tfmOmbrix::showSolutionsMenu(const QPoint& at, bool pointed) {
     // The line under the pointer is the one the menu is about.
-    if (const int line = pointed ? lbxSolutions->itemAt(at) : -1; line >= 0)
-        lbxSolutions->setItemIndex(line);
+    if (const int line = pointed ? m_ui->lbxSolutions->itemAt(at) : -1; line >= 0)
+        m_ui->lbxSolutions->setItemIndex(line);
     QMenu menu(this);
     QAction* use = menu.addAction(QCoreApplication::translate("chooser::tfmOmbrix", "&Use"));
-    use->setEnabled(CanUseSelected());
+    use->setEnabled(canUseSelected());
     // Ctrl+Z's action: putting back a kind just deleted, or the latest use.
     m_undoUse->setText(m_deleted ? QCoreApplication::translate("chooser::tfmOmbrix", "Undo delete")
                                  : QCoreApplication::translate("chooser::tfmOmbrix", "Undo use"));
     menu.addAction(m_undoUse);
-    if (menu.exec(lbxSolutions->viewport()->mapToGlobal(at)) == use)
-        platform::guarded([&] { btnUseClick(lbxSolutions); });
+    if (menu.exec(m_ui->lbxSolutions->viewport()->mapToGlobal(at)) == use)
+        platform::guarded([&] { btnUseClick(m_ui->lbxSolutions); });
 }
 
 bool tfmOmbrix::undoKeyFilter(QObject* watched, QEvent* event) {
@@ -669,28 +737,28 @@ bool tfmOmbrix::undoKeyFilter(QObject* watched, QEvent* event) {
 }
 
 bool tfmOmbrix::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lbxSolutions->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == m_ui->lbxSolutions->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const int line = lbxSolutions->itemAt(mouse->position().toPoint());
+        const int line = m_ui->lbxSolutions->itemAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && line >= 0) {
-            lbxSolutions->setItemIndex(line);
-            if (CanUseSelected())
-                platform::guarded([&] { btnUseClick(lbxSolutions); });
+            m_ui->lbxSolutions->setItemIndex(line);
+            if (canUseSelected())
+                platform::guarded([&] { btnUseClick(m_ui->lbxSolutions); });
             return true;
         }
-    } else if (watched == lbxSolutions && event->type() == QEvent::ContextMenu &&
+    } else if (watched == m_ui->lbxSolutions && event->type() == QEvent::ContextMenu &&
                static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         // The menu key's menu is about the selected line and opens on it, not
         // wherever the window system puts it (the middle of the list).
-        const QRect line = lbxSolutions->itemRect(lbxSolutions->itemIndex())
-                               .intersected(lbxSolutions->viewport()->rect());
+        const QRect line = m_ui->lbxSolutions->itemRect(m_ui->lbxSolutions->itemIndex())
+                               .intersected(m_ui->lbxSolutions->viewport()->rect());
         showSolutionsMenu(line.isEmpty() ? QPoint(0, 0) : line.center(), false);
         return true;
-    } else if (watched == lbxSolutions && event->type() == QEvent::KeyPress) {
+    } else if (watched == m_ui->lbxSolutions && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & ~Qt::KeypadModifier) && CanUseSelected()) {
-            platform::guarded([&] { btnUseClick(lbxSolutions); });
+            !(key->modifiers() & ~Qt::KeypadModifier) && canUseSelected()) {
+            platform::guarded([&] { btnUseClick(m_ui->lbxSolutions); });
             return true;
         }
     }
@@ -698,29 +766,29 @@ bool tfmOmbrix::eventFilter(QObject* watched, QEvent* event) {
 }
 
 double tfmOmbrix::PostageNeededValue() const {
-    return spinPostageNeeded->FloatValue();
+    return m_ui->spinPostageNeeded->FloatValue();
 }
 
 bool tfmOmbrix::Deductible() const {
-    return ckbxDeductible->isChecked();
+    return m_ui->ckbxDeductible->isChecked();
 }
 
 bool tfmOmbrix::Verbose() const {
-    return ckbxVerbose->isChecked();
+    return m_ui->ckbxVerbose->isChecked();
 }
 
 void tfmOmbrix::ClearSolutions() {
-    lbxSolutions->clear();
+    m_ui->lbxSolutions->clear();
     m_stockParts->solutionsCleared();
-    btnUse->setEnabled(false);
+    m_ui->btnUse->setEnabled(false);
 }
 
 int tfmOmbrix::AddSolution(const QString& line) {
-    return lbxSolutions->add(line);
+    return m_ui->lbxSolutions->add(line);
 }
 
 void tfmOmbrix::SelectSolution(int index) {
-    lbxSolutions->setItemIndex(index);
+    m_ui->lbxSolutions->setItemIndex(index);
 }
 
 void tfmOmbrix::RepaintSolutions() {
@@ -730,7 +798,7 @@ void tfmOmbrix::RepaintSolutions() {
     // the search ends.
     if (m_busy && m_lastRepaint.isValid() && !m_lastRepaint.hasExpired(kFrameMs))
         return;
-    lbxSolutions->repaint();
+    m_ui->lbxSolutions->repaint();
     m_lastRepaint.start();
 }
 

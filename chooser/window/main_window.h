@@ -2,10 +2,11 @@
 // navigator and the comment box, and the postage search run from Go into the
 // solutions list.
 //
-// Its controls come from the stored layout resources/main_window.ui; its
-// components (the connection, the statements, the live stamp list and its
-// data source) are made here, in their stored order, and the connection opens
-// while the window is created. The window's own code is its handlers.
+// Its controls come from the stored layout resources/main_window.ui and are
+// its own: a helper gets what it needs of them handed in. Its components (the
+// connection, the statements, the live stamp list and its data source) are
+// made here, in their stored order, and the connection opens while the window
+// is created. The window's own code is its handlers.
 #pragma once
 
 #include "busy_events.h"
@@ -16,10 +17,9 @@
 #include "search_record.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
-// After the data-aware classes: the controls' headers hold pointers to them.
-#include "ui_main_window.h"
 
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QString>
 #include <QTimer>
 #include <map>
@@ -28,11 +28,16 @@
 
 class QAction;
 
+namespace Ui {
+class tfmOmbrix;
+}
+
 namespace chooser {
 
+class OperationRates;
 class StockWindowParts;
 
-class tfmOmbrix : public platform::Form, public Ui::tfmOmbrix, public SearchHost {
+class tfmOmbrix : public platform::Form, public SearchHost {
     Q_OBJECT
 public:
     // Builds the window from its layout and connects to the alias "Household".
@@ -55,12 +60,12 @@ public:
 
     // Using the stamps of the selected line, and putting the latest use back.
     void btnUseClick(QObject* Sender);
-    void UndoUse();
+    void undoLatestUse();
     // Ctrl+Z: the kind deleted last, when that came after the latest use;
     // otherwise the latest use.
-    void Undo();
+    void undo();
     // The selected line is a combination that can be used.
-    bool CanUseSelected() const;
+    bool canUseSelected() const;
     QAction* actUndoUse() const { return m_undoUse; }
     // The history of uses, in a window of its own.
     void btnHistoryClick(QObject* Sender);
@@ -69,7 +74,7 @@ public:
     void FindSolutions();
     // The grid on the stock as stored now, on the same kind as before (F5,
     // and a change made elsewhere once no edit is in progress).
-    void ShowStoredStock();
+    void showStoredStock();
 
     // What the search reads and writes.
     double PostageNeededValue() const override;
@@ -84,13 +89,31 @@ public:
     // has asked it to stop (Esc, Stop, closing the window).
     bool StopRequested() override;
     // A search is running.
-    bool Searching() const { return m_busy != nullptr; }
+    bool searching() const { return m_busy != nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The controls of the stored layout, the window's alone: what other
+    // classes need of them they are handed or told through a signal.
+    std::unique_ptr<Ui::tfmOmbrix> m_ui;
+
+    // The constructor's steps, in the order it takes them: a new control's
+    // or key's wiring goes into the step of its concern.
+    void makeStampList();
+    void makeStockParts();
+    void addHandlers();
+    void connectKeyboard();
+    void placeWindow();
+    void connectSolutions();
+    void addShortcuts();
+    void connectHousehold();
+    void followChangesElsewhere();
+    // An action of the whole window, under its shortcut.
+    QAction* addWindowAction(const QString& text, const QKeySequence& key);
+
     // The list's menu at a point of its viewport; a pointed menu is about the
     // line under the point, the menu key's about the selected line.
     void showSolutionsMenu(const QPoint& at, bool pointed = true);
@@ -100,6 +123,9 @@ private:
     // After a use or an undo: the grid shows the counts now stored, and the
     // lines, found on the stock before, go.
     void stockChanged();
+    void stockChanged(OperationRates& rates);
+    // RefreshStamps on the rates of the operation that asks for it.
+    void showStock(OperationRates& rates);
     // Under the solutions list, until the next use, undo, delete, search or
     // class change: what the use took and the key that puts it back.
     void showUseStatus(const StampUse& use);
@@ -141,13 +167,16 @@ private:
     // Rate stamps (P, Forever...) of the class on show: the grid names each
     // by its stamp and today's value; a stamp's name typed as a new row's
     // denomination makes the row that stamp's kind when the row is posted.
-    void showRateKinds();
-    void showRateNotice();
+    // The labels and the notice under the grid on one reading of the rates.
+    void showRateKinds(OperationRates& rates);
+    void showRateNotice(OperationRates& rates);
     bool takeRateStampName(int column, const QString& text);
     std::optional<QVariant> postNewRateKind(platform::DataSet& row);
     std::map<qlonglong, QString> m_rateLabels, m_rateNames;
     // The stamp named in the new row, and how its cell shows it.
     QString m_newRateStamp, m_newRateLabel;
+    // RefreshStamps is opening the grid's rows.
+    bool m_openingStock = false;
     // What the first use by this program added to the household's rates,
     // said under the grid for the session.
     QString m_ratesAdded;

@@ -1,10 +1,12 @@
 // Stock levels and buying in the main window.
 #include "shopping_window.h"
 
+#include "dataset.h"
 #include "error.h"
-#include "main_window.h"
 #include "purchase_suggestion.h"
+#include "rate_kinds.h"
 #include "shopping_list.h"
+#include "stamp_store.h"
 #include "stamp_use.h"
 #include "window_place.h"
 
@@ -132,6 +134,7 @@ void ShoppingListDialog::print(QPrinter& printer) const {
 QStringList householdShoppingLines(platform::Connection& connection, const QString& shownCountry,
                                    bool shownDeductible, const QDateTime& now) {
     QStringList lines;
+    OperationRates rates(connection);
     for (const QString& country : {QStringLiteral("Canada"), QStringLiteral("USA")})
         for (const bool deductible : {false, true}) {
             // A class the household keeps no kind of has nothing to say,
@@ -141,33 +144,32 @@ QStringList householdShoppingLines(platform::Connection& connection, const QStri
                 continue;
             if (!lines.isEmpty())
                 lines << QString();
-            lines << shoppingListLines(shoppingList(connection, country, deductible, now));
+            lines << shoppingListLines(shoppingList(connection, rates, country, deductible, now));
         }
     return lines;
 }
 
-StockWindowParts::StockWindowParts(tfmOmbrix& window) : QObject(&window), m_window(window) {
-    m_window.dbgridStamps->setCellRole(
-        [this](int row, const QString& field, int role) { return cellRole(row, field, role); });
+StockWindowParts::StockWindowParts(QWidget& window, StampStore& store, platform::DataSet& stamps,
+                                   const SearchHost& shown)
+    : QObject(&window), m_window(window), m_store(store), m_stamps(stamps), m_shown(shown) {
     // Every opening of the grid's rows: a class change, the stock after a
     // use or an undo, a change made elsewhere.
-    connect(m_window.qStamps(), &platform::DataSet::rowsReset, this, [this] { reloadLevels(); });
+    connect(&m_stamps, &platform::DataSet::rowsReset, this, [this] { reloadLevels(); });
 }
 
 void StockWindowParts::reloadLevels() {
     m_levels.clear();
-    platform::DataSet& stamps = *m_window.qStamps();
-    if (stamps.Active()) {
+    if (m_stamps.Active()) {
         try {
-            for (const StockKind& kind : classStock(m_window.store().cnHousehold,
-                                                    m_window.Country(), m_window.Deductible()))
+            for (const StockKind& kind :
+                 classStock(m_store.cnHousehold, m_shown.Country(), m_shown.Deductible()))
                 if (kind.Minimum)
                     m_levels.insert(kind.Denomination, kind);
         } catch (const platform::Error&) {
             // The grid's own statement reports what is wrong with the table.
         }
     }
-    m_window.dbgridStamps->refreshCells();
+    emit levelsChanged();
 }
 
 QVariant StockWindowParts::cellRole(int row, const QString& field, int role) const {
@@ -176,19 +178,18 @@ QVariant StockWindowParts::cellRole(int row, const QString& field, int role) con
     if (role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != Qt::ToolTipRole &&
         role != Qt::AccessibleDescriptionRole)
         return {};
-    platform::DataSet& stamps = *m_window.qStamps();
-    const int denominationColumn = stamps.fieldIndex(QStringLiteral("Denomination"));
-    const int onHandColumn = stamps.fieldIndex(QStringLiteral("OnHand"));
-    if (row < 0 || row >= stamps.RecordCount() || denominationColumn < 0 || onHandColumn < 0)
+    const int denominationColumn = m_stamps.fieldIndex(QStringLiteral("Denomination"));
+    const int onHandColumn = m_stamps.fieldIndex(QStringLiteral("OnHand"));
+    if (row < 0 || row >= m_stamps.RecordCount() || denominationColumn < 0 || onHandColumn < 0)
         return {};
-    const auto denomination = stamps.fieldAt(denominationColumn, row);
+    const auto denomination = m_stamps.fieldAt(denominationColumn, row);
     if (denomination.IsNull())
         return {};
     const auto found = m_levels.constFind(denomination.AsCurrency());
     if (found == m_levels.constEnd())
         return {};
     StockKind kind = *found;
-    const auto onHand = stamps.fieldAt(onHandColumn, row);
+    const auto onHand = m_stamps.fieldAt(onHandColumn, row);
     kind.OnHand = onHand.IsNull() ? 0 : std::max(0, onHand.AsInteger());
     if (!kind.belowMinimum())
         return {};
@@ -210,23 +211,22 @@ QVariant StockWindowParts::cellRole(int row, const QString& field, int role) con
 }
 
 void StockWindowParts::btnLevelsClick() {
-    platform::DataSet& stamps = *m_window.qStamps();
-    const QString klass = className(m_window.Country(), m_window.Deductible());
-    if (!stamps.Active() || stamps.IsEmpty())
+    const QString klass = className(m_shown.Country(), m_shown.Deductible());
+    if (!m_stamps.Active() || m_stamps.IsEmpty())
         throw platform::Error(QCoreApplication::translate("chooser::LevelsDialog",
                                                           "%1 has no kinds to set levels for")
                                   .arg(klass));
     // A change typed into the grid goes to the table first, as moving to
     // another row would post it.
-    stamps.UpdateRecord();
-    stamps.CheckBrowseMode();
-    const auto denomination = stamps.FieldByName(QStringLiteral("Denomination"));
+    m_stamps.UpdateRecord();
+    m_stamps.CheckBrowseMode();
+    const auto denomination = m_stamps.FieldByName(QStringLiteral("Denomination"));
     if (denomination.IsNull())
         throw platform::Error(QCoreApplication::translate("chooser::LevelsDialog",
                                                           "The current kind has no denomination"));
-    platform::Connection& connection = m_window.store().cnHousehold;
+    platform::Connection& connection = m_store.cnHousehold;
     const StockKind kind =
-        findKind(connection, m_window.Country(), m_window.Deductible(), denomination.AsCurrency());
+        findKind(connection, m_shown.Country(), m_shown.Deductible(), denomination.AsCurrency());
     LevelsDialog dialog(kind, klass, &m_window);
     m_open = &dialog;
     const int answer = dialog.exec();
@@ -241,13 +241,12 @@ void StockWindowParts::btnLevelsClick() {
 }
 
 void StockWindowParts::btnShoppingListClick() {
-    platform::DataSet& stamps = *m_window.qStamps();
-    if (stamps.Active()) {
-        stamps.UpdateRecord();
-        stamps.CheckBrowseMode();
+    if (m_stamps.Active()) {
+        m_stamps.UpdateRecord();
+        m_stamps.CheckBrowseMode();
     }
-    ShoppingListDialog dialog(householdShoppingLines(m_window.store().cnHousehold,
-                                                     m_window.Country(), m_window.Deductible(),
+    ShoppingListDialog dialog(householdShoppingLines(m_store.cnHousehold, m_shown.Country(),
+                                                     m_shown.Deductible(),
                                                      QDateTime::currentDateTime()),
                               &m_window);
     m_open = &dialog;
@@ -256,7 +255,7 @@ void StockWindowParts::btnShoppingListClick() {
 }
 
 void StockWindowParts::kindDeleted() {
-    const auto gone = forgetLevelsOfGoneKinds(m_window.store().cnHousehold);
+    const auto gone = forgetLevelsOfGoneKinds(m_store.cnHousehold);
     m_deletedLevels.reset();
     if (gone.size() == 1)
         m_deletedLevels = gone[0];
@@ -266,17 +265,17 @@ void StockWindowParts::kindRestored(const StampKind& kind) {
     const auto levels = std::exchange(m_deletedLevels, std::nullopt);
     if (!levels || !kind.Denomination)
         return;
-    setLevels(m_window.store().cnHousehold, kind.Country, kind.Deductible, *kind.Denomination,
-              levels->first, levels->second);
+    setLevels(m_store.cnHousehold, kind.Country, kind.Deductible, *kind.Denomination, levels->first,
+              levels->second);
     reloadLevels();
 }
 
 void StockWindowParts::searchEnded(const SearchRecord& record) {
-    m_window.lbxSolutions->setNote(purchaseSuggestion(m_window.store(), record));
+    emit noteChanged(purchaseSuggestion(m_store, record));
 }
 
 void StockWindowParts::solutionsCleared() {
-    m_window.lbxSolutions->setNote(QString());
+    emit noteChanged(QString());
 }
 
 } // namespace chooser

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "currency.h"
+#include "search_host.h"
 #include "search_record.h"
 #include "stamp_use.h"
 #include "stock_levels.h"
@@ -23,9 +24,13 @@ class QPushButton;
 class QPlainTextEdit;
 class QSpinBox;
 
+namespace platform {
+class DataSet;
+}
+
 namespace chooser {
 
-class tfmOmbrix;
+class StampStore;
 
 // The levels of one kind: its minimum and wanted count, or none.
 class LevelsDialog : public QDialog {
@@ -72,10 +77,15 @@ private:
     QPushButton* m_print = nullptr;
 };
 
+// Handed what it works on rather than the window itself: the window keeps its
+// controls, and shows what these parts say through their signals.
 class StockWindowParts : public QObject {
     Q_OBJECT
 public:
-    explicit StockWindowParts(tfmOmbrix& window);
+    // `window` owns the parts and parents their dialogs; `stamps` is the
+    // grid's live list of the class `shown` names.
+    StockWindowParts(QWidget& window, StampStore& store, platform::DataSet& stamps,
+                     const SearchHost& shown);
 
     // Handlers of Levels and Shopping list.
     void btnLevelsClick();
@@ -90,14 +100,25 @@ public:
     void kindDeleted();
     void kindRestored(const StampKind& kind);
 
+    // The count cell of a kind below its minimum: its colours, tooltip and
+    // accessible description, for the grid's cell role.
+    QVariant cellRole(int row, const QString& field, int role) const;
+
     // Opened by the handlers, while they wait for an answer (tests and the
     // keyboard reach it through the application's active window as well).
     QDialog* openDialog() const { return m_open; }
 
-private:
-    QVariant cellRole(int row, const QString& field, int role) const;
+signals:
+    // The levels read again: the grid's cells are to be painted anew.
+    void levelsChanged();
+    // What to say under the solutions list (empty: nothing).
+    void noteChanged(const QString& note);
 
-    tfmOmbrix& m_window;
+private:
+    QWidget& m_window;
+    StampStore& m_store;
+    platform::DataSet& m_stamps;
+    const SearchHost& m_shown;
     // The levels of the class on show, by denomination.
     QMap<platform::Currency, StockKind> m_levels;
     QDialog* m_open = nullptr;

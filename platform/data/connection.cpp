@@ -297,6 +297,11 @@ bool Connection::indexExists(const QString& index) {
     return m_driver->indexExists(index);
 }
 
+bool Connection::columnExists(const QString& table, const QString& column) {
+    beforeStatement();
+    return m_driver->columnExists(table, column);
+}
+
 void Connection::watchChanges(const QString& table) {
     beforeStatement();
     m_watched = table;
@@ -340,6 +345,11 @@ bool Connection::changedElsewhere() {
 
 QStringList Connection::changeNoticeSchema(const QString& table) const {
     return driver().changeNoticeSchema(table);
+}
+
+bool Connection::hasChangeNotices(const QString& table) {
+    beforeStatement();
+    return m_driver->hasChangeNotices(table);
 }
 
 } // namespace platform

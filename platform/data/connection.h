@@ -140,6 +140,7 @@ public:
     QString textOrder(const QString& column) const;
     bool tableExists(const QString& table);
     bool indexExists(const QString& index);
+    bool columnExists(const QString& table, const QString& column);
     // A table of this session alone in place of `table` (see
     // Driver::createPrivateTable), for work that must see a changed copy of
     // it without another session seeing it. While it is there, changes made
@@ -158,6 +159,7 @@ public:
     void watchChanges(const QString& table);
     bool changedElsewhere();
     QStringList changeNoticeSchema(const QString& table) const;
+    bool hasChangeNotices(const QString& table);
 
 private:
     void removeQtConnection();

@@ -161,6 +161,17 @@ bool Driver::sessionAlive(QString*) {
     return true;
 }
 
+bool Driver::columnExists(const QString& table, const QString& column) {
+    // An engine may keep an unquoted name in lower case.
+    QSqlRecord record = database().record(table);
+    if (record.isEmpty())
+        record = database().record(table.toLower());
+    for (int i = 0; i < record.count(); ++i)
+        if (record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 std::unique_ptr<Statement> Driver::prepare(const QString& name, const QString& sql) {
     return std::make_unique<QtStatement>(*this, name, sql);
 }

@@ -101,6 +101,8 @@ public:
     virtual bool tableExists(const QString& table) = 0;
     // Whether the schema holds an index of that name (on any table).
     virtual bool indexExists(const QString& index) = 0;
+    // Whether the table has a column of that name, in any case.
+    virtual bool columnExists(const QString& table, const QString& column);
     // A table of this session alone that every statement naming `table`
     // reads and writes in its place, those prepared before included, until
     // dropPrivateTable; `columns` is the body of its "create table". One
@@ -122,6 +124,12 @@ public:
     virtual QStringList changeNoticeSchema(const QString& table) const {
         static_cast<void>(table);
         return {};
+    }
+    // Whether the database holds what changeNoticeSchema makes for the table
+    // (always, where the engine needs nothing).
+    virtual bool hasChangeNotices(const QString& table) {
+        static_cast<void>(table);
+        return true;
     }
 
     // A parameter's value as this engine binds it (a Currency so that the

@@ -377,12 +377,15 @@ public:
                     .arg(channel, table)};
     }
 
+    bool hasChangeNotices(const QString& table) override {
+        return firstValue(QStringLiteral("select count(*) from pg_trigger where tgname = ?"),
+                          changeChannel(table))
+                   .toLongLong() > 0;
+    }
+
     void watchChanges(const QString& table) override {
         const QString channel = changeChannel(table);
-        const bool present =
-            firstValue(QStringLiteral("select count(*) from pg_trigger where tgname = ?"), channel)
-                .toLongLong() > 0;
-        if (!present && !m_readOnly) {
+        if (!hasChangeNotices(table) && !m_readOnly) {
             // A database made before the trigger: made now, where this user
             // may; where not, changes elsewhere show on F5 only.
             try {

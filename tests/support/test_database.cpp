@@ -214,6 +214,10 @@ void TestDatabase::addOneOfEach(int first, int last) {
              .arg(last));
 }
 
+void TestDatabase::forgetLayoutVersion() {
+    exec(QStringLiteral("drop table LayoutVersion"));
+}
+
 void TestDatabase::dropUniqueIndex() {
     exec(QStringLiteral("drop index StampsClassDenomination"));
 }

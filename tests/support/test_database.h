@@ -90,6 +90,10 @@ public:
     // One stamp of each denomination from `first` to `last` ten-thousandths,
     // in the Canadian class that is not deductible, in one statement.
     void addOneOfEach(int first, int last);
+    // The database as one made before layout versions were recorded, known
+    // by what it holds: a table dropped before stands for one an older
+    // program had not made yet.
+    void forgetLayoutVersion();
     // Removes the unique index, so that a class may hold a denomination twice.
     void dropUniqueIndex();
     // A trigger that makes the engine refuse, with `message` as its error,

@@ -96,12 +96,16 @@ QList<QCommandLineOption> letterOptions() {
             QCommandLineOption(QStringLiteral("on"), QString(), QStringLiteral("YYYY-MM-DD"))};
 }
 
-chooser::rates::Postage letterPostage(platform::Connection& connection,
-                                      const chooser::rates::Letter& letter, bool upgradeToStderr) {
-    chooser::ensureRates(connection);
+const chooser::rates::RateTable& letterRates(platform::Connection& connection,
+                                             chooser::OperationRates& rates, bool upgradeToStderr) {
     if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
         (upgradeToStderr ? err : out)(added + u'\n');
-    chooser::rates::Postage postage = chooser::readRates(connection).postage(letter);
+    return rates.table();
+}
+
+chooser::rates::Postage letterPostage(const chooser::rates::RateTable& rates,
+                                      const chooser::rates::Letter& letter) {
+    chooser::rates::Postage postage = rates.postage(letter);
     if (!postage.ok())
         throw platform::Error(postage.error);
     return postage;
@@ -127,8 +131,8 @@ QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::P
            (age.isEmpty() ? QString() : age + u'\n');
 }
 
-QString letterAge(platform::Connection& connection, const chooser::rates::Letter& letter) {
-    return chooser::ratesAgeText(chooser::readRates(connection), letter.from, QDate::currentDate());
+QString letterAge(const chooser::rates::RateTable& rates, const chooser::rates::Letter& letter) {
+    return chooser::ratesAgeText(rates, letter.from, QDate::currentDate());
 }
 
 QStringList parseAmountOrLetter(QCommandLineParser& parser, const QStringList& args) {

@@ -15,6 +15,10 @@ namespace platform {
 class Connection;
 }
 
+namespace chooser {
+class OperationRates;
+}
+
 namespace cli {
 
 // A rate's source as the output shows it: an imported file may have put
@@ -32,11 +36,16 @@ chooser::rates::Letter optionLetter(const QString& command, const QCommandLinePa
 // What search and use take in place of AMOUNT; postage takes --from too.
 QList<QCommandLineOption> letterOptions();
 
+// The household's rates a letter is priced on, as the command reads them for
+// all it does: the table is made and brought up to the shipped rows first.
+const chooser::rates::RateTable& letterRates(platform::Connection& connection,
+                                             chooser::OperationRates& rates,
+                                             bool upgradeToStderr = false);
+
 // The letter's postage from the household's rates; a letter the rates do not
 // price is work that failed, with the operator's limit in its message.
-chooser::rates::Postage letterPostage(platform::Connection& connection,
-                                      const chooser::rates::Letter& letter,
-                                      bool upgradeToStderr = false);
+chooser::rates::Postage letterPostage(const chooser::rates::RateTable& rates,
+                                      const chooser::rates::Letter& letter);
 
 // The letter's postage in the words of `source` (a translatable line whose
 // %1 to %6 take the price, the item, the weight, the countries and the day,
@@ -48,7 +57,7 @@ QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::P
                    const QString& age);
 
 // The age of the rates a letter's postage took, as the household reads it.
-QString letterAge(platform::Connection& connection, const chooser::rates::Letter& letter);
+QString letterAge(const chooser::rates::RateTable& rates, const chooser::rates::Letter& letter);
 
 // AMOUNT, or the letter options in its place, never both.
 QStringList parseAmountOrLetter(QCommandLineParser& parser, const QStringList& args);

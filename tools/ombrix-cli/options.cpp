@@ -2,6 +2,7 @@
 
 #include "aliases.h"
 #include "connection.h"
+#include "database_layout.h"
 #include "decimal_text.h"
 #include "dry_run.h"
 #include "format.h"
@@ -65,6 +66,10 @@ void connectAlias(platform::Connection& connection, const QString& alias) {
     chooser::inventory::describeTables(connection);
     connection.AliasName = alias;
     openAlias(alias, [&] { connection.Open(); });
+    if (connection.readOnly)
+        chooser::schema::refuseNewer(connection);
+    else
+        chooser::inventory::bringUpToDate(connection);
 }
 
 void checkAliasName(const QString& command, const QString& aliasName) {

@@ -49,6 +49,8 @@ template <typename Open> void openAlias(const QString& alias, Open open) {
     }
 }
 
+// Every command opens its database here: one opened to write is brought to
+// this program's layout, and one of a newer layout is refused either way.
 void connectAlias(platform::Connection& connection, const QString& alias);
 
 // An alias name becomes an INI section name.

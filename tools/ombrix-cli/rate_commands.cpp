@@ -50,11 +50,10 @@ QStringList rateTable(const QList<chooser::rates::RateRow>& rows) {
     return lines;
 }
 
-// The rates commands: the table is made with the shipped rows on first use
-// by a database from before rates were kept.
+// The rates commands: a database made with older shipped rows gets this
+// program's.
 void connectRates(platform::Connection& connection, const QString& alias) {
     connectAlias(connection, alias);
-    chooser::ensureRates(connection);
     if (const QString added = chooser::upgradeShippedRates(connection); !added.isEmpty())
         out(added + u'\n');
 }
@@ -79,7 +78,9 @@ int ratesList(const QStringList& args) {
     }
     platform::Connection connection(QStringLiteral("rates"));
     connectRates(connection, parser.value(aliasOption));
-    const chooser::rates::RateTable table = chooser::readRates(connection);
+    // The rows listed and the notices under them on one reading of the table.
+    chooser::OperationRates rates(connection);
+    const chooser::rates::RateTable& table = rates.table();
     int listed = 0;
     for (const QString& name : countries) {
         // By service and band, wherever an import put a row in the table.
@@ -110,7 +111,7 @@ int ratesList(const QStringList& args) {
                 .arg(day.toString(Qt::ISODate)));
     // What the next change does to the household's rate stamps.
     for (const QString& notice : chooser::rateChangeNotices(
-             connection, day,
+             connection, rates, day,
              parser.isSet(country) ? std::optional(countries.first()) : std::nullopt))
         out(notice + u'\n');
     return 0;
@@ -225,7 +226,9 @@ int cmdPostage(const QStringList& args) {
         postingOf(QStringLiteral("postage"), parser.value(from), parser.value(country)));
     platform::Connection connection(QStringLiteral("postage"));
     connectAlias(connection, parser.value(aliasOption));
-    const chooser::rates::Postage postage = letterPostage(connection, letter);
+    chooser::OperationRates rates(connection);
+    const chooser::rates::RateTable& table = letterRates(connection, rates);
+    const chooser::rates::Postage postage = letterPostage(table, letter);
     out(postageLine(
         QT_TRANSLATE_NOOP("ombrix-cli", "Postage %1 for %2 of %3 from %4 to %5 on %6\n"), letter,
         postage));
@@ -233,7 +236,7 @@ int cmdPostage(const QStringList& args) {
         out(QCoreApplication::translate("ombrix-cli", "Note: %1\n").arg(postage.note));
     for (const chooser::rates::RateRow& row : postage.used)
         out(QCoreApplication::translate("ombrix-cli", "Rate used: %1\n").arg(rateLine(row)));
-    if (const QString age = letterAge(connection, letter); !age.isEmpty())
+    if (const QString age = letterAge(table, letter); !age.isEmpty())
         out(age + u'\n');
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "pluralize.h"
 #include "postage_search.h"
 #include "purchase_suggestion.h"
+#include "rate_kinds.h"
 #include "search_output.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
@@ -61,16 +62,20 @@ int cmdSearch(const QStringList& args) {
 
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    // The letter's postage and the search on one reading of the rates.
+    chooser::OperationRates rates(store.cnHousehold);
     if (letter) {
-        const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter, true);
+        const chooser::rates::RateTable& table = letterRates(store.cnHousehold, rates, true);
+        const chooser::rates::Postage postage = letterPostage(table, *letter);
         host.postage = postage.price.toDouble();
         // Before the search's own lines, which go straight to the descriptor.
-        out(letterLine(*letter, postage, letterAge(store.cnHousehold, *letter)));
+        out(letterLine(*letter, postage, letterAge(table, *letter)));
         std::fflush(stdout);
     }
     chooser::SearchOptions::Figures figures;
     chooser::SearchOptions options;
     options.figures = &figures;
+    options.rates = &rates;
     auto printStats = [&] {
         if (parser.isSet(stats))
             err(QCoreApplication::translate(
@@ -175,14 +180,19 @@ int cmdUse(const QStringList& args) {
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
     QString amountText = positional.value(0);
+    // The letter's postage, the search and the use on one reading of the rates.
+    chooser::OperationRates rates(store.cnHousehold);
     if (letter) {
-        const chooser::rates::Postage postage = letterPostage(store.cnHousehold, *letter, true);
+        const chooser::rates::RateTable& table = letterRates(store.cnHousehold, rates, true);
+        const chooser::rates::Postage postage = letterPostage(table, *letter);
         host.postage = amount = postage.price.toDouble();
         amountText = postage.price.toString(2);
-        out(letterLine(*letter, postage, letterAge(store.cnHousehold, *letter)));
+        out(letterLine(*letter, postage, letterAge(table, *letter)));
     }
     chooser::SearchRecord searched;
-    chooser::FindSolutions(store, host, searched);
+    chooser::SearchOptions options;
+    options.rates = &rates;
+    chooser::FindSolutions(store, host, searched, options);
     if (searched.Lines.empty())
         throw platform::Error(
             QCoreApplication::translate(
@@ -201,7 +211,8 @@ int cmdUse(const QStringList& args) {
     request.Note = parser.value(note).trimmed();
     if (parser.isSet(dryRunOption)) {
         cli::DryRun dryRun(store.cnHousehold);
-        const chooser::StampUse use = chooser::useStamps(store.cnHousehold, request, host.on);
+        const chooser::StampUse use =
+            chooser::useStamps(store.cnHousehold, rates, request, host.on);
         printDryRun({QCoreApplication::translate("ombrix-cli", "Would use %1").arg(use.Line)},
                     dryRun);
         return 0;
@@ -210,7 +221,7 @@ int cmdUse(const QStringList& args) {
     if (lineNumber && !parser.isSet(yes) && cli::overpays(request) && cli::onTerminal() &&
         !cli::confirm(cli::overpayQuestion(*lineNumber, request)))
         throw platform::Error(QCoreApplication::translate("ombrix-cli", "Nothing was used."));
-    const chooser::StampUse use = chooser::useStamps(store.cnHousehold, request, host.on);
+    const chooser::StampUse use = chooser::useStamps(store.cnHousehold, rates, request, host.on);
     out(QCoreApplication::translate("ombrix-cli", "Used %1\n").arg(use.Line));
     return 0;
 }
