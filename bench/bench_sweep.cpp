@@ -159,12 +159,7 @@ int main(int argc, char** argv) {
             QFile::remove(file);
             bench::buildSqlite(file, stock.rows, bench::Schema::Program);
             const platform::AliasDefinition alias = bench::sqliteAlias(file);
-            QList<int> amounts;
-            for (int c = 1; c <= 10000; c += stockStep)
-                amounts << c;
-            for (int c : stock.alsoAt)
-                if (!amounts.contains(c))
-                    amounts << c;
+            const QList<int> amounts = bench::sweepAmounts(stock, step);
             QList<std::pair<std::uint64_t, int>> hardest;
             {
                 bench::StoreRunner runner(alias, bench::Schema::Program);

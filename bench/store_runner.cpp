@@ -152,7 +152,7 @@ StatementCounts countsOf(const chooser::StampStore& s) {
     c.zeroStampsUsed = s.qZeroStampsUsed.runCount();
     c.getSmallestStamp = s.qGetSmallestStamp.runCount();
     c.setNUsed = s.qSetNUsed.runCount();
-    c.getTotalsUsed = s.qGetTotalsUsed.runCount();
+    c.getTotalsUsed = s.qGetTotalsUsed.runCount() + s.qGetMarkedTotalsUsed.runCount();
     c.getSolution = s.qGetSolution.runCount();
     c.getClassStock = s.qGetClassStock.runCount();
     return c;
@@ -175,7 +175,8 @@ StoreRunner::StoreRunner(const AliasDefinition& alias, Schema schema) {
 SearchRun StoreRunner::run(const Workload& workload, bool verbose, bool cuts, bool exactBound) {
     for (platform::Query* q :
          {&m_store.qZeroStampsUsed, &m_store.qSetNUsed, &m_store.qGetSmallestStamp,
-          &m_store.qGetTotalsUsed, &m_store.qGetSolution, &m_store.qGetClassStock})
+          &m_store.qGetTotalsUsed, &m_store.qGetSolution, &m_store.qGetClassStock,
+          &m_store.qGetMarkedTotalsUsed})
         q->resetRunCount();
     BudgetHost host;
     host.store = &m_store;
@@ -184,6 +185,8 @@ SearchRun StoreRunner::run(const Workload& workload, bool verbose, bool cuts, bo
     host.country = workload.country;
     host.deductible = workload.deductible;
     host.verbose = verbose;
+    host.atMost = workload.atMost;
+    host.spendFirst = workload.spendFirst;
     SearchRun result;
     const auto started = std::chrono::steady_clock::now();
     try {

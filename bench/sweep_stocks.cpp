@@ -3,6 +3,7 @@
 
 #include "currency.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -137,6 +138,17 @@ QList<Stock> stocks() {
                  997,
                  {9999}};
     return out;
+}
+
+QList<int> sweepAmounts(const Stock& stock, int step) {
+    const int stockStep = std::max(step, stock.step);
+    QList<int> amounts;
+    for (int c = 1; c <= 10000; c += stockStep)
+        amounts << c;
+    for (int c : stock.alsoAt)
+        if (!amounts.contains(c))
+            amounts << c;
+    return amounts;
 }
 
 } // namespace bench

@@ -22,4 +22,8 @@ struct Stock {
 // In the order the sweep reports them; every row is Canada, not deductible.
 QList<Stock> stocks();
 
+// The amounts in cents a sweep takes on a stock: every `step`th from 0.01 to
+// 100.00 at least (the stock's own step where it is larger), and its hardest known.
+QList<int> sweepAmounts(const Stock& stock, int step);
+
 } // namespace bench

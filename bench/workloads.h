@@ -33,6 +33,10 @@ struct Workload {
     // (0: run to the end). For a search too big to finish in any time.
     std::uint64_t statementBudget = 0;
     QString note;
+    // The household's choice: at most this many stamps (0: any), and the
+    // order of merit with the marked kinds spent first.
+    int atMost = 0;
+    bool spendFirst = false;
 
     double postage() const;
 };

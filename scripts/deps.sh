@@ -22,6 +22,7 @@ BUILD=(
   libqt6printsupport6
   libgl-dev libsqlite3-dev libpq-dev librsvg2-bin fonts-liberation
   libxcb-cursor0 libxkbcommon-x11-0
+  libglpk-dev
 )
 # CPack reads the programs' libraries with file and dpkg-shlibdeps.
 PACKAGE=(file dpkg-dev)

@@ -1,6 +1,7 @@
 // ombrix-cli as people expect a command-line tool: numbered lines that
 // `use --line N` takes, a question at a terminal before a use that overpays,
 // dry runs that change nothing, and messages that say the way out.
+#include "batch_stock.h"
 #include "cli_runner.h"
 #include "ledger.h"
 #include "query.h"
@@ -228,6 +229,8 @@ private slots:
     void useTakesTheNumberShown();
     void overpayingLineAsksAtATerminal_data();
     void overpayingLineAsksAtATerminal();
+    void batchLeavingLettersAsksAtATerminal_data();
+    void batchLeavingLettersAsksAtATerminal();
     void dryRunChangesNothing_data();
     void dryRunChangesNothing();
     void messagesSayTheWayOut_data();
@@ -826,6 +829,51 @@ void TestCliTool::olderNamesAreTaken() {
     QCOMPARE(current.out, old.out);
     QCOMPARE(current.err, old.err);
     QVERIFY(!(current.out + current.err).isEmpty());
+}
+
+void TestCliTool::batchLeavingLettersAsksAtATerminal_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("takes");
+    const QByteArray paid = "Amount,Count,Note\n1.24,2,Holiday cards\n0.50,1,Invoice\n";
+    const QByteArray left = paid + "5.00,1,Parcel\n";
+    for (const QString& engine : testing::engines()) {
+        const QByteArray name = engine.toLatin1();
+        QTest::newRow(name + " letters left, no")
+            << engine << left << QStringList() << QByteArray("n\n") << true << false;
+        QTest::newRow(name + " letters left, yes")
+            << engine << left << QStringList() << QByteArray("y\n") << true << true;
+        QTest::newRow(name + " letters left, --yes")
+            << engine << left << QStringList{"--yes"} << QByteArray() << false << true;
+        QTest::newRow(name + " every letter paid")
+            << engine << paid << QStringList() << QByteArray() << false << true;
+    }
+}
+
+void TestCliTool::batchLeavingLettersAsksAtATerminal() {
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, asks);
+    QFETCH(bool, takes);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    testing::addBatchStock(db);
+    const QString file = testing::writeBatch(db, csv);
+    const QStringList before = db.onHand();
+    const Run r = onTerminal(Cli(db.folder()), QStringList{"batch", file} + options, answer);
+    QCOMPARE(r.out.contains(QStringLiteral("Take the stamps of the 3 letters paid off the stock, "
+                                           "and leave 1 letter? [y/N] ")),
+             asks);
+    QCOMPARE(r.exitCode, takes ? 0 : 1);
+    QCOMPARE(db.onHand(), takes ? testing::kBatchTaken : before);
+    if (!takes)
+        QVERIFY2(r.out.endsWith(QStringLiteral("ombrix-cli: Nothing was taken.\n")),
+                 qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(TestCliTool)

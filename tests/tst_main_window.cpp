@@ -1329,7 +1329,8 @@ void TestMainWindow::tabReachesTheControlsInOrder() {
         controls::btnShoppingList(*f.fm),   controls::ckbxDeductible(*f.fm),
         controls::dbeditComment(*f.fm),     controls::navStamps(*f.fm),
         controls::spinPostageNeeded(*f.fm), controls::btnLetter(*f.fm),
-        controls::rgCountry(*f.fm),         controls::ckbxVerbose(*f.fm)};
+        controls::rgCountry(*f.fm),         controls::ckbxVerbose(*f.fm),
+        controls::ckbxSpendFirst(*f.fm),    controls::editAtMost(*f.fm)};
     QCOMPARE(reached, expected);
 }
 

@@ -741,7 +741,6 @@ void TestRateStamps::letterStampFollowsEachOunce() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestRateStamps)
 void TestRateStamps::operationReadsTheRatesOnce_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("operation");
@@ -813,5 +812,7 @@ void TestRateStamps::operationReadsTheRatesOnce() {
     QCOMPARE(chooser::rateTableReads() - before, std::uint64_t(1));
     QCOMPARE(db.onHand(), stock);
 }
+
+QTEST_GUILESS_MAIN(TestRateStamps)
 
 #include "tst_rate_stamps.moc"

@@ -360,15 +360,6 @@ void TestRealRateStamps::longNameKeepsItsValueInSight() {
     QCOMPARE(QToolTip::text(), label);
 }
 
-int main(int argc, char** argv) {
-    if (const std::optional<int> skipped = testing::useTestDisplay())
-        return *skipped;
-    QApplication app(argc, argv);
-    TestRealRateStamps test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
-
 // The rate stamps' values in the grid and the notice under it come from one
 // reading of the household's rates.
 void TestRealRateStamps::showingAClassReadsTheRatesOnce() {
@@ -403,6 +394,15 @@ void TestRealRateStamps::useReadsTheRatesOnce() {
     QCOMPARE(f.db.onHand(),
              QStringList({"Canada/0/0.25=4", "Canada/0/0.5=2", "Canada/0/1.2501=3"}));
     QCOMPARE(f.cells(1), QStringList({"4", "2", "3"}));
+}
+
+int main(int argc, char** argv) {
+    if (const std::optional<int> skipped = testing::useTestDisplay())
+        return *skipped;
+    QApplication app(argc, argv);
+    TestRealRateStamps test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_real_rate_stamps.moc"

@@ -2,6 +2,149 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_CA">
 <context>
+    <name>Batch</name>
+    <message>
+        <source>line %1: %2</source>
+        <translation>ligne %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>unknown column %1 (the columns are %2)</source>
+        <translation>colonne inconnue %1 (les colonnes sont %2)</translation>
+    </message>
+    <message>
+        <source>column &apos;%1&apos; appears twice</source>
+        <translation>la colonne &apos;%1&apos; paraît deux fois</translation>
+    </message>
+    <message>
+        <source>the header names neither To and Weight nor Amount</source>
+        <translation>l’en-tête ne nomme ni To et Weight ni Amount</translation>
+    </message>
+    <message>
+        <source>%1 holds a byte-order mark or a NUL character</source>
+        <translation>%1 contient une marque d’ordre des octets ou un caractère NUL</translation>
+    </message>
+    <message>
+        <source>%1 %2 is not true/false, t/f, 1/0 or yes/no</source>
+        <translation>%1 %2 n’est pas true/false, t/f, 1/0 ou yes/no</translation>
+    </message>
+    <message>
+        <source>the line has %1 cells and the header names %2 columns</source>
+        <translation>la ligne a %1 cellules et l’en-tête nomme %2 colonnes</translation>
+    </message>
+    <message>
+        <source>give a letter&apos;s To and Weight or an Amount, not both</source>
+        <translation>donnez le To et le Weight d’une lettre ou un Amount, pas les deux</translation>
+    </message>
+    <message>
+        <source>give a letter&apos;s To and Weight, or an Amount</source>
+        <translation>donnez le To et le Weight d’une lettre, ou un Amount</translation>
+    </message>
+    <message>
+        <source>To names the country the letter goes to</source>
+        <translation>To nomme le pays où va la lettre</translation>
+    </message>
+    <message>
+        <source>Weight gives the letter&apos;s weight with its unit, as 45g or 1.5oz</source>
+        <translation>Weight donne le poids de la lettre avec son unité, comme 45g ou 1.5oz</translation>
+    </message>
+    <message>
+        <source>Weight %1: %2</source>
+        <translation>Weight %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Size is letter or oversize, not %1</source>
+        <translation>Size est letter ou oversize, pas %1</translation>
+    </message>
+    <message>
+        <source>Size, Booklet and Nonmachinable describe a letter, not an Amount</source>
+        <translation>Size, Booklet et Nonmachinable décrivent une lettre, pas un Amount</translation>
+    </message>
+    <message>
+        <source>Amount must be from 0.01 to 100.00, not %1</source>
+        <translation>Amount doit être de 0.01 à 100.00, pas %1</translation>
+    </message>
+    <message>
+        <source>Count must be a whole number from 1 to 10,000, not %1</source>
+        <translation>Count doit être un nombre entier de 1 à 10&#xa0;000, pas %1</translation>
+    </message>
+    <message>
+        <source>the file lists no letters: after its header, a line per letter</source>
+        <translation>le fichier ne liste aucune lettre&#xa0;: après son en-tête, une ligne par lettre</translation>
+    </message>
+    <message>
+        <source>the file is empty: it needs a header and a line per letter</source>
+        <translation>le fichier est vide&#xa0;: il lui faut un en-tête et une ligne par lettre</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 à destination de %2</translation>
+    </message>
+    <message>
+        <source>, oversize</source>
+        <translation>, surdimensionnée</translation>
+    </message>
+    <message>
+        <source>, single stamp</source>
+        <translation>, timbre à l’unité</translation>
+    </message>
+    <message>
+        <source>, nonmachinable</source>
+        <translation>, non mécanisable</translation>
+    </message>
+    <message>
+        <source> (%1)</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>line %1, %2: %3 a letter, %4</source>
+        <translation>ligne %1, %2&#xa0;: %3 la lettre, %4</translation>
+    </message>
+    <message>
+        <source>  %1: %2</source>
+        <translation>  %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>  %1 left unpaid</source>
+        <translation>  %1 non affranchie(s)</translation>
+    </message>
+    <message>
+        <source>Totals: %1, overpayment %2, %3 marked; %4</source>
+        <translation>Totaux&#xa0;: %1, surplus %2, %3 marqué(s); %4</translation>
+    </message>
+    <message>
+        <source>proven optimal</source>
+        <translation>optimal prouvé</translation>
+    </message>
+    <message>
+        <source>not proven optimal</source>
+        <translation>optimal non prouvé</translation>
+    </message>
+    <message>
+        <source>line %1 (%2)</source>
+        <translation>ligne %1 (%2)</translation>
+    </message>
+    <message>
+        <source>The stock cannot pay %1: %2</source>
+        <translation>Le stock ne peut pas affranchir %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>No purchase of the class&apos;s kinds pays %1 exactly: a smaller denomination is needed</source>
+        <translation>Aucun achat des sortes de la catégorie ne paie exactement %1&#xa0;: il faut une plus petite valeur</translation>
+    </message>
+    <message>
+        <source>Buy %1 (%2) to pay the %3 left</source>
+        <translation>Acheter %1 (%2) pour affranchir les %3 qui restent</translation>
+    </message>
+    <message>
+        <source>%1 at %2, %3 totalling %4: %5</source>
+        <translation>%1 à %2, %3 totalisant %4&#xa0;: %5</translation>
+    </message>
+    <message>
+        <source>Nothing to take: the plan pays no letter</source>
+        <translation>Rien à prendre&#xa0;: le plan n’affranchit aucune lettre</translation>
+    </message>
+</context>
+<context>
     <name>CountPhrase</name>
     <message numerus="yes">
         <source>%n week(s)</source>
@@ -36,6 +179,20 @@
         <translation>
             <numerusform>%n rangée de tarif</numerusform>
             <numerusform>%n rangées de tarif</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n letter(s)</source>
+        <translation>
+            <numerusform>%n lettre</numerusform>
+            <numerusform>%n lettres</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n spend-first stamp(s)</source>
+        <translation>
+            <numerusform>%n timbre à écouler d’abord</numerusform>
+            <numerusform>%n timbres à écouler d’abord</numerusform>
         </translation>
     </message>
 </context>
@@ -96,6 +253,21 @@ Licence&#xa0;: %2
         <source>:/manual.html</source>
         <comment>the manual&apos;s resource; each language has its own</comment>
         <translation>:/manual_fr_CA.html</translation>
+    </message>
+</context>
+<context>
+    <name>HouseholdChoice</name>
+    <message>
+        <source>The stamps on a letter are at most a number from 1 to %1, or 0 for no limit, not %2</source>
+        <translation>Les timbres d’une lettre sont au plus un nombre de 1 à %1, ou 0 pour aucune limite, et non %2</translation>
+    </message>
+    <message>
+        <source>There is no kind %1 in the stock; nothing was marked</source>
+        <translation>Il n’y a pas de sorte %1 dans le stock; rien n’a été marqué</translation>
+    </message>
+    <message>
+        <source>the cap on stamps is a whole number from 1 to %1, not &apos;%2&apos;</source>
+        <translation>le plafond de timbres est un nombre entier de 1 à %1, pas « %2 »</translation>
     </message>
 </context>
 <context>
@@ -211,6 +383,10 @@ Licence&#xa0;: %2
     <message>
         <source>%1: &apos;%2&apos; is no rate stamp of %3</source>
         <translation>%1&#xa0;: « %2 » n’est pas un timbre à tarif de %3</translation>
+    </message>
+    <message>
+        <source>SpendFirst &apos;%1&apos; is not true/false, t/f, 1/0 or yes/no</source>
+        <translation>SpendFirst « %1 » n’est pas true/false, t/f, 1/0 ou yes/no</translation>
     </message>
     <message>
         <source>OnHand %1 is not a whole number from -2147483648 to 2147483647</source>
@@ -781,6 +957,18 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
 <context>
     <name>Search</name>
     <message>
+        <source>At most %1 pay %2 more than the stock can: %3 in place of %4</source>
+        <translation>Au plus %1 paient %2 de plus que ce que le stock peut&#xa0;: %3 au lieu de %4</translation>
+    </message>
+    <message>
+        <source>At most %1 leave %2 unpaid: without the limit the stock pays %3</source>
+        <translation>Au plus %1 laissent %2 impayé&#xa0;: sans la limite, le stock paie %3</translation>
+    </message>
+    <message>
+        <source>At most %1 cannot pay this: without the limit the stock pays %2</source>
+        <translation>Au plus %1 ne peuvent pas payer ce montant&#xa0;: sans la limite, le stock paie %2</translation>
+    </message>
+    <message>
         <source>(need more stamps)</source>
         <translation>(il faut plus de timbres)</translation>
     </message>
@@ -846,6 +1034,19 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>Note: buying the rate stamps before the known increase on %1 saves %2</source>
         <translation>Note&#xa0;: acheter les timbres à tarif avant la hausse connue du %1 épargne %2</translation>
+    </message>
+</context>
+<context>
+    <name>SpendFirst</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1
+It spends %2.</source>
+        <translation>%1
+Elle écoule %2.</translation>
     </message>
 </context>
 <context>
@@ -979,6 +1180,113 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>no alias %1 is defined, neither in %2 nor in the system&apos;s configuration; %3%4 creates a database with it, &apos;ombrix-cli alias %1 --sqlite FILE&apos; names a database that exists</source>
         <translation>aucun alias %1 n’est défini, ni dans %2 ni dans la configuration du système; %3%4 crée une base de données avec cet alias, « ombrix-cli alias %1 --sqlite FICHIER » nomme une base de données qui existe</translation>
+    </message>
+</context>
+<context>
+    <name>chooser::BatchDialog</name>
+    <message>
+        <source>Batch of letters: %1</source>
+        <translation>Lot de lettres&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Destination</translation>
+    </message>
+    <message>
+        <source>Weight</source>
+        <translation>Poids</translation>
+    </message>
+    <message>
+        <source>Oversize</source>
+        <translation>Surdimensionnée</translation>
+    </message>
+    <message>
+        <source>Booklet</source>
+        <translation>Carnet</translation>
+    </message>
+    <message>
+        <source>Nonmachinable</source>
+        <translation>Non mécanisable</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Montant</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Letters</source>
+        <translation>Lettres</translation>
+    </message>
+    <message>
+        <source>&amp;Letters (a destination and weight, or an amount):</source>
+        <translation>&amp;Lettres (une destination et un poids, ou un montant)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Add letter</source>
+        <translation>&amp;Ajouter une lettre</translation>
+    </message>
+    <message>
+        <source>&amp;Remove letter</source>
+        <translation>&amp;Retirer la lettre</translation>
+    </message>
+    <message>
+        <source>At &amp;most, stamps a letter:</source>
+        <translation>A&amp;u plus, timbres par lettre&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Spend marked stamps first</source>
+        <translation>Utiliser d’abord les timbres &amp;marqués</translation>
+    </message>
+    <message>
+        <source>&amp;Plan</source>
+        <translation>&amp;Planifier</translation>
+    </message>
+    <message>
+        <source>&amp;Take it off the stock</source>
+        <translation>Re&amp;tirer du stock</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>The batch lists no letters: add one first.</source>
+        <translation>Le lot ne liste aucune lettre&#xa0;: ajoutez-en une d’abord.</translation>
+    </message>
+    <message>
+        <source>Take the stamps of %1 off the stock of %2?</source>
+        <translation>Retirer les timbres de %1 du stock de %2?</translation>
+    </message>
+    <message>
+        <source>%1 stay unpaid.</source>
+        <translation>%1 restent non affranchies.</translation>
+    </message>
+    <message>
+        <source>Took the stamps of %1 off the stock; Undo use (Ctrl+Z) in the main window puts the whole batch back.</source>
+        <translation>Les timbres de %1 ont été retirés du stock; Annuler l’utilisation (Ctrl+Z) dans la fenêtre principale remet le lot entier.</translation>
+    </message>
+    <message>
+        <source>&amp;Open file…</source>
+        <translation>&amp;Ouvrir un fichier…</translation>
+    </message>
+    <message>
+        <source>Open a batch of letters</source>
+        <translation>Ouvrir un lot de lettres</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>Fichiers CSV (*.csv);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -1322,6 +1630,22 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>Undo delete</source>
         <translation>Annuler la suppression</translation>
+    </message>
+    <message>
+        <source>&amp;Spend first</source>
+        <translation>É&amp;couler d’abord</translation>
+    </message>
+    <message>
+        <source>Spend first: a search with spend first checked takes these stamps before others (Ctrl+M)</source>
+        <translation>À écouler d’abord : une recherche avec « écouler d’abord » coché prend ces timbres avant les autres (Ctrl+M)</translation>
+    </message>
+    <message>
+        <source>&amp;Batch…</source>
+        <translation>&amp;Lot…</translation>
+    </message>
+    <message>
+        <source>spend first</source>
+        <translation>à écouler d’abord</translation>
     </message>
 </context>
 <context>
@@ -1892,6 +2216,62 @@ Essayez « ombrix-cli --help ».
 </translation>
     </message>
     <message>
+        <source>batch: --at-most takes the most stamps a letter may carry, from 1, not &apos;%1&apos;</source>
+        <translation>batch&#xa0;: --at-most prend le plus de timbres qu’une lettre peut porter, à partir de 1, pas &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Would take the stamps of %1 off the stock</source>
+        <translation>Retirerait du stock les timbres de %1</translation>
+    </message>
+    <message>
+        <source>Take the stamps of the %1 paid off the stock, and leave %2?</source>
+        <translation>Retirer du stock les timbres des %1 affranchies, et laisser %2?</translation>
+    </message>
+    <message>
+        <source>Nothing was taken.</source>
+        <translation>Rien n’a été retiré.</translation>
+    </message>
+    <message>
+        <source>Took the stamps of %1 off the stock; &apos;ombrix-cli undo&apos; puts the whole batch back
+</source>
+        <translation>Les timbres de %1 ont été retirés du stock; « ombrix-cli undo » remet le lot entier
+</translation>
+    </message>
+    <message>
+        <source>Pay a batch of letters together from the class&apos;s stock (default
+Canada, not deductible). FILE.csv has a header and a line per letter,
+with columns among To, Weight, Size, Booklet, Nonmachinable (a letter,
+as postage takes it), Amount (the postage itself, in place of a
+letter), Count (1 to 10,000) and Note. Prints the plan: each line&apos;s
+postage and the stamps on its letters, the total stamps, overpayment
+and marked stamps, and whether it is proven optimal; then takes it off
+the stock in one transaction, a use per line with its note, which one
+undo puts back whole. The plan pays as many letters as the stock can,
+with the least overpayment, then (with --spend-first) the most stamps
+marked to be spent first, then the fewest stamps, at most N on a
+letter (default the household&apos;s cap, or 10). Letters left unpaid are
+named with what to buy for them; at a terminal a plan that leaves some
+asks first (--yes takes it without asking). --dry-run shows what
+taking it would change, and changes nothing.</source>
+        <translation>Affranchit ensemble un lot de lettres avec le stock de la catégorie
+(Canada, non déductible par défaut). FILE.csv a un en-tête et une ligne
+par lettre, avec des colonnes parmi To, Weight, Size, Booklet,
+Nonmachinable (une lettre, comme postage la prend), Amount
+(l’affranchissement lui-même, au lieu d’une lettre), Count (1 à 10&#xa0;000)
+et Note. Affiche le plan&#xa0;: l’affranchissement de chaque ligne et les
+timbres de ses lettres, le total des timbres, le surplus et les timbres
+marqués, et s’il est prouvé optimal; puis le retire du stock en une
+transaction, une utilisation par ligne avec sa note, qu’une seule
+annulation remet en entier. Le plan affranchit autant de lettres que le
+stock le peut, avec le moindre surplus, puis (avec --spend-first) le
+plus de timbres marqués à utiliser d’abord, puis le moins de timbres, au
+plus N par lettre (par défaut le plafond du ménage, ou 10). Les lettres
+non affranchies sont nommées avec ce qu’il faut acheter pour elles; dans
+un terminal, un plan qui en laisse demande d’abord (--yes le prend sans
+demander). --dry-run montre ce que le retrait changerait, et ne change
+rien.</translation>
+    </message>
+    <message>
         <source>The postage one class (default Canada, not deductible) used in the
 year, by month, with each use listed and its face value: as text on
 standard output, or in the files given: the uses as CSV (a line per
@@ -2026,7 +2406,10 @@ the rows and statements of the copy of the class the search ran on.
 --suggest adds, when the stock pays only by overpaying or not at
 all, a line with the fewest stamps of the class&apos;s kinds to buy that
 with the stock on hand pay AMOUNT exactly, on one letter (at most 10
-stamps).
+stamps, or the cap), never of a kind marked spend first.
+--at-most N lists only combinations of at most N stamps (1 to 99;
+default the household&apos;s cap, see at-most); --spend-first puts the
+kinds marked spend first before fewer stamps (see spend-first).
 --numbered puts before each combination listed its number, [1], [2]...,
 as use --line N counts them.</source>
         <translation>Fait la recherche d’affranchissement pour AMOUNT dollars (0,01 à 100)
@@ -2039,7 +2422,12 @@ catégorie sur laquelle la recherche a porté.
 --suggest ajoute, quand le stock ne paie qu’en payant trop ou pas du
 tout, une ligne avec le moins de timbres des sortes de la catégorie à
 acheter qui, avec le stock en main, paient AMOUNT exactement, sur une
-lettre (au plus 10 timbres).
+lettre (au plus 10 timbres, ou le plafond), jamais d’une sorte marquée
+à écouler d’abord.
+--at-most N n’affiche que les combinaisons d’au plus N timbres (1 à 99;
+par défaut le plafond du ménage, voir at-most); --spend-first fait
+passer les sortes marquées à écouler d’abord avant le moins de timbres
+(voir spend-first).
 --numbered met devant chaque combinaison affichée son numéro, [1], [2]...,
 comme use --line N les compte.</translation>
     </message>
@@ -2058,7 +2446,7 @@ or a kind no longer has enough on hand (then nothing changes).
 --note keeps the use&apos;s purpose or recipient with it.
 At a terminal, --line N of a line worth more than AMOUNT asks first;
 --yes takes it without asking. --dry-run shows what the use would
-change, and changes nothing.</source>
+change, and changes nothing. --at-most and --spend-first as search.</source>
         <translation>Fait la recherche silencieuse pour AMOUNT comme search et retire du
 stock, en une seule transaction, les timbres de sa ligne choisie (la
 dernière) ou de la N-ième ligne affichée (à partir de 1); code de retour
@@ -2067,7 +2455,8 @@ timbres en main (rien ne change alors).
 --note garde avec l’utilisation son objet ou son destinataire.
 Dans un terminal, --line N d’une ligne qui vaut plus que AMOUNT demande
 d’abord; --yes la prend sans demander. --dry-run montre ce que
-l’utilisation changerait, et ne change rien.</translation>
+l’utilisation changerait, et ne change rien. --at-most et --spend-first
+comme search.</translation>
     </message>
     <message>
         <source>The same for the postage of a letter, as search takes it.</source>
@@ -2160,6 +2549,98 @@ un fichier existant n’est remplacé qu’avec --force.</translation>
         <source>List what breaks the inventory&apos;s rules; exit code 1 when anything is found.</source>
         <translation>Énumère ce qui enfreint les règles de l’inventaire; code de retour 1
 quand quelque chose est trouvé.</translation>
+    </message>
+    <message>
+        <source>The stock of %1 has no kind of %2; nothing was marked</source>
+        <translation>Le stock de %1 n’a pas de sorte de %2; rien n’a été marqué</translation>
+    </message>
+    <message>
+        <source>%1 is in the stock of %2 %3 times, so it is not clear which to mark; &apos;ombrix-cli check&apos; lists the rows</source>
+        <translation>%1 est %3 fois dans le stock de %2, donc on ne sait pas laquelle marquer; « ombrix-cli check » énumère les rangées</translation>
+    </message>
+    <message>
+        <source>%1: --at-most: %2</source>
+        <translation>%1 : --at-most : %2</translation>
+    </message>
+    <message>
+        <source>at-most: %1</source>
+        <translation>at-most : %1</translation>
+    </message>
+    <message>
+        <source>at-most: give N or --clear, not both</source>
+        <translation>at-most : donnez N ou --clear, pas les deux</translation>
+    </message>
+    <message>
+        <source>The household sets no cap on stamps.
+</source>
+        <translation>Le ménage ne fixe aucun plafond de timbres.
+</translation>
+    </message>
+    <message>
+        <source>The household puts at most %1 on a letter.
+</source>
+        <translation>Le ménage met au plus %1 sur une lettre.
+</translation>
+    </message>
+    <message>
+        <source>spend-first: give the DENOMINATION of each kind to unmark</source>
+        <translation>spend-first : donnez la valeur DENOMINATION de chaque sorte à démarquer</translation>
+    </message>
+    <message>
+        <source>spend-first: &apos;%1&apos; is neither a denomination nor a rate stamp of %2</source>
+        <translation>spend-first : « %1 » n’est ni une valeur ni un timbre à tarif de %2</translation>
+    </message>
+    <message>
+        <source>%1 in %2: no longer spent first.
+</source>
+        <translation>%1 dans %2 : ne sont plus à écouler d’abord.
+</translation>
+    </message>
+    <message>
+        <source>%1 in %2: spent first.
+</source>
+        <translation>%1 dans %2 : à écouler d’abord.
+</translation>
+    </message>
+    <message>
+        <source>  %1: %2 on hand%3
+</source>
+        <translation>  %1 : %2 en main%3
+</translation>
+    </message>
+    <message>
+        <source>, spend first</source>
+        <translation>, à écouler d’abord</translation>
+    </message>
+    <message>
+        <source>Show the household&apos;s cap on stamps for one letter, or set it to N
+(1 to 99), or take it away with --clear. Every search and use, in
+the window and here, lists only combinations of at most that many
+stamps unless --at-most says otherwise.</source>
+        <translation>Affiche le plafond de timbres du ménage pour une lettre, ou le fixe à N
+(1 à 99), ou le retire avec --clear. Chaque recherche et utilisation,
+dans la fenêtre et ici, n’affiche que les combinaisons d’au plus autant
+de timbres, sauf si --at-most dit autre chose.</translation>
+    </message>
+    <message>
+        <source>List the class&apos;s kinds and which of them are marked spend first.</source>
+        <translation>Énumère les sortes de la catégorie et celles qui sont marquées à
+écouler d’abord.</translation>
+    </message>
+    <message>
+        <source>Mark the class&apos;s kinds of each DENOMINATION (0.05, say, or a rate
+stamp&apos;s name such as P) spend first, or unmark them with --clear;
+a kind the class does not hold changes nothing. A search with
+--spend-first (the window&apos;s spend first) takes, among combinations
+that overpay the least, those with the most marked stamps; the
+shopping list and --suggest never buy a marked kind.</source>
+        <translation>Marque à écouler d’abord les sortes de la catégorie de chaque valeur
+DENOMINATION (0.05, par exemple, ou le nom d’un timbre à tarif comme P),
+ou retire la marque avec --clear; une sorte que la catégorie n’a pas ne
+change rien. Une recherche avec --spend-first (la case « écouler
+d’abord » de la fenêtre) prend, parmi les combinaisons qui paient le
+moins de trop, celles qui ont le plus de timbres marqués; la liste
+d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
     </message>
     <message>
         <source>statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 qGetTotalsUsed=%4 qGetSolution=%5 qGetClassStock=%6
@@ -2425,6 +2906,10 @@ quand quelque chose est trouvé.</translation>
         <translation>nom de base de données</translation>
     </message>
     <message>
+        <source>the connection settings are separated by &quot;;&quot;, as other tools write them; libpq separates them by blanks: &quot;%1&quot; (a password goes in ~/.pgpass, a service file or PGPASSWORD, never in the alias)</source>
+        <translation>les paramètres de connexion sont séparés par « ; », comme d’autres outils les écrivent; libpq les sépare par des blancs&#xa0;: « %1 » (un mot de passe va dans ~/.pgpass, un fichier de service ou PGPASSWORD, jamais dans l’alias)</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is not a connection setting an alias can hold (these are: %2)</source>
         <translation>« %1 » n’est pas un paramètre de connexion qu’un alias peut contenir (ce sont&#xa0;: %2)</translation>
     </message>
@@ -2620,10 +3105,6 @@ quand quelque chose est trouvé.</translation>
         <source>%1 has no click event</source>
         <translation>%1 n’a pas d’événement de clic</translation>
     </message>
-    <message>
-        <source>the connection settings are separated by &quot;;&quot;, as other tools write them; libpq separates them by blanks: &quot;%1&quot; (a password goes in ~/.pgpass, a service file or PGPASSWORD, never in the alias)</source>
-        <translation>les paramètres de connexion sont séparés par « ; », comme d’autres outils les écrivent; libpq les sépare par des blancs&#xa0;: « %1 » (un mot de passe va dans ~/.pgpass, un fichier de service ou PGPASSWORD, jamais dans l’alias)</translation>
-    </message>
 </context>
 <context>
     <name>platform::WholeFile</name>
@@ -2771,6 +3252,26 @@ quand quelque chose est trouvé.</translation>
     <message>
         <source>Letter</source>
         <translation>Lettre</translation>
+    </message>
+    <message>
+        <source>spend &amp;first</source>
+        <translation>écouler d’a&amp;bord</translation>
+    </message>
+    <message>
+        <source>among the combinations that overpay the least, those with the most stamps of kinds marked spend first</source>
+        <translation>parmi les combinaisons qui paient le moins de trop, celles qui ont le plus de timbres des sortes marquées à écouler d’abord</translation>
+    </message>
+    <message>
+        <source>at &amp;most</source>
+        <translation>au &amp;plus</translation>
+    </message>
+    <message>
+        <source>at most N stamps</source>
+        <translation>au plus N timbres</translation>
+    </message>
+    <message>
+        <source>the household&apos;s cap on stamps for one letter, empty for none</source>
+        <translation>le plafond de timbres du ménage pour une lettre, vide pour aucun</translation>
     </message>
 </context>
 </TS>

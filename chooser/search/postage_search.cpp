@@ -3,9 +3,11 @@
 
 #include "error.h"
 #include "format.h"
+#include "household_choice.h"
 #include "pluralize.h"
 #include "rate_kinds.h"
 #include "search_bound.h"
+#include "search_cap.h"
 #include "search_copy.h"
 #include "wrap32.h"
 
@@ -55,19 +57,33 @@ private:
         std::int64_t ValueSoFar;
         // The next count to try (64 bits: MaxUsed may be the largest 32-bit value).
         std::int64_t pass;
-        // Whether the level's row holds a count other than 0.
-        bool written = false;
+        // The count the level's row holds (the quiet search leaves out a
+        // write of the count it holds already).
+        std::int32_t held = 0;
+        // In the order of merit: the marked stamps above this level, and
+        // whether its kind is marked.
+        std::int32_t MarkedSoFar = 0;
+        bool Marked = false;
+        // The order of merit tries a marked kind's counts from the most
+        // down: the first combinations it meets then spend the most of them,
+        // and the later ones seldom improve on those.
+        bool Down = false;
     };
     // Asks for the level's kind and, where it has stamps on hand, pushes its
     // frame (where it has none the branch ends there).
     void EnterLevel(std::vector<Frame>& frames, std::int32_t StampsSoFar, std::int32_t CentsSoFar,
-                    std::int32_t depth, Currency BiggestStampUsed, std::int64_t ValueSoFar);
+                    std::int32_t depth, Currency BiggestStampUsed, std::int64_t ValueSoFar,
+                    std::int32_t MarkedSoFar);
     Level SmallestStampAbove(Currency BiggestStampUsed);
     void Trace(const QString& Indent, std::int32_t n, std::int32_t DenominationCents,
                std::int32_t StampsSoFar, std::int32_t CentsSoFar);
     void ConsiderSolution();
     void SetNUsed(std::int32_t NUsed, Currency Denomination);
     void ReadBound();
+    // The household's choice, read before the class is copied: the marked
+    // rows of the class where the order of merit applies.
+    QSet<std::int64_t> ReadChoice(const std::vector<ClassRow>& rows);
+    void AddCapNote(const std::vector<ClassRow>& rows);
     void ShowTrace(const QString& line);
     void ShowConfirmedTrace();
     // Before each statement: the host may have asked the search to stop.
@@ -105,6 +121,8 @@ private:
         QString line;
     };
     std::vector<HeldLine> m_held;
+    // The denominations of the marked kinds, in the order of merit.
+    std::vector<Currency> m_marked;
 };
 
 void Search::FindSolutions() {
@@ -131,8 +149,9 @@ void Search::FindSolutions() {
             const std::vector<ClassRow> rows =
                 searchedClassRows(c, m_options.rates ? *m_options.rates : own, m_record.Country,
                                   m_record.Deductible, m_host.RateDay());
+            const QSet<std::int64_t> marked = ReadChoice(rows);
             platform::SearchScope scope(c);
-            SearchCopy copy(c, rows);
+            SearchCopy copy(c, rows, marked);
             if (m_options.figures) {
                 m_options.figures->copyRows = rows.size();
                 m_options.figures->copyStatements = copy.statements();
@@ -148,15 +167,55 @@ void Search::FindSolutions() {
             }
             copy.finish();
             scope.finish();
+            ShowConfirmedTrace();
+            if (!s.Found)
+                m_host.SelectSolution(m_host.AddSolution(
+                    QCoreApplication::translate("Search", "(need more stamps)")));
+            if (s.AtMost > 0 && s.PostageNeeded > 0)
+                AddCapNote(rows);
         } catch (...) {
             ShowConfirmedTrace();
             throw;
         }
-        ShowConfirmedTrace();
     }
-    if (!s.Found)
-        m_host.SelectSolution(
-            m_host.AddSolution(QCoreApplication::translate("Search", "(need more stamps)")));
+}
+
+QSet<std::int64_t> Search::ReadChoice(const std::vector<ClassRow>& rows) {
+    SearchState& s = m_state;
+    s.AtMost = std::max(0, m_host.AtMost());
+    QSet<std::int64_t> marked;
+    if (!m_host.SpendFirst())
+        return marked;
+    CheckStop();
+    const QSet<int> kinds = SpendFirstKinds(m_store.cnHousehold);
+    for (const ClassRow& row : rows)
+        if (kinds.contains(int(row.ID))) {
+            marked.insert(row.ID);
+            m_marked.push_back(row.Denomination);
+        }
+    // Without a marked kind in the class the order is the usual one.
+    s.SpendFirst = !marked.isEmpty();
+    // Overpaying less comes first: where the stock's least Total (within the
+    // cap) is known beforehand, a combination that pays more is no line.
+    // Every line then pays that least, verbose or quiet, and the search
+    // spends its statements on the marked stamps and the count of stamps
+    // alone.
+    if (s.SpendFirst && s.PostageNeeded > 0) {
+        SearchBound least;
+        least.build(kindsOfRows(rows), s.PostageNeeded);
+        if (const std::optional<std::int64_t> total = least.leastTotalPaid(s.AtMost))
+            s.BestTotal = std::int32_t(*total);
+    }
+    return marked;
+}
+
+void Search::AddCapNote(const std::vector<ClassRow>& rows) {
+    const SearchState& s = m_state;
+    const QString note =
+        capNote(kindsOfRows(rows), s.PostageNeeded, s.AtMost,
+                s.Found ? std::optional<std::int32_t>(s.LeastPaid()) : std::nullopt);
+    if (!note.isEmpty())
+        m_host.AddSolution(note);
 }
 
 void Search::ReadBound() {
@@ -170,6 +229,9 @@ void Search::ReadBound() {
     for (; !q.Eof(); q.Next())
         kinds.push_back({q.FieldByName(QStringLiteral("Denomination")).AsCurrency(),
                          q.FieldByName(QStringLiteral("OnHand")).AsInteger()});
+    for (SearchBound::Kind& kind : kinds)
+        kind.marked =
+            std::find(m_marked.begin(), m_marked.end(), kind.denomination) != m_marked.end();
     q.Close();
     m_record.Stock = kinds;
     m_record.StockRead = true;
@@ -250,7 +312,7 @@ void Search::ShowConfirmedTrace() {
 
 void Search::EnterLevel(std::vector<Frame>& frames, std::int32_t StampsSoFar,
                         std::int32_t CentsSoFar, std::int32_t depth, Currency BiggestStampUsed,
-                        std::int64_t ValueSoFar) {
+                        std::int64_t ValueSoFar, std::int32_t MarkedSoFar) {
     const SearchState& s = m_state;
     const auto [Denomination, OnHand] = SmallestStampAbove(BiggestStampUsed);
     if (OnHand <= 0)
@@ -262,40 +324,47 @@ void Search::EnterLevel(std::vector<Frame>& frames, std::int32_t StampsSoFar,
         wrap32::div(wrap32::sub(wrap32::add(DenominationCents, remaining), 1), DenominationCents);
     if (OnHand < MaxUsed)
         MaxUsed = OnHand;
+    const bool Marked = std::find(m_marked.begin(), m_marked.end(), Denomination) != m_marked.end();
     frames.push_back({StampsSoFar, CentsSoFar, depth, Denomination, DenominationCents, MaxUsed,
-                      m_stock.levelOf(Denomination, OnHand), ValueSoFar, 0});
+                      m_stock.levelOf(Denomination, OnHand), ValueSoFar, 0, 0, MarkedSoFar, Marked,
+                      Marked && m_state.SpendFirst});
 }
 
 void Search::TryStamps() {
     SearchState& s = m_state;
     std::vector<Frame> frames;
-    EnterLevel(frames, 0, 0, 0, Currency(), 0);
+    EnterLevel(frames, 0, 0, 0, Currency(), 0, 0);
     while (!frames.empty()) {
         Frame& f = frames.back();
         // After the loop, whether it ran to its end or was left by the cut test.
         if (f.pass > f.MaxUsed) {
-            if (f.written || !m_quiet)
+            if (f.held != 0 || !m_quiet)
                 SetNUsed(0, f.Denomination);
             frames.pop_back();
             continue;
         }
-        const auto n = std::int32_t(f.pass++);
+        const auto n = std::int32_t(f.Down ? f.MaxUsed - f.pass : f.pass);
+        ++f.pass;
         if (m_host.Verbose())
             Trace(QString(3 * (f.depth + 1), u' '), n, f.DenominationCents, f.StampsSoFar,
                   f.CentsSoFar);
         const std::int32_t NewStamps = wrap32::add(f.StampsSoFar, n);
         const std::int32_t NewCents =
             wrap32::add(f.CentsSoFar, wrap32::mul(n, f.DenominationCents));
-        if (s.EndsLevel(NewStamps, NewCents)) {
-            f.pass = std::int64_t(f.MaxUsed) + 1;
-            continue;
-        }
         // Wraps rather than overflows where no bound reads it (a kind worth
         // more than the bound takes).
         const auto NewValue = std::int64_t(std::uint64_t(f.ValueSoFar) +
                                            std::uint64_t(n) * std::uint64_t(f.Denomination.raw()));
+        // The cut holds for this count and every larger one: going down, the
+        // smaller ones are still to be tried.
+        if (s.EndsLevel(NewStamps, NewCents, NewValue)) {
+            if (!f.Down)
+                f.pass = std::int64_t(f.MaxUsed) + 1;
+            continue;
+        }
+        const std::int32_t NewMarked = f.Marked ? wrap32::add(f.MarkedSoFar, n) : f.MarkedSoFar;
         // A count that can lead to no reported line runs no statement.
-        if (!m_stock.mayImprove(f.level, NewStamps, NewCents, NewValue, s))
+        if (!m_stock.mayImprove(f.level, NewStamps, NewCents, NewValue, s, NewMarked))
             continue;
         const Currency Denomination = f.Denomination;
         const std::int32_t depth = f.depth;
@@ -303,7 +372,8 @@ void Search::TryStamps() {
             SetNUsed(n, Denomination);
             // `f` is not used past here: the next level's frame may move it.
             if (NewCents < s.PostageNeeded)
-                EnterLevel(frames, NewStamps, NewCents, depth + 1, Denomination, NewValue);
+                EnterLevel(frames, NewStamps, NewCents, depth + 1, Denomination, NewValue,
+                           NewMarked);
             else
                 ConsiderSolution();
             continue;
@@ -312,18 +382,18 @@ void Search::TryStamps() {
         // than 0 to try keep their 0: the search asks for that level at once.
         const int level = f.level;
         const int next = NewCents < s.PostageNeeded
-                             ? m_stock.nextLevel(level, NewStamps, NewCents, NewValue, s)
+                             ? m_stock.nextLevel(level, NewStamps, NewCents, NewValue, s, NewMarked)
                              : level + 1;
         if (next < 0)
             continue;
-        if (n != 0) {
-            f.written = true;
+        if (n != f.held) {
+            f.held = n;
             SetNUsed(n, Denomination);
         }
         if (NewCents < s.PostageNeeded)
             EnterLevel(frames, NewStamps, NewCents, depth + (next - level),
                        next == level + 1 ? Denomination : m_stock.denominationOf(next - 1),
-                       NewValue);
+                       NewValue, NewMarked);
         else
             ConsiderSolution();
     }
@@ -331,18 +401,20 @@ void Search::TryStamps() {
 
 void Search::ConsiderSolution() {
     SearchState& s = m_state;
-    platform::Query& totals = m_store.qGetTotalsUsed;
+    platform::Query& totals = s.SpendFirst ? m_store.qGetMarkedTotalsUsed : m_store.qGetTotalsUsed;
     totals.Close();
     CheckStop();
     totals.Open();
     ShowConfirmedTrace();
     const std::int32_t NStamps = totals.FieldByName(QStringLiteral("NStamps")).AsInteger();
     const std::int32_t Total = totals.FieldByName(QStringLiteral("Total")).AsInteger();
+    const std::int32_t NMarked =
+        s.SpendFirst ? totals.FieldByName(QStringLiteral("NMarked")).AsInteger() : 0;
     totals.Close();
     if (Total < s.PostageNeeded)
         return;
 
-    if (!s.Improve(NStamps, Total))
+    if (!s.Improve(NStamps, Total, NMarked))
         return;
 
     const platform::FormatSettings regional = platform::FormatSettings::current();

@@ -83,12 +83,12 @@ namespace {
 // cents below `width`; false when there would be more than `most` of them.
 template <typename Part>
 bool addKind(std::vector<Part>& parts, std::int64_t cents, std::int64_t value, std::int64_t onHand,
-             std::int64_t width, std::size_t most) {
+             std::int64_t width, std::size_t most, std::int64_t cost) {
     std::vector<Part> out;
     for (const Part& p : parts)
         for (std::int64_t k = 0; k <= onHand && p.cents + k * cents < width; ++k)
-            out.push_back(
-                {p.cents + k * cents, p.stamps + k, p.least + k * value, p.greatest + k * value});
+            out.push_back({p.cents + k * cents, p.stamps + k, p.least + k * value,
+                           p.greatest + k * value, p.cost + k * cost});
     std::sort(out.begin(), out.end(),
               [](const Part& a, const Part& b) { return a.cents < b.cents; });
     parts.clear();
@@ -98,6 +98,7 @@ bool addKind(std::vector<Part>& parts, std::int64_t cents, std::int64_t value, s
             q.stamps = std::min(q.stamps, p.stamps);
             q.least = std::min(q.least, p.least);
             q.greatest = std::max(q.greatest, p.greatest);
+            q.cost = std::min(q.cost, p.cost);
             continue;
         }
         if (parts.size() == most)
@@ -131,6 +132,8 @@ void SearchBound::build(const std::vector<Kind>& kinds, std::int32_t postageNeed
         m_denominations.push_back(k.denomination);
         m_onHand.push_back(k.onHand);
         m_cents.push_back(c);
+        m_marked.push_back(k.marked);
+        m_anyMarked = m_anyMarked || k.marked;
     }
     const std::size_t count = m_cents.size();
     m_reachFrom.assign(count + 1, 0);
@@ -157,35 +160,39 @@ bool SearchBound::buildExact(std::size_t memoryBudget) {
     auto fractional = [&](std::size_t kind) { return m_denominations[kind].raw() % 100 != 0; };
     bool fractions = false;
     // The sums of the fractional kinds deeper than the level being built.
-    std::vector<Part> parts{{0, 0, 0, 0}};
+    std::vector<CostedPart> parts{{0, 0, 0, 0, 0}};
+    auto costOf = [&](std::size_t kind) { return meritCost(1, m_marked[kind] ? 1 : 0); };
     m_split = true;
     for (std::size_t kind = 1; kind < m_small && m_split; ++kind) {
         if (!fractional(kind))
             continue;
         fractions = true;
         m_split = addKind(parts, m_cents[kind], m_denominations[kind].raw(), m_onHand[kind],
-                          m_width, kMaxParts);
+                          m_width, kMaxParts, costOf(kind));
     }
     // Each table's list of parts holds at most the shallowest level's sums.
     const std::size_t partsPerTable = m_split ? parts.size() : 0;
-    parts = {{0, 0, 0, 0}};
+    parts = {{0, 0, 0, 0, 0}};
     // Split, the tables hold whole cents only.
     if (m_split)
         fractions = false;
     const std::size_t perTable =
         2 * W * (sizeof(std::uint16_t) + (fractions ? sizeof(std::int16_t) : 0)) +
-        partsPerTable * sizeof(Part);
+        partsPerTable * sizeof(Part) +
+        (m_anyMarked ? (W + partsPerTable) * sizeof(std::int64_t) : 0);
     if (perTable > memoryBudget) {
         m_width = 0;
         return false;
     }
     const std::size_t tables = shareTables(levels, memoryBudget / perTable);
     m_stamps.assign(tables * 2 * W, kUnreachable);
+    if (m_anyMarked)
+        m_merit.assign(tables * W, kEndless);
     if (fractions)
         m_offsets.reserve(tables * 2 * W);
     m_offsetOf.assign(tables, -1);
     m_partsFrom.assign(tables + 1, 0);
-    std::vector<std::vector<Part>> partsOf(m_split ? tables : 0);
+    std::vector<std::vector<CostedPart>> partsOf(m_split ? tables : 0);
     m_leastOffset.assign(tables, 0);
     m_greatestOffset.assign(tables, 0);
 
@@ -195,10 +202,10 @@ bool SearchBound::buildExact(std::size_t memoryBudget) {
     // minimum (or maximum) over a sliding window of at most onHand + 1
     // earlier sums.
     constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
-    std::vector<std::int64_t> fewest(W, kNone), lo(W, 0), hi(W, 0);
+    std::vector<std::int64_t> fewest(W, kNone), lo(W, 0), hi(W, 0), merit(m_anyMarked ? W : 0, 0);
     fewest[0] = 0;
     bool fractionSoFar = false;
-    WindowMinimum f, least, greatest;
+    WindowMinimum f, least, greatest, cheapest;
     for (std::size_t level = levels; level-- > 0;) {
         const std::size_t kind = level + 1;
         const std::int64_t c = m_cents[kind];
@@ -206,17 +213,21 @@ bool SearchBound::buildExact(std::size_t memoryBudget) {
         // What each stamp of the kind is worth beyond the cents it counts for.
         const std::int64_t excess = m_denominations[kind].raw() - 100 * c;
         const bool apart = m_split && excess != 0;
+        const std::int64_t cost = costOf(kind);
         if (apart)
-            addKind(parts, c, m_denominations[kind].raw(), h, m_width, kMaxParts);
+            addKind(parts, c, m_denominations[kind].raw(), h, m_width, kMaxParts, cost);
         fractionSoFar = fractionSoFar || (!apart && excess != 0);
         for (std::int64_t r = 0; r < c && r < m_width && !apart; ++r) {
             f.clear();
             least.clear();
             greatest.clear();
+            cheapest.clear();
             for (std::int64_t t = 0, s = r; s < m_width; ++t, s += c) {
                 const std::size_t at = std::size_t(s);
                 if (fewest[at] != kNone) {
                     f.push(t, fewest[at] - t);
+                    if (m_anyMarked)
+                        cheapest.push(t, merit[at] - t * cost);
                     if (fractionSoFar) {
                         least.push(t, lo[at] - t * excess);
                         greatest.push(t, -(hi[at] - t * excess));
@@ -228,6 +239,10 @@ bool SearchBound::buildExact(std::size_t memoryBudget) {
                     continue;
                 }
                 fewest[at] = f.least() + t;
+                if (m_anyMarked) {
+                    cheapest.dropBefore(t - h);
+                    merit[at] = cheapest.least() + t * cost;
+                }
                 if (fractionSoFar) {
                     least.dropBefore(t - h);
                     greatest.dropBefore(t - h);
@@ -249,6 +264,10 @@ bool SearchBound::buildExact(std::size_t memoryBudget) {
                               : std::uint16_t(std::min<std::int64_t>(fewest[s], kManyStamps));
         for (std::size_t p = W; p-- > 1;)
             tree[p] = std::min(tree[2 * p], tree[2 * p + 1]);
+        if (m_anyMarked)
+            for (std::size_t s = 0; s < W; ++s)
+                if (fewest[s] != kNone)
+                    m_merit[table * W + s] = merit[s];
         if (!fractionSoFar)
             continue;
         m_offsetOf[table] = std::ptrdiff_t(m_offsets.size());
@@ -267,9 +286,15 @@ bool SearchBound::buildExact(std::size_t memoryBudget) {
         m_greatestOffset[table] = greatestOffset;
     }
     m_parts.reserve(partsOf.size() * partsPerTable);
+    if (m_anyMarked)
+        m_partCosts.reserve(partsOf.size() * partsPerTable);
     for (std::size_t t = 0; t < partsOf.size(); ++t) {
         m_partsFrom[t] = m_parts.size();
-        m_parts.insert(m_parts.end(), partsOf[t].begin(), partsOf[t].end());
+        for (const CostedPart& p : partsOf[t]) {
+            m_parts.push_back({p.cents, p.stamps, p.least, p.greatest});
+            if (m_anyMarked)
+                m_partCosts.push_back(p.cost);
+        }
     }
     m_partsFrom[tables] = m_parts.size();
     return true;
@@ -387,7 +412,8 @@ bool SearchBound::completes(std::size_t t, std::int64_t from, std::int64_t to, s
     // may be more than the Total a fraction of a cent rounds to).
     const std::int64_t fewerThanExact =
         s.LeastTotal == s.PostageNeeded ? std::int64_t(s.LeastTotalStamps) - stamps - 1 : kEndless;
-    auto most = [&](std::int64_t n) { return std::min(n, fewerThanExact); };
+    const std::int64_t capLeft = s.AtMost > 0 ? std::int64_t(s.AtMost) - stamps : kEndless;
+    auto most = [&](std::int64_t n) { return std::min({n, fewerThanExact, capLeft}); };
     const std::int64_t upToLeast = std::min(to, std::int64_t(s.LeastTotal) - cents + 1);
     const std::int64_t belowLeast = greatestValueFor(std::int64_t(s.LeastTotal) - 1);
     const std::int64_t least = std::max(pays, leastValueFor(s.LeastTotal));
@@ -426,12 +452,15 @@ int SearchBound::levelOf(Currency denomination, std::int32_t onHand) const {
 }
 
 bool SearchBound::mayImprove(int level, std::int32_t newStamps, std::int32_t newCents,
-                             std::int64_t newValue, const SearchState& s) const {
+                             std::int64_t newValue, const SearchState& s,
+                             std::int32_t newMarked) const {
     const std::size_t count = m_cents.size();
     if (m_mode == Mode::None || level < 0 || std::size_t(level) >= count)
         return true;
-    if (newStamps < 0 || newStamps >= kSafe || newValue < 0)
+    if (newStamps < 0 || newStamps >= kSafe || newValue < 0 || newMarked < 0)
         return true;
+    if (s.OverCap(newStamps))
+        return false;
     if (newCents >= s.PostageNeeded) {
         // A complete combination: its Total is its exact value, rounded.
         if (m_mode != Mode::Exact)
@@ -441,6 +470,8 @@ bool SearchBound::mayImprove(int level, std::int32_t newStamps, std::int32_t new
             return true;
         if (total < s.PostageNeeded)
             return false; // ConsiderSolution would report nothing
+        if (s.SpendFirst)
+            return s.ImprovesMerit(std::int32_t(total), newMarked, newStamps);
         return s.ImprovesFewest(newStamps, std::int32_t(total)) ||
                s.ImprovesLeast(newStamps, std::int32_t(total));
     }
@@ -449,6 +480,7 @@ bool SearchBound::mayImprove(int level, std::int32_t newStamps, std::int32_t new
         return false; // the next level meets no kind it can use
     const std::int64_t missing = std::int64_t(s.PostageNeeded) - newCents;
     const std::int64_t stamps = newStamps;
+    const std::int64_t capLeft = s.AtMost > 0 ? std::int64_t(s.AtMost) - stamps : kEndless;
 
     if (m_mode == Mode::Reach) {
         // Even all the deeper stock cannot complete this combination.
@@ -457,14 +489,21 @@ bool SearchBound::mayImprove(int level, std::int32_t newStamps, std::int32_t new
         // An exact payment is known and no completion has fewer stamps.
         const std::int64_t largest = m_cents[count - 1];
         const std::int64_t fewestMore = (missing + largest - 1) / largest;
+        if (fewestMore > capLeft)
+            return false;
+        if (s.SpendFirst)
+            return true;
         return !(s.LeastTotal == s.PostageNeeded && stamps + fewestMore >= s.LeastTotalStamps);
     }
 
     // Completed by one big kind: at least one stamp more, and at least the
-    // value of the cheapest big kind deeper than this level.
-    if (m_small < count) {
+    // value of the cheapest big kind deeper than this level. In the order of
+    // merit any marked stamps may come with it: only its Total can tell.
+    if (m_small < count && capLeft >= 1) {
         const std::size_t big = std::max(m_small, deeper);
-        if (mayImproveFrom(stamps + 1, newValue + m_denominations[big].raw(), s))
+        const std::int64_t value = newValue + m_denominations[big].raw();
+        if (s.SpendFirst ? std::max<std::int64_t>(totalOf(value), s.PostageNeeded) <= s.BestTotal
+                         : mayImproveFrom(stamps + 1, value, s))
             return true;
     }
     if (deeper >= m_small)
@@ -475,20 +514,29 @@ bool SearchBound::mayImprove(int level, std::int32_t newStamps, std::int32_t new
     const std::size_t t = m_tableOf[std::size_t(level)];
     const std::int64_t from = missing;
     const std::int64_t to = missing + m_largestSmall;
+    // The order of merit needs the marked kinds' costs, which only a table
+    // made with a marked kind holds.
+    const bool merit = s.SpendFirst && m_anyMarked;
+    const std::int64_t cost = meritCost(stamps, newMarked);
     if (!m_split)
-        return completes(t, from, to, stamps, newCents, newValue, newValue, s);
+        return merit ? completesMerit(t, from, to, stamps, cost, newValue, newValue, s)
+                     : completes(t, from, to, stamps, newCents, newValue, newValue, s);
     // A sum of the fractional kinds and one of the whole-cent table.
     for (std::size_t i = m_partsFrom[t]; i < m_partsFrom[t + 1]; ++i) {
         const Part& p = m_parts[i];
-        if (completes(t, from - p.cents, to - p.cents, stamps + p.stamps, newCents + p.cents,
-                      newValue + p.least, newValue + p.greatest, s))
+        if (merit ? completesMerit(t, from - p.cents, to - p.cents, stamps + p.stamps,
+                                   cost + m_partCosts[i], newValue + p.least, newValue + p.greatest,
+                                   s)
+                  : completes(t, from - p.cents, to - p.cents, stamps + p.stamps,
+                              newCents + p.cents, newValue + p.least, newValue + p.greatest, s))
             return true;
     }
     return false;
 }
 
 int SearchBound::nextLevel(int level, std::int32_t newStamps, std::int32_t newCents,
-                           std::int64_t newValue, const SearchState& s) const {
+                           std::int64_t newValue, const SearchState& s,
+                           std::int32_t newMarked) const {
     const std::size_t count = m_cents.size();
     if (m_mode == Mode::None || level < 0 || std::size_t(level) >= count ||
         newCents >= s.PostageNeeded || newStamps < 0 || newStamps >= kSafe)
@@ -503,13 +551,107 @@ int SearchBound::nextLevel(int level, std::int32_t newStamps, std::int32_t newCe
         for (std::int64_t n = 1; n <= most; ++n) {
             const auto stamps = std::int32_t(newStamps + n);
             const auto cents = std::int32_t(newCents + n * c);
-            if (s.EndsLevel(stamps, cents))
+            const std::int64_t value = newValue + n * m_denominations[j].raw();
+            if (s.EndsLevel(stamps, cents, value))
                 break;
-            if (mayImprove(int(j), stamps, cents, newValue + n * m_denominations[j].raw(), s))
+            if (mayImprove(int(j), stamps, cents, value, s,
+                           std::int32_t(newMarked + (m_marked[j] ? n : 0))))
                 return int(j);
         }
     }
     return -1;
+}
+
+bool SearchBound::completesMerit(std::size_t t, std::int64_t from, std::int64_t to,
+                                 std::int64_t stamps, std::int64_t cost, std::int64_t valueLo,
+                                 std::int64_t valueHi, const SearchState& s) const {
+    const std::int64_t pays = leastValueFor(s.PostageNeeded);
+    const std::int64_t capLeft = s.AtMost > 0 ? std::int64_t(s.AtMost) - stamps : kEndless;
+    const bool found = s.BestTotal != 2147483647;
+    // A smaller Total than the best's, in as many stamps as the cap leaves.
+    if (completesWithin(t, from, to, capLeft, valueLo, valueHi, pays,
+                        found ? greatestValueFor(s.BestTotal - 1) : kEndless))
+        return true;
+    if (!found)
+        return false;
+    // The best's Total with a lower cost: only the sums whose values can round to it.
+    const std::int64_t low = std::max(pays, leastValueFor(s.BestTotal));
+    const std::int64_t high = greatestValueFor(s.BestTotal);
+    from = std::max({from, ceilDiv(low - valueHi - m_greatestOffset[t], 100), std::int64_t(0)});
+    to = std::min({to, floorDiv(high - valueLo - m_leastOffset[t], 100) + 1, m_width});
+    if (to - from > kScan)
+        return true;
+    const std::size_t W = std::size_t(m_width);
+    const std::uint16_t* fewest = &m_stamps[t * 2 * W + W];
+    const std::int64_t* merit = &m_merit[t * W];
+    const std::int16_t* lo = m_offsetOf[t] < 0 ? nullptr : &m_offsets[std::size_t(m_offsetOf[t])];
+    const std::int64_t limit = std::min<std::int64_t>(capLeft, kManyStamps);
+    const std::int64_t best = meritCost(s.BestStamps, s.BestMarked);
+    for (std::int64_t T = from; T < to; ++T) {
+        const std::size_t at = std::size_t(T);
+        if (fewest[at] > limit)
+            continue;
+        if (lo) {
+            const std::int64_t least = lo[at] == INT16_MIN ? -kEndless : lo[at];
+            const std::int64_t greatest = lo[W + at] == INT16_MAX ? kEndless : lo[W + at];
+            if (valueLo + 100 * T + least > high || valueHi + 100 * T + greatest < low)
+                continue;
+        }
+        if (cost + merit[at] < best)
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::int64_t> SearchBound::leastTotalPaid(std::int32_t atMost,
+                                                        std::uint64_t nodes) const {
+    if (m_mode == Mode::None)
+        return std::nullopt;
+    SearchState s;
+    s.PostageNeeded = m_postage;
+    s.AtMost = atMost;
+    const std::size_t count = m_cents.size();
+    bool gaveUp = false;
+    // The quiet search's walk without its statements: each level's counts
+    // from 0, the cut test, the bound, and the two bests.
+    struct Walk {
+        const SearchBound& b;
+        SearchState& s;
+        std::uint64_t& nodes;
+        bool& gaveUp;
+        std::size_t count;
+        void level(std::size_t at, std::int32_t stamps, std::int32_t cents, std::int64_t value) {
+            if (at >= count)
+                return;
+            const std::int64_t c = b.m_cents[at];
+            const std::int64_t most =
+                std::min<std::int64_t>(b.m_onHand[at], (s.PostageNeeded - cents + c - 1) / c);
+            for (std::int64_t n = 0; n <= most; ++n) {
+                if (nodes-- == 0) {
+                    gaveUp = true;
+                    return;
+                }
+                const auto newStamps = std::int32_t(stamps + n);
+                const auto newCents = std::int32_t(cents + n * c);
+                const std::int64_t newValue = value + n * b.m_denominations[at].raw();
+                if (s.EndsLevel(newStamps, newCents))
+                    break;
+                if (!b.mayImprove(int(at), newStamps, newCents, newValue, s))
+                    continue;
+                if (newCents < s.PostageNeeded) {
+                    level(at + 1, newStamps, newCents, newValue);
+                    if (gaveUp)
+                        return;
+                } else if (const std::int64_t total = totalOf(newValue); total >= s.PostageNeeded) {
+                    s.Improve(newStamps, std::int32_t(total));
+                }
+            }
+        }
+    };
+    Walk{*this, s, nodes, gaveUp, count}.level(0, 0, 0, 0);
+    if (gaveUp || s.LeastTotal == 2147483647)
+        return std::nullopt;
+    return s.LeastTotal;
 }
 
 } // namespace chooser

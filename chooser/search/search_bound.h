@@ -83,12 +83,30 @@
 // the dearest kinds, share least. Where not even one table fits (a postage of
 // tens of thousands of dollars), the bound falls back to what the stock can
 // reach at all.
+//
+// The household's choice. A cap of N stamps is one more limit on the stamps
+// of every improvement (the cut test ends a level past it): each of the four
+// takes at most N less the partial's stamps, the big completion needs one
+// stamp to spare, and what the stock can reach must fit in it too.
+// In the order of merit (spend first) a completion improves when its Total is
+// smaller than the best's, or as small with a better pair (marked stamps,
+// stamps). Where some kind is marked, each table also holds m(T), the least
+// merit cost of a sum, stamps less 2^31 per marked stamp: one number that
+// orders the pairs as the order of merit does, since no count of stamps
+// reaches 2^31. A completion's cost is at least m(T), so a window none of
+// whose sums gives a smaller Total, nor that Total with a cost below the
+// best's, holds no improvement. The sums that can give the best's Total are
+// the few whose values reach it, asked one by one. The order of merit tries a
+// marked kind's counts from the most down, where the cut test passes over a
+// count instead of ending the level; what the bound says of a count does not
+// depend on the order its level tries them in.
 #pragma once
 
 #include "currency.h"
 #include "search_state.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace chooser {
@@ -98,6 +116,7 @@ public:
     struct Kind {
         platform::Currency denomination;
         std::int32_t onHand = 0;
+        bool marked = false; // to be spent first
     };
 
     enum class Mode {
@@ -120,7 +139,8 @@ public:
     // Bytes held by the exact tables.
     std::size_t memoryBytes() const {
         return m_stamps.capacity() * sizeof(std::uint16_t) +
-               m_offsets.capacity() * sizeof(std::int16_t) + m_parts.capacity() * sizeof(Part);
+               m_offsets.capacity() * sizeof(std::int16_t) + m_parts.capacity() * sizeof(Part) +
+               (m_merit.capacity() + m_partCosts.capacity()) * sizeof(std::int64_t);
     }
 
     // The level of the kind the search read at this depth, or -1 when it is
@@ -131,8 +151,9 @@ public:
     // newStamps stamps, newCents of the search's cents and the exact value
     // newValue (ten-thousandths) may lead to a combination that improves a
     // best of `state`. False only when provably none does.
+    // In the order of merit, newMarked is the marked stamps among them.
     bool mayImprove(int level, std::int32_t newStamps, std::int32_t newCents, std::int64_t newValue,
-                    const SearchState& state) const;
+                    const SearchState& state, std::int32_t newMarked = 0) const;
 
     // Where the count at `level` that gives this partial combination goes
     // on: the first deeper level at which a count other than 0 may improve a
@@ -140,9 +161,23 @@ public:
     // combination already holds), or -1 when no deeper level has one. One
     // level down where the bound does not know the level.
     int nextLevel(int level, std::int32_t newStamps, std::int32_t newCents, std::int64_t newValue,
-                  const SearchState& state) const;
+                  const SearchState& state, std::int32_t newMarked = 0) const;
     platform::Currency denominationOf(int level) const {
         return m_denominations[std::size_t(level)];
+    }
+    bool markedAt(int level) const { return m_marked[std::size_t(level)]; }
+
+    // The least Total that the whole search, in the usual order and with at
+    // most `atMost` stamps (0: any number), would list for the postage the
+    // bound was built for: worked out in memory with the bound's own cuts.
+    // None where no combination pays it, and none either where the bound
+    // knows too little to answer within `nodes` steps.
+    std::optional<std::int64_t> leastTotalPaid(std::int32_t atMost = 0,
+                                               std::uint64_t nodes = 2'000'000) const;
+
+    // A merit cost: stamps less 2^31 per marked stamp.
+    static std::int64_t meritCost(std::int64_t stamps, std::int64_t marked) {
+        return stamps - (marked << 31);
     }
 
 private:
@@ -164,12 +199,19 @@ private:
     // Whether a combination of at least `stamps` stamps and an exact value of
     // at least `value` (and otherwise any) may improve a best.
     static bool mayImproveFrom(std::int64_t stamps, std::int64_t value, const SearchState& s);
+    // The order of merit's completion of a partial combination of `stamps`
+    // stamps of merit cost `cost`, as completes() does for the two bests.
+    bool completesMerit(std::size_t table, std::int64_t from, std::int64_t to, std::int64_t stamps,
+                        std::int64_t cost, std::int64_t valueLo, std::int64_t valueHi,
+                        const SearchState& s) const;
 
     Mode m_mode = Mode::None;
     std::int32_t m_postage = 0;
     std::vector<platform::Currency> m_denominations; // the kinds the levels meet
     std::vector<std::int32_t> m_onHand;
     std::vector<std::int32_t> m_cents;
+    std::vector<bool> m_marked;
+    bool m_anyMarked = false;
     std::size_t m_small = 0; // kinds whose cents are below the postage (they come first)
 
     // Reach bound: the cents of the kinds from i on.
@@ -189,6 +231,8 @@ private:
     std::vector<std::uint16_t> m_stamps;
     std::vector<std::int16_t> m_offsets;
     std::vector<std::ptrdiff_t> m_offsetOf;
+    // Where a kind is marked, per table m(T) (m_width entries each).
+    std::vector<std::int64_t> m_merit;
     // Per table, the least lo and the greatest hi over the sums it makes.
     std::vector<std::int64_t> m_leastOffset, m_greatestOffset;
 
@@ -201,9 +245,15 @@ private:
     struct Part {
         std::int64_t cents, stamps, least, greatest;
     };
+    // A part as it is built: with the least merit cost of its sum, kept
+    // beside the parts (m_partCosts) only where some kind is marked.
+    struct CostedPart {
+        std::int64_t cents, stamps, least, greatest, cost;
+    };
     static constexpr std::size_t kMaxParts = 64;
     bool m_split = false;
     std::vector<Part> m_parts;
+    std::vector<std::int64_t> m_partCosts;
     std::vector<std::size_t> m_partsFrom; // per table, and one past the last
 };
 

@@ -9,7 +9,8 @@ namespace chooser {
 using platform::Connection;
 using platform::Query;
 
-SearchCopy::SearchCopy(Connection& connection, const std::vector<ClassRow>& rows)
+SearchCopy::SearchCopy(Connection& connection, const std::vector<ClassRow>& rows,
+                       const QSet<std::int64_t>& marked)
     : m_connection(connection) {
     // The columns of Stamps without their checks: the copy holds what the
     // table holds, a count an older table let through included.
@@ -20,6 +21,11 @@ SearchCopy::SearchCopy(Connection& connection, const std::vector<ClassRow>& rows
             column.type = platform::Column::Type::Integer;
         definitions << connection.columnDefinition(column);
     }
+    const bool marks = !marked.isEmpty();
+    if (marks)
+        definitions << connection.columnDefinition(
+            platform::Column(QStringLiteral("SpendFirst"), platform::Column::Type::Integer)
+                .byDefault(0));
     connection.createPrivateTable(QStringLiteral("Stamps"), definitions.join(QStringLiteral(", ")));
     m_active = true;
     connection.execDirect(QStringLiteral(
@@ -38,9 +44,11 @@ SearchCopy::SearchCopy(Connection& connection, const std::vector<ClassRow>& rows
     }
     Query insert(QStringLiteral("qCopyClassRow"), &connection,
                  {QStringLiteral("insert into Stamps (ID, Country, Deductible, Denomination, "
-                                 "OnHand, NUsed, TheComment)"),
+                                 "OnHand, NUsed, TheComment%1)")
+                      .arg(marks ? QStringLiteral(", SpendFirst") : QString()),
                   QStringLiteral("values (:ID, :Country, :Deductible, :Denomination, :OnHand, "
-                                 ":NUsed, :TheComment)")});
+                                 ":NUsed, :TheComment%1)")
+                      .arg(marks ? QStringLiteral(", :SpendFirst") : QString())});
     // Sent without waiting where the engine can: what fails shows with the
     // search's first read.
     insert.setDeferred(true);
@@ -58,6 +66,9 @@ SearchCopy::SearchCopy(Connection& connection, const std::vector<ClassRow>& rows
             insert.ParamByName(QStringLiteral("TheComment")).setNull();
         else
             insert.ParamByName(QStringLiteral("TheComment")).setAsString(row.TheComment);
+        if (marks)
+            insert.ParamByName(QStringLiteral("SpendFirst"))
+                .setAsInteger(marked.contains(row.ID) ? 1 : 0);
         insert.ExecSQL();
         ++m_statements;
     }

@@ -11,6 +11,7 @@
 #include "connection.h"
 #include "rate_kinds.h"
 
+#include <QSet>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,11 @@ class SearchCopy {
 public:
     // Makes the copy from the rows given (see searchedClassRows), with the
     // table's own indexes, so that each statement costs what it costs there.
-    SearchCopy(platform::Connection& connection, const std::vector<ClassRow>& rows);
+    // Where `marked` names some of the rows (by ID), the copy carries the
+    // marks as a column SpendFirst, 1 on those rows and 0 on the others, for
+    // the search in the order of merit to count; otherwise it has none.
+    SearchCopy(platform::Connection& connection, const std::vector<ClassRow>& rows,
+               const QSet<std::int64_t>& marked = {});
     ~SearchCopy();
     SearchCopy(const SearchCopy&) = delete;
     SearchCopy& operator=(const SearchCopy&) = delete;

@@ -40,6 +40,11 @@ public:
 
     // The day rate stamps (P, Forever...) are valued on; null for today.
     virtual QDate RateDay() const { return QDate(); }
+
+    // The most stamps a combination may have; 0 for no limit.
+    virtual int AtMost() const { return 0; }
+    // Whether the kinds marked to be spent first come before fewer stamps.
+    virtual bool SpendFirst() const { return false; }
 };
 
 // A host that keeps its inputs and its lines in memory.
@@ -50,6 +55,8 @@ public:
     bool deductible = false;
     bool verbose = false;
     QDate on;
+    int atMost = 0;
+    bool spendFirst = false;
 
     QStringList lines;
     int selected = -1;
@@ -60,6 +67,8 @@ public:
     bool Deductible() const override { return deductible; }
     bool Verbose() const override { return verbose; }
     QDate RateDay() const override { return on; }
+    int AtMost() const override { return atMost; }
+    bool SpendFirst() const override { return spendFirst; }
     void ClearSolutions() override {
         lines.clear();
         selected = -1;

@@ -5,6 +5,7 @@
 #include "currency.h"
 #include "database_layout.h"
 #include "error.h"
+#include "household_choice.h"
 #include "ledger.h"
 #include "money_text.h"
 #include "outside_text.h"
@@ -12,6 +13,7 @@
 #include "rate_kinds.h"
 #include "rate_store.h"
 #include "schema.h"
+#include "spend_first_file.h"
 #include "stamp_use.h"
 #include "stock_levels.h"
 #include "transaction.h"
@@ -202,6 +204,8 @@ private:
     bool m_inQuotes = false, m_cellStarted = false, m_afterQuote = false;
 };
 
+} // namespace
+
 // Reads CSV from a device a line at a time, as UTF-8 that must be valid:
 // text with bytes that are not UTF-8 is refused with its line, never read
 // with replacement characters. Any readable stream will do (a pipe, a FIFO):
@@ -239,8 +243,6 @@ void readCsv(QIODevice& device, const std::function<void(CsvRow&)>& row) {
     reader.finish();
 }
 
-} // namespace
-
 QList<CsvRow> parseCsv(const QString& csv) {
     QList<CsvRow> rows;
     CsvReader reader([&](CsvRow& row) { rows << row; });
@@ -249,9 +251,6 @@ QList<CsvRow> parseCsv(const QString& csv) {
     return rows;
 }
 
-namespace {
-
-// A cell as a refusal quotes it: a line of a megabyte is not repeated whole.
 QString quotedCell(const QString& text) {
     constexpr qsizetype kShown = 60;
     if (text.size() <= kShown)
@@ -260,17 +259,20 @@ QString quotedCell(const QString& text) {
     return u'\'' + text.left(cut) + QStringLiteral("\u2026'");
 }
 
+namespace {
+
 // The header's columns, each one of the known ones, none twice.
 QList<QString> readHeader(const CsvRow& row) {
     QList<QString> header;
     QSet<QString> seen;
+    const QStringList columns = kColumns + QStringList{spendFirstColumn()};
     for (const CsvCell& cell : row.cells) {
         const QString name = cell.text.trimmed();
         if (name.contains(QChar(0xFEFF)))
             throw Error(QCoreApplication::translate(
                 "Inventory", "line 1: a column's name holds a byte-order mark (U+FEFF)"));
         QString known;
-        for (const QString& column : kColumns)
+        for (const QString& column : columns)
             if (column.compare(name, Qt::CaseInsensitive) == 0)
                 known = column;
         // A spreadsheet of a region whose decimal mark is a comma saves its
@@ -364,15 +366,16 @@ bool isRateStampName(const CsvCell& cell) {
 
 // A row whose Denomination names a rate stamp: its other cells are checked as
 // any row's, then it is stored as a rate kind of its class.
-void importRateKind(Connection& connection, chooser::OperationRates& rates, Query& insert,
-                    const QList<QString>& header, const CsvRow& row, qsizetype denominationAt,
-                    const std::function<Error(const QString&)>& fail) {
+std::int64_t importRateKind(Connection& connection, chooser::OperationRates& rates, Query& insert,
+                            const QList<QString>& header, const CsvRow& row,
+                            qsizetype denominationAt,
+                            const std::function<Error(const QString&)>& fail) {
     QString country;
     bool deductible = false;
     std::optional<std::int32_t> onHand;
     QString comment;
     for (qsizetype c = 0; c < header.size(); ++c) {
-        if (c == denominationAt)
+        if (c == denominationAt || header[c] == spendFirstColumn())
             continue;
         const CsvCell& cell = row.cells[c];
         // Set as the insert would take it, which it never runs for this row.
@@ -396,8 +399,8 @@ void importRateKind(Connection& connection, chooser::OperationRates& rates, Quer
                                                "the rate stamp %1 needs the Country of its class")
                        .arg(quotedCell(row.cells[denominationAt].text.trimmed())));
     try {
-        chooser::addRateKind(connection, rates, country, deductible,
-                             row.cells[denominationAt].text.trimmed(), onHand, comment);
+        return chooser::addRateKind(connection, rates, country, deductible,
+                                    row.cells[denominationAt].text.trimmed(), onHand, comment);
     } catch (const Error& e) {
         throw fail(e.message());
     }
@@ -446,6 +449,10 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
     std::optional<platform::Transaction> t;
     std::optional<platform::SearchLock> replacing;
     QList<chooser::KeptLevels> levels;
+    QList<KeptMark> marks;
+    // A file with the SpendFirst column marks the kinds it brings; its
+    // insert reads back each row's key for it.
+    qsizetype markAt = -1;
     // Every rate stamp of the file is valued on the same rows.
     chooser::OperationRates rates(connection);
     int imported = 0;
@@ -453,21 +460,27 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
         if (!insert) {
             // The insert names only the columns of the header.
             header = readHeader(row);
-            QStringList values;
-            for (const QString& column : header)
+            markAt = header.indexOf(spendFirstColumn());
+            QStringList columns = header, values;
+            columns.removeAll(spendFirstColumn());
+            for (const QString& column : std::as_const(columns))
                 values << u':' + column;
-            insert.emplace(
-                QStringLiteral("import"), &connection,
-                QStringList{QStringLiteral("insert into Stamps (%1)")
-                                .arg(header.join(QStringLiteral(", "))),
-                            QStringLiteral("values (%1)").arg(values.join(QStringLiteral(", ")))});
+            QStringList text{
+                QStringLiteral("insert into Stamps (%1)").arg(columns.join(QStringLiteral(", "))),
+                QStringLiteral("values (%1)").arg(values.join(QStringLiteral(", ")))};
+            if (markAt >= 0)
+                text << QStringLiteral("returning ID");
+            insert.emplace(QStringLiteral("import"), &connection, text);
             if (replace) {
                 // Under the lock a use and an undo hold: no undo reads the
                 // counts while they are replaced.
                 replacing.emplace(connection, platform::SearchLock::WithTransaction);
                 chooser::endUndoAtReplace(connection);
                 levels = chooser::takeLevelsForReplace(connection);
+                if (markAt < 0)
+                    marks = takeMarksForReplace(connection);
                 connection.execDirect(QStringLiteral("delete from Stamps"));
+                chooser::forgetMarksOfGoneKinds(connection);
                 // The rows they named are gone, and their numbers may come again.
                 if (chooser::hasRateKinds(connection))
                     connection.execDirect(QStringLiteral("delete from RateStampKinds"));
@@ -484,19 +497,38 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
             throw fail(QCoreApplication::translate("Inventory", "%1 cells where the header has %2")
                            .arg(row.cells.size())
                            .arg(header.size()));
+        std::optional<bool> marked;
+        if (markAt >= 0) {
+            marked = spendFirstCell(row.cells[markAt].text);
+            if (!marked)
+                throw fail(spendFirstRefusal(row.cells[markAt].text));
+        }
         if (const qsizetype at = header.indexOf(QStringLiteral("Denomination"));
             at >= 0 && isRateStampName(row.cells[at])) {
-            importRateKind(connection, rates, *insert, header, row, at, fail);
+            const std::int64_t id =
+                importRateKind(connection, rates, *insert, header, row, at, fail);
+            if (marked.value_or(false))
+                markImported(connection, id);
             ++imported;
             return;
         }
         for (qsizetype c = 0; c < header.size(); ++c)
-            if (const QString why =
-                    setCell(insert->ParamByName(header[c]), header[c], row.cells[c]);
-                !why.isEmpty())
-                throw fail(why);
+            if (c != markAt)
+                if (const QString why =
+                        setCell(insert->ParamByName(header[c]), header[c], row.cells[c]);
+                    !why.isEmpty())
+                    throw fail(why);
         try {
-            insert->ExecSQL();
+            if (markAt < 0) {
+                insert->ExecSQL();
+            } else {
+                insert->Open();
+                const std::int64_t id =
+                    insert->FieldByName(QStringLiteral("ID")).value().toLongLong();
+                insert->Close();
+                if (*marked)
+                    markImported(connection, id);
+            }
         } catch (const Error& e) {
             if (!replace) {
                 // Rolled back first: a server refuses any statement in a
@@ -513,6 +545,7 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
         throw Error(QCoreApplication::translate("Inventory", "line 1: the file has no header row"));
     if (replacing) {
         chooser::giveLevelsBack(connection, levels);
+        giveMarksBack(connection, marks);
         replacing->commit();
     } else
         t->commit();
@@ -529,16 +562,19 @@ int importCsv(Connection& connection, const QString& csv, bool replace) {
 void exportCsv(Connection& connection, QIODevice& out, bool toTerminal) {
     // A rate kind is written by its stamp's name, as import takes it.
     const bool rated = chooser::hasRateKinds(connection);
+    // The column of marks only where some kind has one: the file is then
+    // what it was before kinds were marked.
+    const QSet<int> marked = SpendFirstKinds(connection);
     Query q(QStringLiteral("export"), &connection,
             rated ? QStringList{QStringLiteral("select s.Country, s.Deductible, s.Denomination, "
-                                               "s.OnHand, s.TheComment, k.Name"),
+                                               "s.OnHand, s.TheComment, k.Name, s.ID"),
                                 QStringLiteral("from Stamps s left join RateStampKinds k"),
                                 QStringLiteral("  on k.StampID = s.ID and k.Denomination = "
                                                "s.Denomination"),
                                 QStringLiteral("order by %1, s.Deductible, s.Denomination, s.ID")
                                     .arg(connection.textOrder(QStringLiteral("s.Country")))}
                   : QStringList{QStringLiteral("select Country, Deductible, Denomination, "
-                                               "OnHand, TheComment"),
+                                               "OnHand, TheComment, ID"),
                                 QStringLiteral("from Stamps"), classOrder(connection)});
     auto write = [&](const QString& line) {
         const QByteArray bytes = line.toUtf8();
@@ -546,7 +582,7 @@ void exportCsv(Connection& connection, QIODevice& out, bool toTerminal) {
             throw Error(QCoreApplication::translate("Inventory", "cannot write the CSV: %1")
                             .arg(out.errorString()));
     };
-    write(kColumns.join(u',') + u'\n');
+    write(kColumns.join(u',') + (marked.isEmpty() ? QString() : u',' + spendFirstColumn()) + u'\n');
     q.OpenEach([&] {
         QStringList cells;
         auto shown = [&](const QString& cell) {
@@ -574,6 +610,10 @@ void exportCsv(Connection& connection, QIODevice& out, bool toTerminal) {
         cells << (comment.IsNull()
                       ? QString()
                       : shown(csvQuote(platform::spreadsheetCell(comment.AsString()))));
+        if (!marked.isEmpty())
+            cells << (marked.contains(q.FieldByName(QStringLiteral("ID")).AsInteger())
+                          ? QStringLiteral("true")
+                          : QStringLiteral("false"));
         write(cells.join(u',') + u'\n');
     });
 }

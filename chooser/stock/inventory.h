@@ -75,5 +75,12 @@ struct CsvRow {
     QList<CsvCell> cells;
 };
 QList<CsvRow> parseCsv(const QString& csv);
+// The same from a device, read a line at a time as UTF-8 that must be valid
+// (a line that is not is refused by its number); a byte-order mark that
+// begins it is skipped. Each row goes to `row` as soon as it ends.
+void readCsv(QIODevice& device, const std::function<void(CsvRow&)>& row);
+// A cell as a refusal quotes it, '...': a line of a megabyte is not repeated
+// whole, only its first 60 characters.
+QString quotedCell(const QString& text);
 
 } // namespace chooser::inventory

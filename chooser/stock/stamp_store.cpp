@@ -122,6 +122,15 @@ QStringList StampStore::getClassStockText() {
             QStringLiteral("  Denomination")};
 }
 
+QStringList StampStore::getMarkedTotalsUsedText() {
+    // As qGetTotalsUsed, and the marked stamps: SpendFirst is 1 on a marked
+    // kind's row of the search's copy, 0 elsewhere.
+    QStringList text = getTotalsUsedText();
+    text.insert(text.indexOf(QStringLiteral("  sum(NUsed) as NStamps")) + 1,
+                QStringLiteral("  , sum(NUsed * SpendFirst) as NMarked"));
+    return text;
+}
+
 StampStore::StampStore(QString aliasName)
     : cnHousehold(QStringLiteral("cnHousehold")),
       qZeroStampsUsed(QStringLiteral("qZeroStampsUsed"), &cnHousehold, zeroStampsUsedText()),
@@ -130,7 +139,9 @@ StampStore::StampStore(QString aliasName)
       qGetTotalsUsed(QStringLiteral("qGetTotalsUsed"), &cnHousehold, getTotalsUsedText()),
       qGetSolution(QStringLiteral("qGetSolution"), &cnHousehold, getSolutionText()),
       qStamps(QStringLiteral("qStamps"), &cnHousehold, stampsText()),
-      qGetClassStock(QStringLiteral("qGetClassStock"), &cnHousehold, getClassStockText()) {
+      qGetClassStock(QStringLiteral("qGetClassStock"), &cnHousehold, getClassStockText()),
+      qGetMarkedTotalsUsed(QStringLiteral("qGetMarkedTotalsUsed"), &cnHousehold,
+                           getMarkedTotalsUsedText()) {
     cnHousehold.AliasName = std::move(aliasName);
     inventory::describeTables(cnHousehold);
     // The search writes the trial counts at every node and reads back what

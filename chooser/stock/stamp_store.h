@@ -38,6 +38,10 @@ public:
     // The class's denominations and stocks in ascending order, read once at
     // the start of a quiet search to bound what deeper levels can still add.
     platform::Query qGetClassStock;
+    // The totals with the stamps of the kinds marked to be spent first among
+    // them, for a search in the order of merit (its copy of the class carries
+    // the marks).
+    platform::Query qGetMarkedTotalsUsed;
 
     // The statement texts.
     static QStringList zeroStampsUsedText();
@@ -47,6 +51,7 @@ public:
     static QStringList getSolutionText();
     static QStringList stampsText();
     static QStringList getClassStockText();
+    static QStringList getMarkedTotalsUsedText();
 };
 
 // Why nothing opens where the alias is not defined, and the way out: which

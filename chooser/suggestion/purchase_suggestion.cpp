@@ -17,7 +17,9 @@
 #include "purchase_suggestion.h"
 
 #include "format.h"
+#include "household_choice.h"
 #include "money_text.h"
+#include "stock_levels.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -87,19 +89,25 @@ void pay(Purchase& purchase, const SearchBound::Kind& kind, std::int64_t n) {
 struct Table {
     std::vector<SearchBound::Kind> kinds;
     std::int64_t target = 0, unit = 0, units = 0;
+    // Whether more of each kind may be bought, beside those on hand.
+    std::vector<bool> buyable;
+    std::int64_t letterStamps = kLetterStampLimit;
 };
 
 // The kinds the search can take; one worth no cents to it (below 0.0010) is
 // none to buy. None where the class holds a denomination twice.
 std::optional<Table> tableOf(const std::vector<SearchBound::Kind>& stock,
-                             std::int32_t postageNeeded) {
+                             std::int32_t postageNeeded, const PurchaseRules& rules) {
     Table table;
+    table.letterStamps = rules.letterStamps;
     for (const SearchBound::Kind& kind : stock) {
         if (kind.denomination.raw() <= 0 || kind.denomination.cents() == 0)
             continue;
         if (!table.kinds.empty() && table.kinds.back().denomination == kind.denomination)
             return std::nullopt;
         table.kinds.push_back(kind);
+        table.buyable.push_back(std::find(rules.notToBuy.begin(), rules.notToBuy.end(),
+                                          kind.denomination) == rules.notToBuy.end());
     }
     table.target = std::int64_t(postageNeeded) * 100;
     table.unit = table.target;
@@ -111,7 +119,7 @@ std::optional<Table> tableOf(const std::vector<SearchBound::Kind>& stock,
 
 // The purchase with any number of stamps paid.
 Outcome solveAnyCount(const Table& table, Purchase& purchase) {
-    const auto& [kinds, target, unit, units] = table;
+    const auto& [kinds, target, unit, units, buyable, letterStamps] = table;
     if (kinds.empty())
         return Outcome::Impossible;
     const auto K = std::int64_t(kinds.size());
@@ -159,7 +167,7 @@ Outcome solveAnyCount(const Table& table, Purchase& purchase) {
         for (std::int64_t v = 0; v <= units; ++v) {
             std::int64_t cost = free[std::size_t(v)];
             std::uint32_t n = freeCount[std::size_t(v)];
-            if (v >= d && next[std::size_t(v - d)] < kNone &&
+            if (buyable[std::size_t(k)] && v >= d && next[std::size_t(v - d)] < kNone &&
                 next[std::size_t(v - d)] + bought + kStampWeight < cost) {
                 cost = next[std::size_t(v - d)] + bought + kStampWeight;
                 n = chosen[std::size_t(v - d)] + 1;
@@ -188,8 +196,8 @@ Outcome solveAnyCount(const Table& table, Purchase& purchase) {
 // count of stamps paid as a dimension of the table, each kind adding from 0
 // to that many stamps.
 Outcome solveOnALetter(const Table& table, Purchase& purchase) {
-    const auto& [kinds, target, unit, units] = table;
-    constexpr std::int64_t C = kLetterStampLimit;
+    const auto& [kinds, target, unit, units, buyable, letterStamps] = table;
+    const std::int64_t C = letterStamps;
     const auto K = std::int64_t(kinds.size());
     // Even the largest kind on every stamp pays less.
     if (target > C * kinds.back().denomination.raw())
@@ -219,7 +227,8 @@ Outcome solveOnALetter(const Table& table, Purchase& purchase) {
                 std::int64_t cost = ways[at];
                 std::uint8_t n = 0;
                 // n of this kind on top of c - n stamps of the kinds before it.
-                for (std::int64_t i = 1; i <= c && i * d <= v; ++i) {
+                const std::int64_t most = buyable[std::size_t(k)] ? c : std::min(c, onHand);
+                for (std::int64_t i = 1; i <= most && i * d <= v; ++i) {
                     const std::int64_t before =
                         ways[std::size_t(c - i) * width + std::size_t(v - i * d)];
                     if (before >= kNone)
@@ -265,10 +274,11 @@ Outcome solveOnALetter(const Table& table, Purchase& purchase) {
 // table without the letter's limit is the quick one, and its answer stands
 // wherever it fits on the letter.
 Outcome solve(const std::vector<SearchBound::Kind>& stock, std::int32_t postageNeeded,
-              Purchase& purchase, std::vector<Currency>* tried = nullptr) {
+              const PurchaseRules& rules, Purchase& purchase,
+              std::vector<Currency>* tried = nullptr) {
     if (postageNeeded <= 0)
         return Outcome::Unknown;
-    const std::optional<Table> table = tableOf(stock, postageNeeded);
+    const std::optional<Table> table = tableOf(stock, postageNeeded, rules);
     if (!table)
         return Outcome::Unknown;
     if (tried)
@@ -280,7 +290,7 @@ Outcome solve(const std::vector<SearchBound::Kind>& stock, std::int32_t postageN
     std::int64_t paid = 0;
     for (const auto& [denomination, count] : purchase.Pays)
         paid += count;
-    if (paid <= kLetterStampLimit)
+    if (paid <= table->letterStamps)
         return any;
     return solveOnALetter(*table, purchase);
 }
@@ -288,9 +298,9 @@ Outcome solve(const std::vector<SearchBound::Kind>& stock, std::int32_t postageN
 } // namespace
 
 std::optional<Purchase> suggestPurchase(const std::vector<SearchBound::Kind>& stock,
-                                        std::int32_t postageNeeded) {
+                                        std::int32_t postageNeeded, const PurchaseRules& rules) {
     Purchase purchase;
-    if (solve(stock, postageNeeded, purchase) != Outcome::Found)
+    if (solve(stock, postageNeeded, rules, purchase) != Outcome::Found)
         return std::nullopt;
     return purchase;
 }
@@ -301,13 +311,13 @@ bool paysExactly(const SearchRecord& record) {
     });
 }
 
-QString purchaseSuggestion(const SearchRecord& record,
-                           const std::vector<SearchBound::Kind>& stock) {
+QString purchaseSuggestion(const SearchRecord& record, const std::vector<SearchBound::Kind>& stock,
+                           const PurchaseRules& rules) {
     if (record.PostageNeeded <= 0 || paysExactly(record))
         return QString();
     Purchase purchase;
     std::vector<Currency> tried;
-    switch (solve(stock, record.PostageNeeded, purchase, &tried)) {
+    switch (solve(stock, record.PostageNeeded, rules, purchase, &tried)) {
     case Outcome::Impossible:
         if (tried.empty())
             return QCoreApplication::translate("suggestion", "No stamps of the kinds kept pay %1 "
@@ -323,7 +333,7 @@ QString purchaseSuggestion(const SearchRecord& record,
                                            "most %2 stamps, as many as a letter carries (tried "
                                            "%3): a larger denomination is needed")
             .arg(postageText(record.PostageNeeded))
-            .arg(kLetterStampLimit)
+            .arg(rules.letterStamps)
             .arg(denominationsText(tried));
     case Outcome::Unknown:
         return QString();
@@ -338,11 +348,26 @@ QString purchaseSuggestion(const SearchRecord& record,
              kindsText(purchase.Pays));
 }
 
-QString purchaseSuggestion(StampStore& store, const SearchRecord& record) {
+PurchaseRules purchaseRules(platform::Connection& connection, const SearchRecord& record,
+                            int atMost) {
+    PurchaseRules rules;
+    if (atMost > 0)
+        rules.letterStamps = atMost;
+    const QSet<int> marked = SpendFirstKinds(connection);
+    if (marked.isEmpty())
+        return rules;
+    for (const StockKind& kind : classStock(connection, record.Country, record.Deductible))
+        if (marked.contains(int(kind.ID)))
+            rules.notToBuy.push_back(kind.Denomination);
+    return rules;
+}
+
+QString purchaseSuggestion(StampStore& store, const SearchRecord& record,
+                           const PurchaseRules& rules) {
     if (record.PostageNeeded <= 0 || paysExactly(record))
         return QString();
     if (record.StockRead)
-        return purchaseSuggestion(record, record.Stock);
+        return purchaseSuggestion(record, record.Stock, rules);
     platform::Query& q = store.qGetClassStock;
     q.Close();
     q.ParamByName(QStringLiteral("Country")).setAsString(record.Country);
@@ -353,7 +378,7 @@ QString purchaseSuggestion(StampStore& store, const SearchRecord& record) {
         stock.push_back({q.FieldByName(QStringLiteral("Denomination")).AsCurrency(),
                          q.FieldByName(QStringLiteral("OnHand")).AsInteger()});
     q.Close();
-    return purchaseSuggestion(record, stock);
+    return purchaseSuggestion(record, stock, rules);
 }
 
 } // namespace chooser

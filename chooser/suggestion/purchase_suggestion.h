@@ -35,6 +35,18 @@ namespace chooser {
 // sets no cap of its own: more would not fit beside the address.
 constexpr std::int32_t kLetterStampLimit = 10;
 
+// What a purchase may be made of: never more stamps on the letter than the
+// household's cap (kLetterStampLimit while it sets none), and never a kind
+// it marks "spend first" (it keeps those to use them up, not to buy more).
+struct PurchaseRules {
+    std::int32_t letterStamps = kLetterStampLimit;
+    std::vector<platform::Currency> notToBuy;
+};
+// The rules of a search's class: its marked kinds' denominations, and the cap
+// the search ran with (0 for none).
+PurchaseRules purchaseRules(platform::Connection& connection, const SearchRecord& record,
+                            int atMost);
+
 struct Purchase {
     Combination Buy;  // the stamps to buy, largest denomination first
     Combination Pays; // the stamps that then pay the postage, largest first
@@ -48,7 +60,8 @@ struct Purchase {
 // of the two the search takes is not known), or where the postage is not
 // above 0.
 std::optional<Purchase> suggestPurchase(const std::vector<SearchBound::Kind>& stock,
-                                        std::int32_t postageNeeded);
+                                        std::int32_t postageNeeded,
+                                        const PurchaseRules& rules = {});
 
 // Whether one of the search's result lines pays the postage exactly (its
 // total, as the line gives it, is the postage needed).
@@ -60,11 +73,13 @@ bool paysExactly(const SearchRecord& record);
 //   Buy 1 x $0.10 ($0.10) to pay $1.05 exactly: 1 x $0.85, 2 x $0.10
 //   No stamps of the kinds kept pay $0.05 exactly (tried $0.25, $0.50): a
 //   smaller denomination is needed
-QString purchaseSuggestion(const SearchRecord& record, const std::vector<SearchBound::Kind>& stock);
+QString purchaseSuggestion(const SearchRecord& record, const std::vector<SearchBound::Kind>& stock,
+                           const PurchaseRules& rules = {});
 
 // The same after a search of the store: from the stock the search read, or
 // where it read none (a verbose search), from qGetClassStock run after it.
 // Throws platform::Error when that statement fails.
-QString purchaseSuggestion(StampStore& store, const SearchRecord& record);
+QString purchaseSuggestion(StampStore& store, const SearchRecord& record,
+                           const PurchaseRules& rules = {});
 
 } // namespace chooser

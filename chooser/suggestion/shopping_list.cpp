@@ -2,6 +2,7 @@
 #include "shopping_list.h"
 
 #include "format.h"
+#include "household_choice.h"
 #include "ledger.h"
 #include "money_text.h"
 #include "pluralize.h"
@@ -123,7 +124,10 @@ ShoppingList shoppingList(Connection& connection, const QString& country, bool d
 
 ShoppingList shoppingList(Connection& connection, OperationRates& rates, const QString& country,
                           bool deductible, const QDateTime& now) {
-    const QList<StockKind> kinds = classStock(connection, country, deductible);
+    QList<StockKind> kinds = classStock(connection, country, deductible);
+    // A kind the household spends first is one to use up, never to buy again.
+    if (const QSet<int> marked = SpendFirstKinds(connection); !marked.isEmpty())
+        kinds.removeIf([&](const StockKind& kind) { return marked.contains(int(kind.ID)); });
     const QMap<Currency, std::int32_t> used =
         usedSince(connection, country, deductible, now.toUTC().addDays(-kPaceDays));
     return shoppingList(country, deductible, kinds, used, now.toLocalTime().date(), rates.table());

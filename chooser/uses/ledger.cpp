@@ -5,6 +5,7 @@
 #include "format.h"
 #include "outside_text.h"
 #include "query.h"
+#include "spent_first.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -158,6 +159,7 @@ void forEachUse(Connection& connection, const LedgerFilter& filter, LedgerOrder 
     if (!hasStampUses(connection))
         return;
     const bool notes = hasUseNotes(connection);
+    const bool spentFirst = hasSpentFirst(connection);
     // Which rate stamps gave what, read before the uses stream in.
     const auto rated = rateStampsTaken(connection);
     QStringList text = {
@@ -165,11 +167,14 @@ void forEachUse(Connection& connection, const LedgerFilter& filter, LedgerOrder 
         QStringLiteral("  u.ID as ID, u.UsedAt as UsedAt, u.Country as Country,"),
         QStringLiteral("  u.Deductible as Deductible, u.Amount as Amount, u.Line as Line,"),
         QStringLiteral("  u.Kinds as Kinds, u.Undone as Undone") +
-            (notes ? QStringLiteral(", n.Note as Note") : QString()),
+            (notes ? QStringLiteral(", n.Note as Note") : QString()) +
+            (spentFirst ? QStringLiteral(", f.Spent as SpentFirst") : QString()),
         QStringLiteral("from"),
         QStringLiteral("  StampUses u")};
     if (notes)
         text << QStringLiteral("  left join StampUseNotes n on n.UseID = u.ID");
+    if (spentFirst)
+        text << QStringLiteral("  left join StampUseSpendFirst f on f.UseID = u.ID");
     // Times are kept as ISO text in UTC, which sorts as the times do. The
     // bounds are a day wider than asked and each use is checked exactly
     // below, so that one written in another form is not lost at an edge.
@@ -210,6 +215,8 @@ void forEachUse(Connection& connection, const LedgerFilter& filter, LedgerOrder 
         StampUse use = readUse(q);
         if (notes)
             use.Note = q.FieldByName(QStringLiteral("Note")).AsString();
+        if (spentFirst)
+            use.SpentFirst = q.FieldByName(QStringLiteral("SpentFirst")).AsInteger();
         if (const auto taken = rated.find(use.ID); taken != rated.end())
             use.RateStamps = taken->second;
         if (filter.accepts(use))

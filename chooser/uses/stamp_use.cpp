@@ -7,6 +7,8 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_kinds.h"
+#include "spent_first.h"
+#include "schema.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
@@ -365,13 +367,9 @@ QString useQuestion(const StampUse& use) {
              line.mid(totalling));
 }
 
-StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
-    OperationRates rates(connection);
-    return useStamps(connection, rates, request, on);
-}
+namespace {
 
-StampUse useStamps(Connection& connection, OperationRates& rates, const StampUse& request,
-                   QDate on) {
+void checkRequest(const StampUse& request) {
     if (request.Kinds.empty())
         throw Error(
             QCoreApplication::translate("StampUse", "Nothing to use: the line lists no stamps"));
@@ -381,11 +379,13 @@ StampUse useStamps(Connection& connection, OperationRates& rates, const StampUse
                 QCoreApplication::translate("StampUse", "Nothing to use: the line takes %1 of %2")
                     .arg(count)
                     .arg(money(denomination)));
+}
 
-    // Under the lock of uses, so that the counts read are the counts
-    // changed; a search copies the class in one statement, never half changed.
-    platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
-    const QList<RateKind> rated = rateKinds(connection, request.Country, request.Deductible);
+// Takes the request's stamps and records it, inside the caller's transaction.
+StampUse takeAndRecord(Connection& connection, OperationRates& rates, const StampUse& request,
+                       QDate on, QList<RateKind>& ratedOut) {
+    const QList<RateKind> rated = ratedOut =
+        rateKinds(connection, request.Country, request.Deductible);
     // The kinds are taken and then revalued on the same rows.
     const std::vector<KindTaken> taken =
         rated.isEmpty() ? std::vector<KindTaken>{}
@@ -439,14 +439,154 @@ StampUse useStamps(Connection& connection, OperationRates& rates, const StampUse
     use.ID = record.FieldByName(QStringLiteral("ID")).value().toLongLong();
     record.Close();
     recordUseNote(connection, use.ID, use.Note);
+    recordSpentFirst(connection, use.ID, use.SpentFirst);
     if (!taken.empty())
         recordKindsTaken(connection, use.ID, taken);
-    // A use of today's stamps is when their stored values follow the rates.
+    return use;
+}
+
+// A use of today's stamps is when their stored values follow the rates.
+void followRates(Connection& connection, OperationRates& rates, const StampUse& request,
+                 const QList<RateKind>& rated, QDate on) {
     if (!rated.isEmpty() && (!on.isValid() || on == QDate::currentDate()))
         revalueRateKinds(connection, request.Country, request.Deductible, rated, rates.table());
+}
+
+const QString kGroups = QStringLiteral("stampusegroups");
+
+QList<platform::Column> useGroupColumns() {
+    using platform::Column;
+    return {Column(QStringLiteral("UseID"), Column::Type::Integer).required(),
+            // The first use of the group.
+            Column(QStringLiteral("GroupID"), Column::Type::Integer).required()};
+}
+
+// The uses taken together with the use `id`, itself included, oldest first;
+// just `id` where it was taken alone.
+std::vector<std::int64_t> groupOf(Connection& connection, std::int64_t id) {
+    std::vector<std::int64_t> ids;
+    if (connection.tableExists(kGroups)) {
+        Query q(QStringLiteral("qGetUseGroup"), &connection,
+                {QStringLiteral("select UseID from StampUseGroups"),
+                 QStringLiteral("where GroupID in (select GroupID from StampUseGroups "
+                                "where UseID = :ID)"),
+                 QStringLiteral("order by UseID")});
+        q.ParamByName(QStringLiteral("ID")).setAsLargeInt(id);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            ids.push_back(q.FieldByName(QStringLiteral("UseID")).value().toLongLong());
+        q.Close();
+    }
+    if (ids.empty())
+        ids.push_back(id);
+    return ids;
+}
+
+} // namespace
+
+StampUse useStamps(Connection& connection, const StampUse& request, QDate on) {
+    OperationRates rates(connection);
+    return useStamps(connection, rates, request, on);
+}
+
+StampUse useStamps(Connection& connection, OperationRates& rates, const StampUse& request,
+                   QDate on) {
+    checkRequest(request);
+    // Under the lock of uses, so that the counts read are the counts
+    // changed; a search copies the class in one statement, never half changed.
+    platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
+    QList<RateKind> rated;
+    StampUse use = takeAndRecord(connection, rates, request, on, rated);
+    followRates(connection, rates, request, rated, on);
     transaction.commit();
     return use;
 }
+
+std::vector<StampUse> useStampsTogether(Connection& connection,
+                                        const std::vector<StampUse>& requests, QDate on) {
+    if (requests.empty())
+        throw Error(
+            QCoreApplication::translate("StampUse", "Nothing to use: the line lists no stamps"));
+    for (const StampUse& request : requests)
+        checkRequest(request);
+    OperationRates rates(connection);
+    platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
+    std::vector<StampUse> uses;
+    QList<RateKind> rated;
+    // Each take reads the rate kinds' counts as the takes before it left them.
+    for (const StampUse& request : requests)
+        uses.push_back(takeAndRecord(connection, rates, request, on, rated));
+    if (uses.size() > 1) {
+        if (!connection.tableExists(kGroups)) {
+            QStringList definitions;
+            for (const platform::Column& column : useGroupColumns())
+                definitions << QStringLiteral("  ") + connection.columnDefinition(column);
+            connection.execDirect(QStringLiteral("create table StampUseGroups (\n%1\n)")
+                                      .arg(definitions.join(QStringLiteral(",\n"))));
+        }
+        Query record(QStringLiteral("qRecordUseGroup"), &connection,
+                     {QStringLiteral("insert into StampUseGroups (UseID, GroupID)"),
+                      QStringLiteral("values (:UseID, :GroupID)")});
+        for (const StampUse& use : uses) {
+            record.ParamByName(QStringLiteral("UseID")).setAsLargeInt(use.ID);
+            record.ParamByName(QStringLiteral("GroupID")).setAsLargeInt(uses.front().ID);
+            record.ExecSQL();
+        }
+    }
+    std::vector<std::pair<QString, bool>> classes;
+    for (const StampUse& request : requests) {
+        const std::pair<QString, bool> c{request.Country, request.Deductible};
+        if (std::find(classes.begin(), classes.end(), c) != classes.end())
+            continue;
+        classes.push_back(c);
+        followRates(connection, rates, request, rateKinds(connection, c.first, c.second), on);
+    }
+    transaction.commit();
+    return uses;
+}
+
+namespace {
+
+// The use as one with the uses taken together with it, none undone: their
+// amounts and kinds summed, their lines joined; the use itself where it was
+// taken alone. `members` gets each of them.
+StampUse withItsGroup(Connection& connection, const StampUse& use,
+                      std::vector<StampUse>* members = nullptr) {
+    const std::vector<std::int64_t> group = groupOf(connection, use.ID);
+    if (group.size() < 2) {
+        if (members)
+            members->push_back(use);
+        return use;
+    }
+    StampUse whole = use;
+    whole.Kinds.clear();
+    whole.Amount = Currency();
+    QStringList lines;
+    for (const std::int64_t memberID : group) {
+        const std::optional<StampUse> member =
+            memberID == use.ID ? std::optional(use) : findUse(connection, memberID);
+        if (!member || member->Undone)
+            continue;
+        if (members)
+            members->push_back(*member);
+        lines << member->Line;
+        whole.Amount = Currency::fromRaw(whole.Amount.raw() + member->Amount.raw());
+        for (const auto& [denomination, count] : member->Kinds) {
+            auto same = std::find_if(whole.Kinds.begin(), whole.Kinds.end(),
+                                     [&](const auto& k) { return k.first == denomination; });
+            if (same != whole.Kinds.end())
+                same->second += count;
+            else
+                whole.Kinds.emplace_back(denomination, count);
+        }
+    }
+    std::sort(whole.Kinds.begin(), whole.Kinds.end(),
+              [](const auto& x, const auto& y) { return y.first < x.first; });
+    whole.Line = lines.join(QStringLiteral("; "));
+    return whole;
+}
+
+} // namespace
 
 std::optional<StampUse> latestUse(Connection& connection) {
     if (!hasStampUses(connection))
@@ -454,6 +594,8 @@ std::optional<StampUse> latestUse(Connection& connection) {
     std::optional<StampUse> latest = findUse(connection, std::nullopt);
     if (latest && latest->ID <= lastUseBeforeRecount(connection))
         return std::nullopt;
+    if (latest)
+        return withItsGroup(connection, *latest);
     return latest;
 }
 
@@ -476,28 +618,11 @@ void endUndoAtReplace(Connection& connection) {
     record.ExecSQL();
 }
 
-StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
-    // Under the lock of uses, so that the counts read are the counts
-    // changed; a search copies the class in one statement, never half changed.
-    platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
-    const std::optional<StampUse> found =
-        hasStampUses(connection) ? findUse(connection, id) : std::nullopt;
-    if (!found) {
-        if (id)
-            throw Error(QCoreApplication::translate(
-                            "StampUse", "Nothing to undo: the use %1 is not in the history")
-                            .arg(*id));
-        throw Error(nothingToUndo(connection));
-    }
-    const StampUse& use = *found;
-    if (use.Undone)
-        throw Error(QCoreApplication::translate("StampUse",
-                                                "Nothing to undo: that use was undone already"));
-    // The counts were replaced since: its stamps are counted in them or not,
-    // and putting them back on top would count them twice.
-    if (use.ID <= lastUseBeforeRecount(connection))
-        throw Error(id ? replacedSince(*id) : nothingToUndo(connection));
+namespace {
 
+// Adds back exactly what the use took and marks it undone, inside the
+// caller's transaction.
+void putBack(Connection& connection, const StampUse& use) {
     // Each stamp goes back into the kind it came from, whatever the rates
     // have done since; a kind deleted since is made again.
     std::vector<KindTaken> fromKinds = kindsTaken(connection, use.ID);
@@ -559,8 +684,38 @@ StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
     if (mark.RowsAffected() != 1)
         throw Error(QCoreApplication::translate("StampUse",
                                                 "Nothing to undo: that use was undone already"));
+}
+
+} // namespace
+
+StampUse undoUse(Connection& connection, std::optional<std::int64_t> id) {
+    // Under the lock of uses, so that the counts read are the counts
+    // changed; a search copies the class in one statement, never half changed.
+    platform::SearchLock transaction(connection, platform::SearchLock::WithTransaction);
+    const std::optional<StampUse> found =
+        hasStampUses(connection) ? findUse(connection, id) : std::nullopt;
+    if (!found) {
+        if (id)
+            throw Error(QCoreApplication::translate(
+                            "StampUse", "Nothing to undo: the use %1 is not in the history")
+                            .arg(*id));
+        throw Error(nothingToUndo(connection));
+    }
+    const StampUse& use = *found;
+    if (use.Undone)
+        throw Error(QCoreApplication::translate("StampUse",
+                                                "Nothing to undo: that use was undone already"));
+    // The counts were replaced since: its stamps are counted in them or not,
+    // and putting them back on top would count them twice.
+    if (use.ID <= lastUseBeforeRecount(connection))
+        throw Error(id ? replacedSince(*id) : nothingToUndo(connection));
+
+    // A use taken with others (a batch of letters) goes back with them all.
+    std::vector<StampUse> members;
+    StampUse undone = withItsGroup(connection, use, &members);
+    for (const StampUse& member : members)
+        putBack(connection, member);
     transaction.commit();
-    StampUse undone = use;
     undone.Undone = true;
     return undone;
 }
@@ -605,7 +760,7 @@ QStringList historyCells(const StampUse& use) {
         QStringLiteral("$%.2f"), {static_cast<long double>(use.Amount.raw()) / Currency::Scale},
         platform::FormatSettings::current());
     return {when,     className(use.Country, use.Deductible),
-            amount,   namedLine(use),
+            amount,   stampsWithSpentFirst(namedLine(use), use.SpentFirst),
             use.Note, use.Undone ? QCoreApplication::translate("StampUse", "undone") : QString()};
 }
 

@@ -54,6 +54,9 @@ struct StampUse {
     // where it took fixed stamps only, or where they were not read. A kind
     // without a name here is a fixed one and names nothing.
     std::vector<KindTaken> RateStamps;
+    // How many of its stamps were of kinds marked "spend first", as the caller
+    // counted them (markedStampsIn); recorded with the use (spent_first.h).
+    std::int32_t SpentFirst = 0;
 };
 
 // Whether the database records uses: one made before they were, opened
@@ -81,6 +84,14 @@ StampUse useStamps(platform::Connection& connection, const StampUse& use, QDate 
 StampUse useStamps(platform::Connection& connection, OperationRates& rates, const StampUse& use,
                    QDate on = QDate());
 
+// Takes the stamps of several lines in one transaction, as one group of
+// uses: each is recorded as a use of its own, with its amount and note, and
+// undo puts the whole group back at once. When any of them cannot be taken,
+// nothing changes. Which uses went together is kept in the table
+// StampUseGroups, made by the first group; a use taken alone has no row there.
+std::vector<StampUse> useStampsTogether(platform::Connection& connection,
+                                        const std::vector<StampUse>& uses, QDate on = QDate());
+
 // What one kind of Stamps gave to a use in a class with rate stamps, as
 // StampUseKinds records it; a use of fixed stamps only records none, its
 // denominations naming its kinds.
@@ -103,10 +114,13 @@ std::vector<KindTaken> rateStampsToTake(platform::Connection& connection, Operat
 
 // The use that undo would put back: the latest one not undone, unless the
 // stock was replaced after it.
+// A use taken together with others comes as undoUse returns the group.
 std::optional<StampUse> latestUse(platform::Connection& connection);
 
 // Adds back exactly what the use took (the latest not undone, or the one of
 // `id`) and marks it undone. Throws when there is none, or it was undone already.
+// A use taken together with others goes back with them all; what is returned
+// is then the group: its amounts and kinds summed, its lines joined by "; ".
 StampUse undoUse(platform::Connection& connection, std::optional<std::int64_t> id = std::nullopt);
 
 // Why undo has nothing to put back: no use yet, every one undone, or the

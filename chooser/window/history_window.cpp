@@ -5,6 +5,7 @@
 #include "error.h"
 #include "error_reporting.h"
 #include "format.h"
+#include "spent_first.h"
 #include "stamp_use.h"
 #include "whole_file.h"
 #include "window_place.h"
@@ -179,7 +180,7 @@ void tfmHistory::showUses() {
             localTime(use).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
             className(use.Country, use.Deductible),
             dollars(use.Amount),
-            stampsText(use),
+            stampsWithSpentFirst(stampsText(use), use.SpentFirst),
             dollars(faceValue(use)),
             use.Note,
             use.Undone ? QCoreApplication::translate("chooser::tfmHistory", "undone") : QString()};
@@ -237,8 +238,12 @@ void tfmHistory::btnUndoClick() {
     const std::optional<StampUse> use = selected();
     if (!use || !CanUndoSelected())
         return;
+    // A use taken with others (a batch of letters) goes back with them: the
+    // question names them all.
+    const std::optional<StampUse> whole = latestUse(m_connection);
+    const StampUse& asked = whole && whole->ID == use->ID ? *whole : *use;
     if (!platform::confirm(QCoreApplication::translate("chooser::tfmHistory", "Put back %1 (%2)?")
-                               .arg(namedLine(*use), className(use->Country, use->Deductible)),
+                               .arg(namedLine(asked), className(use->Country, use->Deductible)),
                            this))
         return;
     if (m_beforeUndo)

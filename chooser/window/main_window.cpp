@@ -9,6 +9,8 @@
 #include "rate_kinds.h"
 #include "rate_store.h"
 #include "shopping_window.h"
+#include "spend_first_file.h"
+#include "spent_first.h"
 #include "transaction.h"
 #include "wait_cursor.h"
 #include "window_place.h"
@@ -16,8 +18,10 @@
 #include "ui_main_window.h"
 
 #include "error_reporting.h"
+#include "focus_return.h"
 #include "help.h"
 #include "history_window.h"
+#include "household_choice_window.h"
 #include "ledger.h"
 #include "letter_dialog.h"
 #include "money_text.h"
@@ -87,6 +91,7 @@ tfmOmbrix::tfmOmbrix(QWidget* parent)
     addShortcuts();
     connectHousehold();
     followChangesElsewhere();
+    new platform::FocusReturn(this);
 }
 
 void tfmOmbrix::makeStampList() {
@@ -237,6 +242,7 @@ void tfmOmbrix::addShortcuts() {
     QAction* manual = addWindowAction(QCoreApplication::translate("chooser::tfmOmbrix", "Manual"),
                                       QKeySequence::HelpContents);
     connect(manual, &QAction::triggered, this, [this] { showManual(this); });
+    addBatchAction();
     connect(m_undoUse, &QAction::triggered, this, [this] { platform::guarded([&] { undo(); }); });
     QAction* refresh = addWindowAction(QCoreApplication::translate("chooser::tfmOmbrix", "Refresh"),
                                        QKeySequence::Refresh);
@@ -272,6 +278,8 @@ void tfmOmbrix::followChangesElsewhere() {
     } catch (const platform::Error&) {
         // Without a table there is nothing to follow; the first showing says why.
     }
+    m_choiceParts = new ChoiceWindowParts(*this, *m_store, *m_qStamps, *m_ui->dbgridStamps,
+                                          *m_ui->editAtMost, *m_ui->ckbxSpendFirst);
     m_follow.setInterval(kFollowMs);
     connect(&m_follow, &QTimer::timeout, this, [this] { followChanges(); });
     m_follow.start();
@@ -355,6 +363,7 @@ void tfmOmbrix::btnGoClick(QObject*) {
         m_busy->askStop();
         return;
     }
+    m_choiceParts->commitAtMost();
     {
         const platform::WaitCursor hourglass;
         FindSolutions();
@@ -589,13 +598,15 @@ void tfmOmbrix::btnUseClick(QObject*) {
     OperationRates rates(m_store->cnHousehold);
     StampUse asked = *use;
     asked.RateStamps = rateStampsToTake(m_store->cnHousehold, rates, asked);
-    const std::optional<QString> note =
-        confirmUse(useQuestion(asked), this, earlierNotes(m_store->cnHousehold));
+    const std::int32_t spentFirst = markedStampsIn(m_store->cnHousehold, asked, asked.RateStamps);
+    const std::optional<QString> note = confirmUse(withSpentFirst(useQuestion(asked), spentFirst),
+                                                   this, earlierNotes(m_store->cnHousehold));
     if (!note)
         return;
     postPendingEdit(*m_qStamps);
     StampUse noted = *use;
     noted.Note = *note;
+    noted.SpentFirst = spentFirst;
     const StampUse used = useStamps(m_store->cnHousehold, rates, noted);
     // A kind deleted before is no longer what Ctrl+Z puts back.
     m_deleted.reset();
@@ -712,6 +723,8 @@ void tfmOmbrix::showSolutionsMenu(const QPoint& at, bool pointed) {
     m_undoUse->setText(m_deleted ? QCoreApplication::translate("chooser::tfmOmbrix", "Undo delete")
                                  : QCoreApplication::translate("chooser::tfmOmbrix", "Undo use"));
     menu.addAction(m_undoUse);
+    if (auto* batch = findChild<QAction*>(QStringLiteral("actBatch"), Qt::FindDirectChildrenOnly))
+        menu.addAction(batch);
     if (menu.exec(m_ui->lbxSolutions->viewport()->mapToGlobal(at)) == use)
         platform::guarded([&] { btnUseClick(m_ui->lbxSolutions); });
 }
@@ -771,6 +784,14 @@ double tfmOmbrix::PostageNeededValue() const {
 
 bool tfmOmbrix::Deductible() const {
     return m_ui->ckbxDeductible->isChecked();
+}
+
+int tfmOmbrix::AtMost() const {
+    return m_choiceParts->atMost();
+}
+
+bool tfmOmbrix::SpendFirst() const {
+    return m_choiceParts->spendFirst();
 }
 
 bool tfmOmbrix::Verbose() const {

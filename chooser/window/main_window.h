@@ -36,6 +36,7 @@ namespace chooser {
 
 class OperationRates;
 class StockWindowParts;
+class ChoiceWindowParts;
 
 class tfmOmbrix : public platform::Form, public SearchHost {
     Q_OBJECT
@@ -85,6 +86,8 @@ public:
     int AddSolution(const QString& line) override;
     void SelectSolution(int index) override;
     void RepaintSolutions() override;
+    int AtMost() const override;
+    bool SpendFirst() const override;
     // Keeps the window answering while the search runs; true once the user
     // has asked it to stop (Esc, Stop, closing the window).
     bool StopRequested() override;
@@ -126,6 +129,8 @@ private:
     void stockChanged(OperationRates& rates);
     // RefreshStamps on the rates of the operation that asks for it.
     void showStock(OperationRates& rates);
+    // The Batch dialog's action (batch_dialog.cpp).
+    void addBatchAction();
     // Under the solutions list, until the next use, undo, delete, search or
     // class change: what the use took and the key that puts it back.
     void showUseStatus(const StampUse& use);
@@ -189,6 +194,8 @@ private:
 
     // Stock levels, the shopping list and what to buy (shopping_window.h).
     StockWindowParts* m_stockParts = nullptr;
+    // The cap, the spend-first box and the grid's marks (household_choice_window.h).
+    ChoiceWindowParts* m_choiceParts = nullptr;
 };
 
 } // namespace chooser

@@ -3,6 +3,7 @@
 
 #include "dataset.h"
 #include "error.h"
+#include "household_choice.h"
 #include "purchase_suggestion.h"
 #include "rate_kinds.h"
 #include "shopping_list.h"
@@ -256,6 +257,7 @@ void StockWindowParts::btnShoppingListClick() {
 
 void StockWindowParts::kindDeleted() {
     const auto gone = forgetLevelsOfGoneKinds(m_store.cnHousehold);
+    forgetMarksOfGoneKinds(m_store.cnHousehold);
     m_deletedLevels.reset();
     if (gone.size() == 1)
         m_deletedLevels = gone[0];
@@ -271,7 +273,8 @@ void StockWindowParts::kindRestored(const StampKind& kind) {
 }
 
 void StockWindowParts::searchEnded(const SearchRecord& record) {
-    emit noteChanged(purchaseSuggestion(m_store, record));
+    emit noteChanged(purchaseSuggestion(
+        m_store, record, purchaseRules(m_store.cnHousehold, record, m_shown.AtMost())));
 }
 
 void StockWindowParts::solutionsCleared() {

@@ -66,6 +66,8 @@ public:
     // calls refreshCells() when its answers change.
     using CellRole = std::function<QVariant(int row, const QString& field, int role)>;
     void setCellRole(CellRole hook);
+    // The hook set, for a second owner that answers for other cells.
+    const CellRole& cellRole() const { return m_cellRole; }
     void refreshCells();
     // The text a cell shows as its column's width and the style leave room
     // for it (see fitCellText()).

@@ -1,11 +1,13 @@
-// Small helpers that suites share: money from its text, and the message a
-// call throws.
+// Small helpers that suites share: money from its text, the message a call
+// throws, and the most stamps on a search's lines.
 #pragma once
 
 #include "currency.h"
 #include "error.h"
 
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <functional>
 
 namespace testing {
@@ -22,6 +24,15 @@ inline QString errorOf(const std::function<void()>& f) {
         return e.message();
     }
     return QString();
+}
+
+// The most stamps on any combination line ("3 stamps totalling ...") of the list.
+inline int mostStamps(const QStringList& lines) {
+    int most = 0;
+    for (const QString& line : lines)
+        if (line.contains(QStringLiteral(" totalling ")))
+            most = std::max(most, line.section(u' ', 0, 0).toInt());
+    return most;
 }
 
 } // namespace testing

@@ -12,6 +12,7 @@
 #include "spin_edit.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -47,6 +48,8 @@ OMBRIX_CONTROL(QCheckBox, ckbxVerbose)
 OMBRIX_CONTROL(QPushButton, btnUse)
 OMBRIX_CONTROL(QPushButton, btnHistory)
 OMBRIX_CONTROL(QPushButton, btnLetter)
+OMBRIX_CONTROL(QCheckBox, ckbxSpendFirst)
+OMBRIX_CONTROL(QLineEdit, editAtMost)
 
 #undef OMBRIX_CONTROL
 

@@ -48,6 +48,9 @@ CommandList stockCommands();
 CommandList searchCommands();
 CommandList rateCommands();
 CommandList bookCommands();
+// household_choice_commands.cpp: at-most and spend-first.
+CommandList householdChoiceCommands();
+CommandList batchCommands();
 
 // Parses a command's options; positional arguments are returned. An error
 // names the command (args' first) as every other refusal of it does.

@@ -24,8 +24,8 @@ using namespace cli;
 // group is one more entry in that group's list.
 CommandList commands() {
     CommandList all;
-    for (const auto group :
-         {setupCommands, stockCommands, searchCommands, rateCommands, bookCommands})
+    for (const auto group : {setupCommands, stockCommands, searchCommands, rateCommands,
+                             bookCommands, householdChoiceCommands, batchCommands})
         all += group();
     return all;
 }

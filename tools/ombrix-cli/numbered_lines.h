@@ -26,6 +26,8 @@ public:
     bool Deductible() const override { return m_out.Deductible(); }
     bool Verbose() const override { return m_out.Verbose(); }
     QDate RateDay() const override { return m_out.RateDay(); }
+    int AtMost() const override { return m_out.AtMost(); }
+    bool SpendFirst() const override { return m_out.SpendFirst(); }
     void ClearSolutions() override;
     int AddSolution(const QString& line) override;
     void SelectSolution(int index) override;

@@ -5,6 +5,7 @@
 #include "dry_run.h"
 #include "error.h"
 #include "history_table.h"
+#include "household_choice_commands.h"
 #include "ledger.h"
 #include "letter_options.h"
 #include "numbered_lines.h"
@@ -15,6 +16,8 @@
 #include "purchase_suggestion.h"
 #include "rate_kinds.h"
 #include "search_output.h"
+#include "spend_first_file.h"
+#include "spent_first.h"
 #include "stamp_store.h"
 #include "stamp_use.h"
 #include "tool_output.h"
@@ -45,7 +48,9 @@ int cmdSearch(const QStringList& args) {
     const QCommandLineOption numbered(QStringLiteral("numbered"));
     parser.addOptions({aliasOption, country, deductible, verbose, stats, suggest, numbered});
     parser.addOptions(letterOptions());
+    parser.addOptions(householdChoiceOptions());
     const QStringList positional = parseAmountOrLetter(parser, args);
+    const HouseholdChoice choice(QStringLiteral("search"), parser);
     cli::LineWriter output(STDOUT_FILENO);
     cli::StreamingHost host(output);
     if (!positional.isEmpty())
@@ -62,6 +67,7 @@ int cmdSearch(const QStringList& args) {
 
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    choice.applyTo(store.cnHousehold, host.atMost, host.spendFirst);
     // The letter's postage and the search on one reading of the rates.
     chooser::OperationRates rates(store.cnHousehold);
     if (letter) {
@@ -132,7 +138,9 @@ int cmdSearch(const QStringList& args) {
         return 128 + signal;
     // After the search's own lines, which keep exactly their count.
     if (parser.isSet(suggest) && !stopped && output.error() == 0)
-        if (const QString line = chooser::purchaseSuggestion(store, searched); !line.isEmpty())
+        if (const QString line = chooser::purchaseSuggestion(
+                store, searched, chooser::purchaseRules(store.cnHousehold, searched, host.atMost));
+            !line.isEmpty())
             out(line + u'\n');
     // The reader of a pipe that has gone wants no more lines: not a failure.
     if (output.error() != 0 && output.error() != EPIPE)
@@ -152,7 +160,9 @@ int cmdUse(const QStringList& args) {
     const QCommandLineOption yes(QStringLiteral("yes"));
     parser.addOptions({aliasOption, country, deductible, lineOption, note, yes, dryRunOption});
     parser.addOptions(letterOptions());
+    parser.addOptions(householdChoiceOptions());
     const QStringList positional = parseAmountOrLetter(parser, args);
+    const HouseholdChoice choice(QStringLiteral("use"), parser);
     double amount = positional.isEmpty() ? 0 : searchAmount(QStringLiteral("use"), positional[0]);
     const QString countryName = searchCountry(QStringLiteral("use"), parser.value(country));
     const std::optional<chooser::rates::Letter> letter =
@@ -179,6 +189,7 @@ int cmdUse(const QStringList& args) {
     host.on = optionDay(QStringLiteral("use"), parser, QCommandLineOption(QStringLiteral("on")));
     chooser::StampStore store(parser.value(aliasOption));
     openAlias(parser.value(aliasOption), [&] { store.Connect(); });
+    choice.applyTo(store.cnHousehold, host.atMost, host.spendFirst);
     QString amountText = positional.value(0);
     // The letter's postage, the search and the use on one reading of the rates.
     chooser::OperationRates rates(store.cnHousehold);
@@ -209,6 +220,9 @@ int cmdUse(const QStringList& args) {
     // A quiet search lists its combinations and nothing else.
     chooser::StampUse request = searched.useOf(index).value();
     request.Note = parser.value(note).trimmed();
+    request.SpentFirst = chooser::markedStampsIn(
+        store.cnHousehold, request,
+        chooser::rateStampsToTake(store.cnHousehold, rates, request, host.on));
     if (parser.isSet(dryRunOption)) {
         cli::DryRun dryRun(store.cnHousehold);
         const chooser::StampUse use =
@@ -222,7 +236,8 @@ int cmdUse(const QStringList& args) {
         !cli::confirm(cli::overpayQuestion(*lineNumber, request)))
         throw platform::Error(QCoreApplication::translate("ombrix-cli", "Nothing was used."));
     const chooser::StampUse use = chooser::useStamps(store.cnHousehold, rates, request, host.on);
-    out(QCoreApplication::translate("ombrix-cli", "Used %1\n").arg(use.Line));
+    out(QCoreApplication::translate("ombrix-cli", "Used %1\n")
+            .arg(chooser::stampsWithSpentFirst(use.Line, use.SpentFirst)));
     return 0;
 }
 
@@ -344,7 +359,7 @@ CommandList searchCommands() {
         {QStringLiteral("search"),
          {
              {"search [--alias NAME] [--country COUNTRY] [--deductible] [--verbose] [--stats] "
-              "[--on YYYY-MM-DD] [--suggest] [--numbered] AMOUNT",
+              "[--on YYYY-MM-DD] [--suggest] [--numbered] [--at-most N] [--spend-first] AMOUNT",
               QT_TRANSLATE_NOOP(
                   "ombrix-cli",
                   "Run the postage search for AMOUNT dollars (0.01 to 100) on the\n"
@@ -355,12 +370,15 @@ CommandList searchCommands() {
                   "--suggest adds, when the stock pays only by overpaying or not at\n"
                   "all, a line with the fewest stamps of the class's kinds to buy that\n"
                   "with the stock on hand pay AMOUNT exactly, on one letter (at most 10\n"
-                  "stamps).\n"
+                  "stamps, or the cap), never of a kind marked spend first.\n"
+                  "--at-most N lists only combinations of at most N stamps (1 to 99;\n"
+                  "default the household's cap, see at-most); --spend-first puts the\n"
+                  "kinds marked spend first before fewer stamps (see spend-first).\n"
                   "--numbered puts before each combination listed its number, [1], [2]...,\n"
                   "as use --line N counts them.")},
              {"search [--alias NAME] [--country COUNTRY] [--deductible] [--verbose] [--stats] "
               "[--suggest] [--numbered] --to COUNTRY --weight WEIGHT [--oversize] [--on "
-              "YYYY-MM-DD]",
+              "YYYY-MM-DD] [--at-most N] [--spend-first]",
               QT_TRANSLATE_NOOP(
                   "ombrix-cli",
                   "The same for the postage of a letter posted in the class's country,\n"
@@ -371,7 +389,7 @@ CommandList searchCommands() {
         {QStringLiteral("use"),
          {
              {"use [--alias NAME] [--country COUNTRY] [--deductible] [--line N] [--note TEXT] "
-              "[--yes] [--dry-run] [--on YYYY-MM-DD] AMOUNT",
+              "[--yes] [--dry-run] [--on YYYY-MM-DD] [--at-most N] [--spend-first] AMOUNT",
               QT_TRANSLATE_NOOP(
                   "ombrix-cli",
                   "Run the quiet search for AMOUNT as search does and take the stamps of\n"
@@ -381,9 +399,10 @@ CommandList searchCommands() {
                   "--note keeps the use's purpose or recipient with it.\n"
                   "At a terminal, --line N of a line worth more than AMOUNT asks first;\n"
                   "--yes takes it without asking. --dry-run shows what the use would\n"
-                  "change, and changes nothing.")},
+                  "change, and changes nothing. --at-most and --spend-first as search.")},
              {"use [--alias NAME] [--country COUNTRY] [--deductible] [--line N] [--note TEXT] "
-              "[--yes] [--dry-run] --to COUNTRY --weight WEIGHT [--oversize] [--on YYYY-MM-DD]",
+              "[--yes] [--dry-run] --to COUNTRY --weight WEIGHT [--oversize] [--on YYYY-MM-DD] "
+              "[--at-most N] [--spend-first]",
               QT_TRANSLATE_NOOP("ombrix-cli",
                                 "The same for the postage of a letter, as search takes it.")},
          },

@@ -60,12 +60,16 @@ public:
     bool deductible = false;
     bool verbose = false;
     QDate on;
+    int atMost = 0;
+    bool spendFirst = false;
 
     double PostageNeededValue() const override { return postage; }
     QString Country() const override { return country; }
     bool Deductible() const override { return deductible; }
     bool Verbose() const override { return verbose; }
     QDate RateDay() const override { return on; }
+    int AtMost() const override { return atMost; }
+    bool SpendFirst() const override { return spendFirst; }
     void ClearSolutions() override { m_count = 0; }
     int AddSolution(const QString& line) override {
         m_out.write(line);
