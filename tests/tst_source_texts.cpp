@@ -137,10 +137,11 @@ const std::vector<Sink>& sinks() {
 }
 
 // What a translation call holds is translated; a literal there is its source.
+// The count phrase's word is the English its plural forms fall back to.
 const QRegularExpression& translated() {
     static const QRegularExpression t(
         QStringLiteral("\\b(?:tr|translate|trUtf8|qtTrId|QT_TR_NOOP|QT_TRANSLATE_NOOP|QT_TR_N_NOOP|"
-                       "QT_TRANSLATE_N_NOOP|QT_TRANSLATE_NOOP3)\\s*\\("));
+                       "QT_TRANSLATE_N_NOOP|QT_TRANSLATE_NOOP3|CountPhrase)\\s*\\("));
     return t;
 }
 
@@ -301,8 +302,8 @@ void TestSourceTexts::fixtureIsCaught() {
         QStringLiteral("source_texts/unwrapped.cpp:46: \"Levels\""),
         QStringLiteral("source_texts/unwrapped.cpp:47: \"Close\""),
         QStringLiteral("source_texts/unwrapped.cpp:52: \"copy: %1 rows\\n\""),
-        QStringLiteral("source_texts/unwrapped.cpp:57: \"%1 must be %2\""),
-        QStringLiteral("source_texts/unwrapped.cpp:58: \"a whole number\""),
+        QStringLiteral("source_texts/unwrapped.cpp:58: \"%1 must be %2\""),
+        QStringLiteral("source_texts/unwrapped.cpp:59: \"a whole number\""),
     };
     QCOMPARE(formatted(findings), expected);
 }
