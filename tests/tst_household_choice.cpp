@@ -37,6 +37,14 @@ int idOf(testing::TestDatabase& db, const char* denomination) {
     return q.FieldByName(QStringLiteral("ID")).AsInteger();
 }
 
+// The rows of one of the choice's tables, a name of the program's own.
+int rowsOf(testing::TestDatabase& db, const QString& table) {
+    platform::Query q(QStringLiteral("qRows") + table, &db.admin(),
+                      {QStringLiteral("select count(*) as N from ") + table});
+    q.Open();
+    return q.FieldByName(QStringLiteral("N")).AsInteger();
+}
+
 void addStock(testing::TestDatabase& db) {
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.05"), 30);
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.12"), 20);
@@ -66,9 +74,8 @@ void TestHouseholdChoice::atMostIsKept() {
     testing::TestDatabase db(engine);
     addStock(db);
     const QStringList before = testing::stored(db);
-    // A database made before the choice: no cap, and reading makes nothing.
+    // A new database: no cap.
     QCOMPARE(chooser::HouseholdAtMost(db.admin()), 0);
-    QVERIFY(!db.admin().tableExists(QStringLiteral("householdsettings")));
 
     chooser::SetHouseholdAtMost(db.admin(), 6);
     QCOMPARE(chooser::HouseholdAtMost(db.admin()), 6);
@@ -101,7 +108,7 @@ void TestHouseholdChoice::atMostRefused_data() {
         QTest::addRow("%s: negative", qPrintable(e)) << e << true << -1;
         QTest::addRow("%s: one above the range", qPrintable(e)) << e << true << 100;
         QTest::addRow("%s: the least integer", qPrintable(e)) << e << true << INT_MIN;
-        QTest::addRow("%s: the largest integer, no table yet", qPrintable(e))
+        QTest::addRow("%s: the largest integer, no cap yet", qPrintable(e))
             << e << false << INT_MAX;
     }
 }
@@ -119,7 +126,7 @@ void TestHouseholdChoice::atMostRefused() {
                             "no limit, not %1")
                  .arg(atMost));
     QCOMPARE(chooser::HouseholdAtMost(db.admin()), tablesFirst ? 4 : 0);
-    QCOMPARE(db.admin().tableExists(QStringLiteral("householdsettings")), tablesFirst);
+    QCOMPARE(rowsOf(db, QStringLiteral("HouseholdSettings")), tablesFirst ? 1 : 0);
 }
 
 void TestHouseholdChoice::marksAreKept() {
@@ -130,9 +137,9 @@ void TestHouseholdChoice::marksAreKept() {
     const QStringList before = testing::stored(db);
     const QString exported = chooser::inventory::exportCsv(db.admin());
     QCOMPARE(marks(db), QStringList({"0.05", "0.12", "1"}));
-    // Unmarking a kind of a database made before the marks makes nothing.
+    // Unmarking a kind that has no mark writes nothing.
     chooser::SetSpendFirst(db.admin(), idOf(db, "0.12"), false);
-    QVERIFY(!db.admin().tableExists(QStringLiteral("spendfirst")));
+    QCOMPARE(rowsOf(db, QStringLiteral("SpendFirst")), 0);
 
     chooser::SetSpendFirst(db.admin(), idOf(db, "0.05"), true);
     chooser::SetSpendFirst(db.admin(), idOf(db, "0.12"), true);

@@ -1645,7 +1645,7 @@ Elle écoule %2.</translation>
     </message>
     <message>
         <source>spend first</source>
-        <translation>à écouler d’abord</translation>
+        <translation>écouler d’abord</translation>
     </message>
 </context>
 <context>

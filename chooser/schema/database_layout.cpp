@@ -76,6 +76,26 @@ const QList<TableLayout>& tableLayouts() {
           // The rate stamp's name; null for a fixed kind.
           Column(QStringLiteral("Name"), Type::VarChar, 40)},
          {}},
+        // The household's own settings, by name (the cap on stamps).
+        {QStringLiteral("HouseholdSettings"),
+         {Column(QStringLiteral("Name"), Type::VarChar, 40).required(),
+          Column(QStringLiteral("Value"), Type::VarChar, 200)},
+         {QStringLiteral("primary key (Name)")}},
+        // The kinds the household spends first.
+        {QStringLiteral("SpendFirst"),
+         {Column(QStringLiteral("StampID"), Type::Integer).required()},
+         {QStringLiteral("primary key (StampID)")}},
+        // How many of a use's stamps were of kinds spent first, as marked then.
+        {QStringLiteral("StampUseSpendFirst"),
+         {Column(QStringLiteral("UseID"), Type::Integer).required(),
+          Column(QStringLiteral("Spent"), Type::StrictInteger).required().atLeastZero()},
+         {QStringLiteral("unique (UseID)")}},
+        // The uses taken together as one (a batch of letters), each with the
+        // first use of its group.
+        {QStringLiteral("StampUseGroups"),
+         {Column(QStringLiteral("UseID"), Type::Integer).required(),
+          Column(QStringLiteral("GroupID"), Type::Integer).required()},
+         {}},
         // The layout this database holds, one row.
         {kVersionTable, {Column(QStringLiteral("Version"), Type::Integer).required()}, {}},
     };
@@ -160,6 +180,14 @@ const QList<Step>& layoutSteps() {
                 QStringLiteral(
                     "create unique index RateStampKindsStamp on RateStampKinds (StampID)")),
           table(QStringLiteral("StampUseKinds")), table(kVersionTable)}},
+        // The household's cap on stamps and the kinds it spends first, and
+        // the uses taken together as a batch of letters.
+        {11,
+         {table(QStringLiteral("HouseholdSettings")), table(QStringLiteral("SpendFirst")),
+          table(QStringLiteral("StampUseSpendFirst")), table(QStringLiteral("StampUseGroups")),
+          index(
+              QStringLiteral("StampUseGroups"), QStringLiteral("StampUseGroupsUse"),
+              QStringLiteral("create unique index StampUseGroupsUse on StampUseGroups (UseID)"))}},
     };
     return steps;
 }

@@ -22,38 +22,7 @@ const QString kSettings = QStringLiteral("householdsettings");
 const QString kSpendFirst = QStringLiteral("spendfirst");
 const QString kAtMost = QStringLiteral("AtMost");
 
-QString tableSchema(const Connection& connection, const QString& name, const QList<Column>& columns,
-                    const QString& key) {
-    QStringList definitions;
-    for (const Column& column : columns)
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    definitions << QStringLiteral("  primary key (%1)").arg(key);
-    return QStringLiteral("create table %1 (\n%2\n)")
-        .arg(name, definitions.join(QStringLiteral(",\n")));
-}
-
 } // namespace
-
-QString householdSettingsSchema(const Connection& connection) {
-    using Type = Column::Type;
-    return tableSchema(connection, QStringLiteral("HouseholdSettings"),
-                       {Column(QStringLiteral("Name"), Type::VarChar, 40).required(),
-                        Column(QStringLiteral("Value"), Type::VarChar, 200)},
-                       QStringLiteral("Name"));
-}
-
-QString spendFirstSchema(const Connection& connection) {
-    return tableSchema(connection, QStringLiteral("SpendFirst"),
-                       {Column(QStringLiteral("StampID"), Column::Type::Integer).required()},
-                       QStringLiteral("StampID"));
-}
-
-void ensureHouseholdChoiceTables(Connection& connection) {
-    if (!connection.tableExists(kSettings))
-        connection.execDirect(householdSettingsSchema(connection));
-    if (!connection.tableExists(kSpendFirst))
-        connection.execDirect(spendFirstSchema(connection));
-}
 
 int HouseholdAtMost(Connection& connection) {
     if (!connection.tableExists(kSettings))
@@ -85,7 +54,6 @@ void SetHouseholdAtMost(Connection& connection, int atMost) {
     if (const QString why = atMostRefusal(atMost); !why.isEmpty())
         throw Error(why);
     platform::Transaction t(connection);
-    ensureHouseholdChoiceTables(connection);
     if (atMost == 0) {
         Query drop(QStringLiteral("qDropHouseholdSetting"), &connection,
                    {QStringLiteral("delete from HouseholdSettings where Name = :Name")});
@@ -130,7 +98,6 @@ void SetSpendFirst(Connection& connection, int stampId, bool marked) {
                         .arg(stampId));
     if (!marked && !connection.tableExists(kSpendFirst))
         return;
-    ensureHouseholdChoiceTables(connection);
     Query write(marked ? QStringLiteral("qMarkSpendFirst") : QStringLiteral("qUnmarkSpendFirst"),
                 &connection,
                 {marked ? QStringLiteral("insert into SpendFirst (StampID) values (:ID) "

@@ -46,10 +46,4 @@ void SetSpendFirst(platform::Connection& connection, int stampId, bool marked);
 // kinds, inside its transaction where it has one. Returns the marks forgotten.
 int forgetMarksOfGoneKinds(platform::Connection& connection);
 
-// The two tables' "create table" texts, in the engine's dialect.
-QString householdSettingsSchema(const platform::Connection& connection);
-QString spendFirstSchema(const platform::Connection& connection);
-// Makes whichever of the two tables is missing, inside the caller's transaction.
-void ensureHouseholdChoiceTables(platform::Connection& connection);
-
 } // namespace chooser

@@ -33,7 +33,6 @@ QString spendFirstRefusal(const QString& text) {
 
 void markImported(Connection& connection, std::int64_t stampID) {
     // Not SetSpendFirst, which is a transaction of its own.
-    ensureHouseholdChoiceTables(connection);
     Query q(QStringLiteral("qImportSpendFirst"), &connection,
             {QStringLiteral("insert into SpendFirst (StampID) values (:ID)"),
              QStringLiteral("on conflict (StampID) do nothing")});

@@ -13,21 +13,6 @@ using platform::Column;
 using platform::Connection;
 using platform::Query;
 
-QList<Column> spentFirstColumns() {
-    using Type = Column::Type;
-    return {Column(QStringLiteral("UseID"), Type::Integer).required(),
-            Column(QStringLiteral("Spent"), Type::StrictInteger).required().atLeastZero()};
-}
-
-QString spentFirstSchema(const Connection& connection) {
-    QStringList definitions;
-    for (const Column& column : spentFirstColumns())
-        definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-    definitions << QStringLiteral("  unique (UseID)");
-    return QStringLiteral("create table StampUseSpendFirst (\n%1\n)")
-        .arg(definitions.join(QStringLiteral(",\n")));
-}
-
 bool hasSpentFirst(Connection& connection) {
     return connection.tableExists(QStringLiteral("stampusespendfirst"));
 }
@@ -35,8 +20,6 @@ bool hasSpentFirst(Connection& connection) {
 void recordSpentFirst(Connection& connection, std::int64_t id, std::int32_t count) {
     if (count <= 0)
         return;
-    if (!hasSpentFirst(connection))
-        connection.execDirect(spentFirstSchema(connection));
     Query q(QStringLiteral("qRecordSpentFirst"), &connection,
             {QStringLiteral("insert into StampUseSpendFirst (UseID, Spent)"),
              QStringLiteral("values (:UseID, :Spent)")});

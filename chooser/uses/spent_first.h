@@ -3,9 +3,8 @@
 // and said in the question before it and in the history.
 //
 // Kept in the table StampUseSpendFirst beside StampUses, one row per use
-// that took any, keyed by the use's ID; made by the first such use. A use
-// that took none has no row, so a household that marks nothing keeps its
-// database as it was.
+// that took any, keyed by the use's ID. A use that took none has no row, so
+// a household that marks nothing writes nothing there.
 //
 // Error contract: every function that reads or writes the database throws
 // platform::Error with the message the user reads.
@@ -20,8 +19,6 @@
 
 namespace chooser {
 
-QList<platform::Column> spentFirstColumns();
-QString spentFirstSchema(const platform::Connection& connection);
 bool hasSpentFirst(platform::Connection& connection);
 
 // Keeps the count with the use `id`, inside the use's own transaction; a use

@@ -7,8 +7,8 @@
 #include "money_text.h"
 #include "query.h"
 #include "rate_kinds.h"
-#include "spent_first.h"
 #include "schema.h"
+#include "spent_first.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
@@ -454,13 +454,6 @@ void followRates(Connection& connection, OperationRates& rates, const StampUse& 
 
 const QString kGroups = QStringLiteral("stampusegroups");
 
-QList<platform::Column> useGroupColumns() {
-    using platform::Column;
-    return {Column(QStringLiteral("UseID"), Column::Type::Integer).required(),
-            // The first use of the group.
-            Column(QStringLiteral("GroupID"), Column::Type::Integer).required()};
-}
-
 // The uses taken together with the use `id`, itself included, oldest first;
 // just `id` where it was taken alone.
 std::vector<std::int64_t> groupOf(Connection& connection, std::int64_t id) {
@@ -517,13 +510,6 @@ std::vector<StampUse> useStampsTogether(Connection& connection,
     for (const StampUse& request : requests)
         uses.push_back(takeAndRecord(connection, rates, request, on, rated));
     if (uses.size() > 1) {
-        if (!connection.tableExists(kGroups)) {
-            QStringList definitions;
-            for (const platform::Column& column : useGroupColumns())
-                definitions << QStringLiteral("  ") + connection.columnDefinition(column);
-            connection.execDirect(QStringLiteral("create table StampUseGroups (\n%1\n)")
-                                      .arg(definitions.join(QStringLiteral(",\n"))));
-        }
         Query record(QStringLiteral("qRecordUseGroup"), &connection,
                      {QStringLiteral("insert into StampUseGroups (UseID, GroupID)"),
                       QStringLiteral("values (:UseID, :GroupID)")});

@@ -88,7 +88,7 @@ StampUse useStamps(platform::Connection& connection, OperationRates& rates, cons
 // uses: each is recorded as a use of its own, with its amount and note, and
 // undo puts the whole group back at once. When any of them cannot be taken,
 // nothing changes. Which uses went together is kept in the table
-// StampUseGroups, made by the first group; a use taken alone has no row there.
+// StampUseGroups; a use taken alone has no row there.
 std::vector<StampUse> useStampsTogether(platform::Connection& connection,
                                         const std::vector<StampUse>& uses, QDate on = QDate());
 
