@@ -5,26 +5,36 @@
 //
 // scripts/test.sh starts the display and names it in OMBRIX_TEST_DISPLAY.
 // Without it the suite skips and says why; under CI (CI=true) it fails.
+#include "history_window.h"
 #include "letter_steps.h"
 #include "main_window.h"
 #include "main_window_controls.h"
 #include "postage_rates.h"
 #include "rate_store.h"
+#include "shopping_window.h"
 #include "spin_edit.h"
+#include "stamp_use.h"
+#include "stock_levels.h"
 #include "test_database.h"
 #include "translations.h"
+#include "use_confirmation.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStyle>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -127,6 +137,76 @@ QStringList textFaults(QWidget* window) {
     return faults;
 }
 
+// A control as a fault names it: its name, or its kind and text.
+QString controlName(const QWidget* w) {
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w))
+        name += QStringLiteral(" \"%1\"").arg(shownText(w));
+    return name;
+}
+
+// What of a dialog's texts does not show whole: each visible control that
+// shows a text or takes one (labels, buttons, boxes, fields) against the room
+// it has, each heading of a table against its column, and any two controls
+// that run into each other.
+QStringList dialogFaults(QDialog* dialog) {
+    QStringList faults;
+    QList<QWidget*> controls;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog) || w->objectName().startsWith(u"qt_"))
+            continue;
+        // The parts of a box or a field (its line edit, its arrows) are the control's.
+        if (qobject_cast<QComboBox*>(w->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            continue;
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            controls << w;
+    }
+    controls.removeIf([](const QWidget* w) {
+        return (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w)) &&
+               shownText(w).isEmpty() &&
+               !(qobject_cast<const QAbstractButton*>(w) &&
+                 !qobject_cast<const QAbstractButton*>(w)->icon().isNull());
+    });
+    for (QWidget* w : std::as_const(controls))
+        if (QString why = testing::clipped(w, dialog); !why.isEmpty()) {
+            if (w->objectName().isEmpty())
+                why.replace(QString::fromLatin1(w->metaObject()->className()), controlName(w));
+            faults << why;
+        }
+    for (const QTableWidget* table : dialog->findChildren<QTableWidget*>()) {
+        const QHeaderView* header = table->horizontalHeader();
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QTableWidgetItem* item = table->horizontalHeaderItem(c);
+            if (!item || header->isSectionHidden(c))
+                continue;
+            const int needs =
+                header->fontMetrics().horizontalAdvance(item->text()) +
+                2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            if (needs > header->sectionSize(c))
+                faults << QStringLiteral("%1's heading \"%2\" needs %3 pixels of width, has %4")
+                              .arg(controlName(table), item->text())
+                              .arg(needs)
+                              .arg(header->sectionSize(c));
+        }
+    }
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            const QWidget* a = controls[i];
+            const QWidget* b = controls[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            if (inWindow(a, dialog).intersects(inWindow(b, dialog)))
+                faults << QStringLiteral("%1 at %2 runs into %3 at %4")
+                              .arg(controlName(a), rectText(inWindow(a, dialog)), controlName(b),
+                                   rectText(inWindow(b, dialog)));
+        }
+    return faults;
+}
+
 struct Fixture {
     testing::TestDatabase db;
     QLocale old;
@@ -171,6 +251,10 @@ private slots:
     void letterDialogFits();
     void amountFollowsTheRegion_data();
     void amountFollowsTheRegion();
+    void dialogsFit_data();
+    void dialogsFit();
+    void useStatus_data();
+    void useStatus();
 };
 
 void TestRealFrench::initTestCase() {
@@ -220,9 +304,16 @@ void TestRealFrench::textsFit() {
 void TestRealFrench::letterDialogFits_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("weight");
-    QTest::newRow("en_CA") << "en_CA" << 20.0;
-    QTest::newRow("fr_CA, a price") << "fr_CA" << 20.0;
-    QTest::newRow("fr_CA, no rate") << "fr_CA" << 900.0;
+    QTest::addColumn<QString>("postage"); // its first line, the day left out
+    const QString nbsp = QStringLiteral("\u00A0");
+    QTest::newRow("en_CA") << "en_CA" << 20.5
+                           << "Postage 0.99 for a letter of 20.5 g from Canada to Canada on ";
+    QTest::newRow("fr_CA, a price")
+        << "fr_CA" << 20.5
+        << QStringLiteral("Affranchissement de 0,99") + nbsp +
+               QStringLiteral("$ pour une lettre de 20,5 g, origine") + nbsp +
+               QStringLiteral(": Canada, destination") + nbsp + QStringLiteral(": Canada, le ");
+    QTest::newRow("fr_CA, no rate") << "fr_CA" << 900.0 << QString();
 }
 
 // The letter dialog lays itself out: in French its texts take the room they
@@ -230,16 +321,18 @@ void TestRealFrench::letterDialogFits_data() {
 void TestRealFrench::letterDialogFits() {
     QFETCH(QString, locale);
     QFETCH(double, weight);
+    QFETCH(QString, postage);
     Fixture f(locale);
     QVERIFY(f.open());
     QStringList faults;
-    QString title;
+    QString title, shownPostage;
     const auto done = testing::onLetterDialog(
         [&](chooser::LetterDialog& d) {
             d.spinWeight->setValue(weight);
             QTest::qWait(300);
             QApplication::processEvents();
             title = d.windowTitle();
+            shownPostage = d.lblPostage->text().section(u'\n', 0, 0);
             for (QWidget* w : d.findChildren<QWidget*>())
                 if (w->isVisibleTo(&d) && w->parentWidget() != nullptr &&
                     (w->parentWidget() == &d || w->parentWidget() == d.buttons))
@@ -251,6 +344,9 @@ void TestRealFrench::letterDialogFits() {
     QTest::mouseClick(controls::btnLetter(*f.fm), Qt::LeftButton);
     QTRY_VERIFY2(*done, "the letter dialog opened and had the keyboard");
     QCOMPARE(title, locale.startsWith(u"fr") ? QStringLiteral("Lettre") : QStringLiteral("Letter"));
+    // The price as the language writes money, the weight with its digits.
+    if (!postage.isEmpty())
+        QCOMPARE(shownPostage, postage + QDate::currentDate().toString(Qt::ISODate));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
@@ -302,6 +398,105 @@ void TestRealFrench::amountFollowsTheRegion() {
     QVERIFY(grid->setData(grid->index(0, 0), typed, Qt::EditRole));
     f.fm->dataStamps()->dataSet()->Post();
     QCOMPARE(grid->index(0, 0).data().toString(), typedShown);
+}
+
+void TestRealFrench::dialogsFit_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("title");
+    for (const char* locale : {"en_CA", "fr_CA"}) {
+        const bool french = QByteArray(locale).startsWith("fr");
+        QTest::addRow("%s, History", locale)
+            << locale << "history"
+            << (french ? QStringLiteral("Historique des utilisations")
+                       : QStringLiteral("History of uses"));
+        QTest::addRow("%s, Levels", locale)
+            << locale << "levels"
+            << (french ? QStringLiteral("Niveaux du stock") : QStringLiteral("Stock levels"));
+        QTest::addRow("%s, Shopping list", locale)
+            << locale << "shopping"
+            << (french ? QStringLiteral("Liste d’achats") : QStringLiteral("Shopping list"));
+    }
+}
+
+// The History, Levels and Shopping list dialogs as the window opens them, on
+// the screen with the window manager: in French every text shows whole in
+// the room its control has, and no control runs into another.
+void TestRealFrench::dialogsFit() {
+    QFETCH(QString, locale);
+    QFETCH(QString, dialog);
+    QFETCH(QString, title);
+    Fixture f(locale);
+    const platform::Currency half = platform::Currency::parse(QStringLiteral("0.50"));
+    chooser::StampUse use;
+    use.Country = QStringLiteral("Canada");
+    use.Amount = platform::Currency::parse(QStringLiteral("1.00"));
+    use.Kinds = {{half, 2}};
+    use.Line = QStringLiteral("2 stamps totalling $1.00: 2 x $0.50");
+    use.Note = QStringLiteral("Invoice 3");
+    chooser::useStamps(f.db.admin(), use);
+    const chooser::StockKind kind =
+        chooser::setLevels(f.db.admin(), QStringLiteral("Canada"), false, half, 3, 6);
+    std::unique_ptr<QDialog> shown;
+    if (dialog == u"history")
+        shown = std::make_unique<chooser::tfmHistory>(
+            f.db.admin(), [] {}, [] {});
+    else if (dialog == u"levels")
+        shown = std::make_unique<chooser::LevelsDialog>(
+            kind, chooser::className(QStringLiteral("Canada"), false));
+    else
+        shown = std::make_unique<chooser::ShoppingListDialog>(chooser::householdShoppingLines(
+            f.db.admin(), QStringLiteral("Canada"), false, QDateTime::currentDateTime()));
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    QTest::qWait(100);
+    QCOMPARE(shown->windowTitle(), title);
+    if (!qEnvironmentVariableIsEmpty("OMBRIX_TEST_SHOTS"))
+        shown->grab().save(qEnvironmentVariable("OMBRIX_TEST_SHOTS") +
+                           QStringLiteral("/%1-%2-%3.png")
+                               .arg(dialog, locale)
+                               .arg(QGuiApplication::primaryScreen()->devicePixelRatio()));
+    const QStringList faults = dialogFaults(shown.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestRealFrench::useStatus_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("status");
+    const QString nbsp = QStringLiteral("\u00A0");
+    QTest::newRow("en_CA") << "en_CA"
+                           << "1.00"
+                           << "Used 2 stamps ($1.00). Undo: Ctrl+Z";
+    QTest::newRow("fr_CA") << "fr_CA"
+                           << "1,00"
+                           << QStringLiteral("Utilisé") + nbsp +
+                                  QStringLiteral(": 2 timbres (1,00") + nbsp +
+                                  QStringLiteral("$). Annuler") + nbsp + QStringLiteral(": Ctrl+Z");
+}
+
+// What the window says under its list once a combination is used: the count
+// phrase of the user's language, its money.
+void TestRealFrench::useStatus() {
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, status);
+    Fixture f(locale);
+    QVERIFY(f.open());
+    controls::spinPostageNeeded(*f.fm)->setFocus();
+    controls::spinPostageNeeded(*f.fm)->selectAll();
+    QTest::keyClicks(controls::spinPostageNeeded(*f.fm), typed);
+    QTest::keyClick(controls::spinPostageNeeded(*f.fm), Qt::Key_Return);
+    QTRY_VERIFY(controls::btnUse(*f.fm)->isEnabled());
+    const chooser::UseConfirmHandler old = chooser::setUseConfirmHandler(
+        [](const QString&, const QStringList&) { return std::optional<QString>(QString()); });
+    controls::btnUse(*f.fm)->click();
+    chooser::setUseConfirmHandler(old);
+    QCOMPARE(controls::lbxSolutions(*f.fm)->note(), status);
+    // Whole under the list, not cut short to its width.
+    const auto* shown = controls::lbxSolutions(*f.fm)->findChild<QLabel*>(QStringLiteral("note"));
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), status);
 }
 
 int main(int argc, char** argv) {

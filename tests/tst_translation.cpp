@@ -47,6 +47,23 @@ QProcessEnvironment userEnvironment(const QString& lang, const QString& language
     return env;
 }
 
+// The tool as that user runs it in a terminal; an exit code of -1 when it
+// did not finish.
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+ToolRun runTool(const QString& lang, const QStringList& args) {
+    QProcess tool;
+    tool.setProcessEnvironment(userEnvironment(lang));
+    tool.start(qEnvironmentVariable("OMBRIX_CLI"), args);
+    if (!tool.waitForFinished(30000))
+        return {};
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+            QString::fromUtf8(tool.readAllStandardError())};
+}
+
 } // namespace
 
 class TestTranslation : public QObject {
@@ -60,6 +77,10 @@ private slots:
     void countPhrase();
     void toolSearch_data();
     void toolSearch();
+    void toolLetter_data();
+    void toolLetter();
+    void toolRefusal_data();
+    void toolRefusal();
     void programHelp_data();
     void programHelp();
     void everyTextIsTranslated();
@@ -71,6 +92,7 @@ void TestTranslation::texts_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QStringList>("shopping");
     QTest::addColumn<QString>("reportTitle");
+    QTest::addColumn<QString>("steppedRate"); // a band and a step of ounces
     const QString dollar = nbsp + u'$';
     const QStringList englishShopping{
         QStringLiteral("Shopping list for Canada, not deductible on 2025-01-13:"),
@@ -81,9 +103,12 @@ void TestTranslation::texts_data() {
     const QString englishRate =
         QStringLiteral("Domestic letter, booklet, coil or pane, up to 30 g: $1.24");
     const QString englishTitle = QStringLiteral("Postage used in 2025: Canada, not deductible");
-    QTest::newRow("C") << "C" << englishLine << englishRate << englishShopping << englishTitle;
+    const QString englishStepped =
+        QStringLiteral("Each additional ounce, up to 3.5 oz, per 1 oz: $0.29");
+    QTest::newRow("C") << "C" << englishLine << englishRate << englishShopping << englishTitle
+                       << englishStepped;
     QTest::newRow("en_CA") << "en_CA" << englishLine << englishRate << englishShopping
-                           << englishTitle;
+                           << englishTitle << englishStepped;
     const QString frenchLine = QStringLiteral("2 timbres totalisant 1,35") + dollar + nbsp +
                                QStringLiteral(": 1 x 0,85") + dollar +
                                QStringLiteral(", 1 x 0,50") + dollar;
@@ -98,9 +123,14 @@ void TestTranslation::texts_data() {
         QStringLiteral("En tout 8 timbres, 4,00") + dollar};
     const QString frenchTitle = QStringLiteral("Affranchissement utilisé en 2025") + nbsp +
                                 QStringLiteral(": Canada, non déductible");
-    QTest::newRow("fr_CA") << "fr_CA" << frenchLine << frenchRate << frenchShopping << frenchTitle;
+    const QString frenchStepped =
+        QStringLiteral("Chaque once additionnelle, jusqu’à 3,5 oz, par 1 oz") + nbsp +
+        QStringLiteral(": 0,29") + dollar;
+    QTest::newRow("fr_CA") << "fr_CA" << frenchLine << frenchRate << frenchShopping << frenchTitle
+                           << frenchStepped;
     // France's French reads the Canadian translation; the money stays dollars.
-    QTest::newRow("fr_FR") << "fr_FR" << frenchLine << frenchRate << frenchShopping << frenchTitle;
+    QTest::newRow("fr_FR") << "fr_FR" << frenchLine << frenchRate << frenchShopping << frenchTitle
+                           << frenchStepped;
 }
 
 void TestTranslation::texts() {
@@ -109,6 +139,7 @@ void TestTranslation::texts() {
     QFETCH(QString, rate);
     QFETCH(QStringList, shopping);
     QFETCH(QString, reportTitle);
+    QFETCH(QString, steppedRate);
     const UnderLocale under(locale);
 
     testing::TestDatabase db;
@@ -124,6 +155,13 @@ void TestTranslation::texts() {
     row.price = platform::Currency::parse(QStringLiteral("1.24"));
     row.from = QDate(2025, 1, 13);
     QCOMPARE(chooser::rates::rateWords(row), rate);
+    chooser::rates::RateRow stepped;
+    stepped.country = QStringLiteral("USA");
+    stepped.service = chooser::rates::Service::AdditionalOunce;
+    stepped.upTo = *chooser::rates::Weight::parse(u"3.5 oz");
+    stepped.step = *chooser::rates::Weight::parse(u"1 oz");
+    stepped.price = platform::Currency::parse(QStringLiteral("0.29"));
+    QCOMPARE(chooser::rates::rateWords(stepped), steppedRate);
 
     chooser::ShoppingList list;
     list.Country = QStringLiteral("Canada");
@@ -232,13 +270,164 @@ void TestTranslation::toolSearch() {
     testing::TestDatabase db;
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.50"), 2);
     db.addStamp(QStringLiteral("Canada"), false, QStringLiteral("0.85"), 1);
-    QProcess tool;
-    tool.setProcessEnvironment(userEnvironment(lang));
-    tool.start(qEnvironmentVariable("OMBRIX_CLI"), {QStringLiteral("search"), amount});
-    QVERIFY(tool.waitForFinished(30000));
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString());
-    QCOMPARE(tool.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), output);
+    const ToolRun run = runTool(lang, {QStringLiteral("search"), amount});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, output);
+}
+
+void TestTranslation::toolLetter_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("firstLine");
+    const QStringList canada{QStringLiteral("postage"),   QStringLiteral("--to"),
+                             QStringLiteral("Canada"),    QStringLiteral("--weight"),
+                             QStringLiteral("45g"),       QStringLiteral("--on"),
+                             QStringLiteral("2025-06-01")};
+    const QStringList usa{
+        QStringLiteral("postage"), QStringLiteral("--from"), QStringLiteral("USA"),
+        QStringLiteral("--to"),    QStringLiteral("USA"),    QStringLiteral("--weight"),
+        QStringLiteral("1.5oz"),   QStringLiteral("--on"),   QStringLiteral("2025-08-01")};
+    const QString englishCanada =
+        QStringLiteral("Postage 1.75 for a letter of 45 g from Canada to Canada on 2025-06-01");
+    const QString englishUsa =
+        QStringLiteral("Postage 1.07 for a letter of 1.5 oz from USA to USA on 2025-08-01");
+    // Each country by its name after a colon: no article to agree with it.
+    const auto french = [](const QString& price, const QString& weight, const QString& from,
+                           const QString& to, const QString& on) {
+        return QStringLiteral("Affranchissement de %1").arg(price) + nbsp +
+               QStringLiteral("$ pour une lettre de %1, origine").arg(weight) + nbsp +
+               QStringLiteral(": %1, destination").arg(from) + nbsp +
+               QStringLiteral(": %1, le %2").arg(to, on);
+    };
+    QTest::newRow("C, Canada") << "C" << canada << englishCanada;
+    QTest::newRow("C, USA") << "C" << usa << englishUsa;
+    QTest::newRow("en_CA, Canada") << "en_CA.UTF-8" << canada << englishCanada;
+    QTest::newRow("en_CA, USA") << "en_CA.UTF-8" << usa << englishUsa;
+    const QString frenchCanada =
+        french(QStringLiteral("1,75"), QStringLiteral("45 g"), QStringLiteral("Canada"),
+               QStringLiteral("Canada"), QStringLiteral("2025-06-01"));
+    const QString frenchUsa =
+        french(QStringLiteral("1,07"), QStringLiteral("1,5 oz"), QStringLiteral("USA"),
+               QStringLiteral("USA"), QStringLiteral("2025-08-01"));
+    QTest::newRow("fr_CA, Canada") << "fr_CA.UTF-8" << canada << frenchCanada;
+    QTest::newRow("fr_CA, USA") << "fr_CA.UTF-8" << usa << frenchUsa;
+    QTest::newRow("fr_FR, Canada") << "fr_FR.UTF-8" << canada << frenchCanada;
+    QTest::newRow("fr_FR, USA") << "fr_FR.UTF-8" << usa << frenchUsa;
+    // A region without a translation keeps the English line as it was.
+    QTest::newRow("de_DE, USA") << "de_DE.UTF-8" << usa
+                                << QStringLiteral("Postage 1,07 for a letter of 1.5 oz from USA "
+                                                  "to USA on 2025-08-01");
+    // The search's line, the rate it took at its end; a country's name as
+    // typed stays as typed, a "%1" in it too.
+    const QStringList abroad{QStringLiteral("search"),       QStringLiteral("--to"),
+                             QStringLiteral("Ruritania %1"), QStringLiteral("--weight"),
+                             QStringLiteral("30g"),          QStringLiteral("--on"),
+                             QStringLiteral("2025-06-01")};
+    QTest::newRow("C, search abroad")
+        << "C" << abroad
+        << QStringLiteral("Postage 3.65 for a letter of 30 g from Canada to Ruritania %1 on "
+                          "2025-06-01, by International letter, up to 30 g: $3.65, from "
+                          "2025-01-13 until further notice");
+    QTest::newRow("fr_CA, search abroad")
+        << "fr_CA.UTF-8" << abroad
+        << french(QStringLiteral("3,65"), QStringLiteral("30 g"), QStringLiteral("Canada"),
+                  QStringLiteral("Ruritania %1"), QStringLiteral("2025-06-01")) +
+               QStringLiteral(", par Lettre du régime international, jusqu’à 30 g") + nbsp +
+               QStringLiteral(": 3,65") + nbsp +
+               QStringLiteral("$, du 2025-01-13 jusqu’à nouvel ordre");
+}
+
+// The letter's postage as the tool prints it in a terminal of that locale:
+// the price as the language writes money, the weight with its digits.
+void TestTranslation::toolLetter() {
+    QFETCH(QString, lang);
+    QFETCH(QStringList, args);
+    QFETCH(QString, firstLine);
+    testing::TestDatabase db;
+    const ToolRun run = runTool(lang, args);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.section(u'\n', 0, 0), firstLine);
+}
+
+void TestTranslation::toolRefusal_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("command"); // FILE stands for the file's path
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("message");
+    const QStringList import{QStringLiteral("import"), QStringLiteral("FILE"),
+                             QStringLiteral("--replace")};
+    const QStringList rates{QStringLiteral("rates"), QStringLiteral("import"),
+                            QStringLiteral("FILE")};
+    const QByteArray head = "Country,Deductible,Denomination,OnHand\nCanada,false,0.25,4\n";
+    const QByteArray rateHead = "country,service,up_to,step,price,from,until,source\n";
+    const QString french = QStringLiteral("ombrix-cli\u00A0: ligne ");
+    for (const QString& e : testing::engines()) {
+        const auto row = [&](const char* lang, const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s, %s", qPrintable(e), lang, name) << e << lang;
+        };
+        // What the column accepts, in words of the user's language.
+        row("C", "not positive") << import << head + "Canada,false,0,9\n"
+                                 << "ombrix-cli: line 3: Denomination must be a positive amount "
+                                    "with at most four decimals";
+        row("fr_CA.UTF-8", "not positive")
+            << import << head + "Canada,false,0,9\n"
+            << french + QStringLiteral("3\u00A0: Denomination doit être un montant positif d’au "
+                                       "plus quatre décimales");
+        row("C", "twice in the class")
+            << import << head + "Canada,false,0.2500,9\n"
+            << "ombrix-cli: line 3: Another row already has the same Country, Deductible and "
+               "Denomination";
+        row("fr_CA.UTF-8", "twice in the class")
+            << import << head + "Canada,false,0.2500,9\n"
+            << french + QStringLiteral("3\u00A0: Une autre rangée a déjà les mêmes valeurs de "
+                                       "Country, Deductible et Denomination");
+        row("C", "short row") << import << head + "Canada,false\n"
+                              << "ombrix-cli: line 3: 2 cells where the header has 4";
+        row("fr_CA.UTF-8", "short row")
+            << import << head + "Canada,false\n"
+            << french + QStringLiteral("3\u00A0: 2 cellules là où l’en-tête en a 4");
+        // The checks of a file of rates.
+        row("C", "rate without a price")
+            << rates << rateHead + "Canada,domestic-letter,30 g,,0,2025-01-13,,household\n"
+            << "line 2: the price must be more than 0";
+        row("fr_CA.UTF-8", "rate without a price")
+            << rates << rateHead + "Canada,domestic-letter,30 g,,0,2025-01-13,,household\n"
+            << QStringLiteral("ligne 2\u00A0: le prix doit dépasser 0");
+        row("C", "rate band no weight")
+            << rates << rateHead + "Canada,domestic-letter,30 kg,,1.24,2025-01-13,,household\n"
+            << "line 2: band: \"30 kg\" is not a weight such as 30 g or 1.5 oz";
+        row("fr_CA.UTF-8", "rate band no weight")
+            << rates << rateHead + "Canada,domestic-letter,30 kg,,1.24,2025-01-13,,household\n"
+            << QStringLiteral("ligne 2\u00A0: tranche\u00A0: « 30 kg » n’est pas un poids comme "
+                              "30 g ou 1.5 oz");
+    }
+}
+
+// A file the tool refuses, as it says so in a terminal of that locale: the
+// data layer's and the checks' own words are translated, the column names
+// are the table's.
+void TestTranslation::toolRefusal() {
+    QFETCH(QString, engine);
+    QFETCH(QString, lang);
+    QFETCH(QStringList, command);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, message);
+    SKIP_UNLESS_ENGINE(engine);
+    testing::TestDatabase db(engine);
+    QFile file(db.folder() + QStringLiteral("/bad.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(csv);
+    file.close();
+    command.replaceInStrings(QStringLiteral("FILE"), file.fileName());
+    const ToolRun run = runTool(lang, command);
+    QCOMPARE(run.exitCode, 1);
+    // The fault on the last line, under a file's heading where it has one.
+    const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(), message);
 }
 
 void TestTranslation::programHelp_data() {

@@ -388,6 +388,14 @@ Licence&#xa0;: %2
         <source>SpendFirst &apos;%1&apos; is not true/false, t/f, 1/0 or yes/no</source>
         <translation>SpendFirst « %1 » n’est pas true/false, t/f, 1/0 ou yes/no</translation>
     </message>
+    <message>
+        <source>OnHand %1 is not a whole number from -2147483648 to 2147483647</source>
+        <translation>OnHand %1 n’est pas un nombre entier de -2147483648 à 2147483647</translation>
+    </message>
+    <message>
+        <source>%1 cells where the header has %2</source>
+        <translation>%1 cellules là où l’en-tête en a %2</translation>
+    </message>
 </context>
 <context>
     <name>Ledger</name>
@@ -614,11 +622,11 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>no rate is known for a postcard from %1 to %2 on %3</source>
-        <translation>aucun tarif n’est connu pour une carte postale de %1 à %2 le %3</translation>
+        <translation>aucun tarif n’est connu pour une carte postale (origine&#xa0;: %1, destination&#xa0;: %2) le %3</translation>
     </message>
     <message>
         <source>%1 from %2 to %3</source>
-        <translation>%1 de %2 à %3</translation>
+        <translation>%1 (origine&#xa0;: %2, destination&#xa0;: %3)</translation>
     </message>
     <message>
         <source>a postcard</source>
@@ -656,6 +664,142 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <source>no rate is known for the %1 stamp of %2 on %3</source>
         <translation>aucun tarif n’est connu pour le timbre %1 de %2 le %3</translation>
     </message>
+    <message>
+        <source>from %1</source>
+        <translation>du %1</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>du %1 au %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 up to %3</source>
+        <translation>%1 %2 jusqu’à %3</translation>
+    </message>
+    <message>
+        <source>line %1: </source>
+        <translation>ligne %1&#xa0;: </translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a weight such as 30 g or 1.5 oz</source>
+        <translation>« %1 » n’est pas un poids comme 30 g ou 1.5 oz</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is heavier than any letter</source>
+        <translation>« %1 » est plus lourd que toute lettre</translation>
+    </message>
+    <message>
+        <source>the row has no in-force date</source>
+        <translation>la rangée n’a pas de date d’entrée en vigueur</translation>
+    </message>
+    <message>
+        <source>in force until %1, before it comes into force on %2</source>
+        <translation>en vigueur jusqu’au %1, avant son entrée en vigueur le %2</translation>
+    </message>
+    <message>
+        <source>the band must be heavier than 0</source>
+        <translation>la tranche de poids doit dépasser 0</translation>
+    </message>
+    <message>
+        <source>the step must be heavier than 0</source>
+        <translation>le palier doit dépasser 0</translation>
+    </message>
+    <message>
+        <source>the price must be more than 0</source>
+        <translation>le prix doit dépasser 0</translation>
+    </message>
+    <message>
+        <source>the row names no source</source>
+        <translation>la rangée ne nomme aucune source</translation>
+    </message>
+    <message>
+        <source>%1 %2 overlaps %3 (%4): both are in force on %5</source>
+        <translation>%1 %2 chevauche %3 (%4)&#xa0;: les deux sont en vigueur le %5</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>la ligne %1</translation>
+    </message>
+    <message>
+        <source>the stored row</source>
+        <translation>la rangée conservée</translation>
+    </message>
+    <message>
+        <source>the header must be &quot;%1&quot;</source>
+        <translation>l’en-tête doit être « %1 »</translation>
+    </message>
+    <message>
+        <source>a quoted field is not closed</source>
+        <translation>un champ entre guillemets n’est pas fermé</translation>
+    </message>
+    <message>
+        <source>8 fields expected, found %1</source>
+        <translation>8 champs attendus, %1 trouvés</translation>
+    </message>
+    <message>
+        <source>unknown service &quot;%1&quot; (one of %2)</source>
+        <translation>service inconnu « %1 » (l’un de %2)</translation>
+    </message>
+    <message>
+        <source>band: %1</source>
+        <translation>tranche&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>step: %1</source>
+        <translation>palier&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the price &quot;%1&quot; has more than four decimals</source>
+        <translation>le prix « %1 » a plus de quatre décimales</translation>
+    </message>
+    <message>
+        <source>the price &quot;%1&quot;: %2</source>
+        <translation>le prix « %1 »&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a date as YYYY-MM-DD</source>
+        <translation>« %1 » n’est pas une date AAAA-MM-JJ</translation>
+    </message>
+    <message>
+        <source>the file has no header line &quot;%1&quot;</source>
+        <translation>le fichier n’a pas de ligne d’en-tête « %1 »</translation>
+    </message>
+    <message>
+        <source>schedule row %1: </source>
+        <translation>rangée %1 de l’annexe&#xa0;: </translation>
+    </message>
+    <message>
+        <source>a price outside items 1 and 2</source>
+        <translation>un prix hors des articles 1 et 2</translation>
+    </message>
+    <message>
+        <source>a price outside item 1</source>
+        <translation>un prix hors de l’article 1</translation>
+    </message>
+    <message>
+        <source>a price without a weight band</source>
+        <translation>un prix sans tranche de poids</translation>
+    </message>
+    <message>
+        <source>a price without an in-force date</source>
+        <translation>un prix sans date d’entrée en vigueur</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>ligne %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>the file is neither the Letter Mail Regulations (SOR/88-430) nor the International Letter-post Items Regulations (SOR/83-807) in their official XML</source>
+        <translation>le fichier n’est ni le Règlement sur les envois poste-lettres (DORS/88-430) ni le Règlement sur les envois poste-lettres du régime international (DORS/83-807) dans leur XML officiel</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a schedule this reader knows (SOR/88-430, SOR/83-807)</source>
+        <translation>« %1 » n’est pas une annexe que ce lecteur connaît (DORS/88-430, DORS/83-807)</translation>
+    </message>
+    <message>
+        <source>no priced row in the schedule</source>
+        <translation>aucune rangée de prix dans l’annexe</translation>
+    </message>
 </context>
 <context>
     <name>RateKinds</name>
@@ -687,6 +831,14 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
         <source>less</source>
         <translation>de moins</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is no rate stamp of %2 (those are %3)</source>
+        <translation>« %1 » n’est pas un timbre à tarif de %2 (ce sont&#xa0;: %3)</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
 </context>
 <context>
     <name>RateStore</name>
@@ -712,7 +864,7 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     </message>
     <message>
         <source>%1 rates as known on %2</source>
-        <translation>Tarifs de %1 connus au %2</translation>
+        <translation>Tarifs connus au %2 (origine&#xa0;: %1)</translation>
     </message>
     <message>
         <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of the regulations&apos; official XML</source>
@@ -721,6 +873,14 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>; a newer change may be in force: a newer Ombrix brings it, or ombrix-cli rates import of rows citing the operator&apos;s price list</source>
         <translation>; un changement plus récent peut être en vigueur&#xa0;: une version plus récente d’Ombrix l’apporte, ou ombrix-cli rates import de rangées qui citent la liste de prix de l’exploitant</translation>
+    </message>
+    <message>
+        <source>PostageRates row %1: unknown service &apos;%2&apos; or unit &apos;%3&apos;</source>
+        <translation>PostageRates, rangée %1&#xa0;: service « %2 » ou unité « %3 » inconnus</translation>
+    </message>
+    <message>
+        <source>%1 from %2</source>
+        <translation>%1 à partir du %2</translation>
     </message>
 </context>
 <context>
@@ -784,6 +944,14 @@ Les utilisations annulées sont inscrites et ne comptent dans aucun total.
     <message>
         <source>No stamps of this class were used in %1.</source>
         <translation>Aucun timbre de cette catégorie n’a été utilisé en %1.</translation>
+    </message>
+    <message>
+        <source>cannot lay out the report&apos;s pages</source>
+        <translation>impossible de mettre en page le rapport</translation>
+    </message>
+    <message>
+        <source>cannot start a page of the report</source>
+        <translation>impossible de commencer une page du rapport</translation>
     </message>
 </context>
 <context>
@@ -987,12 +1155,20 @@ Elle écoule %2.</translation>
         <source>minimum %1, wanted %2</source>
         <translation>minimum %1, voulu %2</translation>
     </message>
+    <message>
+        <source>A level is a count from 0: the minimum is %1 and the wanted count %2</source>
+        <translation>Un niveau est un nombre à partir de 0&#xa0;: le minimum est %1 et le nombre voulu %2</translation>
+    </message>
 </context>
 <context>
     <name>UseConfirmation</name>
     <message>
         <source>&amp;Note (purpose or recipient), if any:</source>
         <translation>&amp;Note (objet ou destinataire), s’il y a lieu&#xa0;:</translation>
+    </message>
+    <message>
+        <source>note</source>
+        <translation>note</translation>
     </message>
 </context>
 <context>
@@ -1125,15 +1301,7 @@ Elle écoule %2.</translation>
     </message>
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6</source>
-        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6</translation>
-    </message>
-    <message>
-        <source>an oversize letter</source>
-        <translation>un envoi surdimensionné</translation>
-    </message>
-    <message>
-        <source>a letter</source>
-        <translation>une lettre</translation>
+        <translation>Affranchissement de %1 pour %2 de %3, origine&#xa0;: %4, destination&#xa0;: %5, le %6</translation>
     </message>
     <message>
         <source>Note: %1</source>
@@ -1814,16 +1982,8 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6, by %7
 </source>
-        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6, par %7
+        <translation>Affranchissement de %1 pour %2 de %3, origine&#xa0;: %4, destination&#xa0;: %5, le %6, par %7
 </translation>
-    </message>
-    <message>
-        <source>an oversize letter</source>
-        <translation>un envoi surdimensionné</translation>
-    </message>
-    <message>
-        <source>a letter</source>
-        <translation>une lettre</translation>
     </message>
     <message>
         <source> and </source>
@@ -1998,7 +2158,7 @@ L’alias %3 la nomme maintenant (%4).
     <message>
         <source>Postage %1 for %2 of %3 from %4 to %5 on %6
 </source>
-        <translation>Affranchissement de %1&#xa0;$ pour %2 de %3 de %4 à %5 le %6
+        <translation>Affranchissement de %1 pour %2 de %3, origine&#xa0;: %4, destination&#xa0;: %5, le %6
 </translation>
     </message>
     <message>
@@ -2482,6 +2642,36 @@ d’abord » de la fenêtre) prend, parmi les combinaisons qui paient le
 moins de trop, celles qui ont le plus de timbres marqués; la liste
 d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
     </message>
+    <message>
+        <source>statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 qGetTotalsUsed=%4 qGetSolution=%5 qGetClassStock=%6
+</source>
+        <translation>instructions&#xa0;: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 qGetTotalsUsed=%4 qGetSolution=%5 qGetClassStock=%6
+</translation>
+    </message>
+    <message>
+        <source>copy: %1 rows of the class, made by %2 statements not counted above
+</source>
+        <translation>copie&#xa0;: %1 rangées de la catégorie, faites par %2 instructions non comptées ci-dessus
+</translation>
+    </message>
+    <message>
+        <source>bound: %1, %2 bytes of tables
+</source>
+        <translation>borne&#xa0;: %1, %2 octets de tables
+</translation>
+    </message>
+    <message>
+        <source>exact sums</source>
+        <translation>sommes exactes</translation>
+    </message>
+    <message>
+        <source>reach</source>
+        <translation>portée</translation>
+    </message>
+    <message>
+        <source>the database already has a table Stamps, which init never replaces; &apos;ombrix-cli alias %1 --postgresql CONNINFO&apos; names it as it is</source>
+        <translation>la base de données a déjà une table Stamps, que init ne remplace jamais; « ombrix-cli alias %1 --postgresql CONNINFO » la nomme telle qu’elle est</translation>
+    </message>
 </context>
 <context>
     <name>platform</name>
@@ -2626,6 +2816,294 @@ d’achats et --suggest n’achètent jamais une sorte marquée.</translation>
     <message>
         <source>%1 must be %2</source>
         <translation>%1 doit être %2</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number from %2 to %3</source>
+        <translation>%1 doit être un nombre entier de %2 à %3</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid table name</source>
+        <translation>« %1 » n’est pas un nom de table valide</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid key column name</source>
+        <translation>« %1 » n’est pas un nom de colonne clé valide</translation>
+    </message>
+    <message>
+        <source>An editable result needs a select statement</source>
+        <translation>Un résultat modifiable demande une instruction select</translation>
+    </message>
+    <message>
+        <source>Dataset not in edit or insert mode</source>
+        <translation>L’ensemble de données n’est ni en modification ni en insertion</translation>
+    </message>
+    <message>
+        <source>A value is not one its column accepts</source>
+        <translation>Une valeur n’est pas de celles que sa colonne accepte</translation>
+    </message>
+    <message>
+        <source>%1 does not accept the value given</source>
+        <translation>%1 n’accepte pas la valeur donnée</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>Another row already has the same %1</source>
+        <translation>Une autre rangée a déjà les mêmes valeurs de %1</translation>
+    </message>
+    <message>
+        <source>A text is longer than the %1 characters its column takes</source>
+        <translation>Un texte dépasse les %1 caractères que prend sa colonne</translation>
+    </message>
+    <message>
+        <source>The alias %1 names an unknown engine &apos;%2&apos;</source>
+        <translation>L’alias %1 nomme un moteur inconnu « %2 »</translation>
+    </message>
+    <message>
+        <source>%1 must be valid text without NUL characters</source>
+        <translation>%1 doit être un texte valide sans caractère NUL</translation>
+    </message>
+    <message>
+        <source>missing &quot;=&quot; after &quot;%1&quot; in the connection settings</source>
+        <translation>« = » manque après « %1 » dans les paramètres de connexion</translation>
+    </message>
+    <message>
+        <source>the quoted value of &quot;%1&quot; is not closed</source>
+        <translation>la valeur entre guillemets de « %1 » n’est pas fermée</translation>
+    </message>
+    <message>
+        <source>invalid percent-encoding in the %1 of the URI</source>
+        <translation>encodage-pourcent invalide dans la partie %1 de l’URI</translation>
+    </message>
+    <message>
+        <source>an IPv6 host address in the URI lacks its &quot;]&quot;</source>
+        <translation>une adresse d’hôte IPv6 de l’URI n’a pas son « ] »</translation>
+    </message>
+    <message>
+        <source>unexpected text after an IPv6 host address in the URI</source>
+        <translation>texte inattendu après une adresse d’hôte IPv6 dans l’URI</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>hôte</translation>
+    </message>
+    <message>
+        <source>missing &quot;=&quot; in the URI&apos;s parameter &quot;%1&quot;</source>
+        <translation>« = » manque dans le paramètre « %1 » de l’URI</translation>
+    </message>
+    <message>
+        <source>parameters</source>
+        <translation>paramètres</translation>
+    </message>
+    <message>
+        <source>user name</source>
+        <translation>nom d’utilisateur</translation>
+    </message>
+    <message>
+        <source>database name</source>
+        <translation>nom de base de données</translation>
+    </message>
+    <message>
+        <source>the connection settings are separated by &quot;;&quot;, as other tools write them; libpq separates them by blanks: &quot;%1&quot; (a password goes in ~/.pgpass, a service file or PGPASSWORD, never in the alias)</source>
+        <translation>les paramètres de connexion sont séparés par « ; », comme d’autres outils les écrivent; libpq les sépare par des blancs&#xa0;: « %1 » (un mot de passe va dans ~/.pgpass, un fichier de service ou PGPASSWORD, jamais dans l’alias)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a connection setting an alias can hold (these are: %2)</source>
+        <translation>« %1 » n’est pas un paramètre de connexion qu’un alias peut contenir (ce sont&#xa0;: %2)</translation>
+    </message>
+    <message>
+        <source>the value of &quot;%1&quot; holds a &quot;;&quot; or a &quot;=&quot;, which would carry another setting; give each setting as key=value, separated by blanks</source>
+        <translation>la valeur de « %1 » contient un « ; » ou un « = », qui porterait un autre paramètre; donnez chaque paramètre sous la forme clé=valeur, séparés par des blancs</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; takes one of: %2</source>
+        <translation>« %1 » prend l’une de ces valeurs&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>the port &quot;%1&quot; is not a number from 1 to 65535</source>
+        <translation>le port « %1 » n’est pas un nombre de 1 à 65535</translation>
+    </message>
+    <message>
+        <source>The alias %1: the setting %2 holds a &apos;;&apos;, which the PostgreSQL driver of Qt SQL cannot pass on</source>
+        <translation>L’alias %1&#xa0;: le paramètre %2 contient un « ; », que le pilote PostgreSQL de Qt SQL ne peut transmettre</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL driver of Qt SQL is not installed</source>
+        <translation>Le pilote PostgreSQL de Qt SQL n’est pas installé</translation>
+    </message>
+    <message>
+        <source>The alias %1 names a database file, which only a SQLite alias has; a PostgreSQL alias names its database with dbname</source>
+        <translation>L’alias %1 nomme un fichier de base de données, ce que seul un alias SQLite a; un alias PostgreSQL nomme sa base de données avec dbname</translation>
+    </message>
+    <message>
+        <source>The alias %1: %2</source>
+        <translation>L’alias %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL driver of Qt SQL gives no libpq session</source>
+        <translation>Le pilote PostgreSQL de Qt SQL ne donne aucune session libpq</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL session is not open</source>
+        <translation>La session PostgreSQL n’est pas ouverte</translation>
+    </message>
+    <message>
+        <source>the PostgreSQL database %1</source>
+        <translation>la base de données PostgreSQL %1</translation>
+    </message>
+    <message>
+        <source>with sslmode=%1 the password may cross the network unprotected</source>
+        <translation>avec sslmode=%1, le mot de passe peut traverser le réseau sans protection</translation>
+    </message>
+    <message>
+        <source>The server sent more than one result for a statement</source>
+        <translation>Le serveur a envoyé plus d’un résultat pour une instruction</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid currency value</source>
+        <translation>« %1 » n’est pas un montant valide</translation>
+    </message>
+    <message>
+        <source>%1: Parameter &apos;%2&apos; not found</source>
+        <translation>%1&#xa0;: paramètre « %2 » introuvable</translation>
+    </message>
+    <message>
+        <source>%1: Field &apos;%2&apos; not found</source>
+        <translation>%1&#xa0;: champ « %2 » introuvable</translation>
+    </message>
+    <message>
+        <source>%1: the connection is not open</source>
+        <translation>%1&#xa0;: la connexion n’est pas ouverte</translation>
+    </message>
+    <message>
+        <source>%1: Parameter &apos;%2&apos; has no value</source>
+        <translation>%1&#xa0;: le paramètre « %2 » n’a pas de valeur</translation>
+    </message>
+    <message>
+        <source>a whole number</source>
+        <translation>un nombre entier</translation>
+    </message>
+    <message>
+        <source>a whole number from 0 to 2147483647</source>
+        <translation>un nombre entier de 0 à 2147483647</translation>
+    </message>
+    <message>
+        <source>a whole number from -2147483648 to 2147483647</source>
+        <translation>un nombre entier de -2147483648 à 2147483647</translation>
+    </message>
+    <message>
+        <source>valid text without NUL characters</source>
+        <translation>un texte valide sans caractère NUL</translation>
+    </message>
+    <message>
+        <source>valid text of at most %1 characters</source>
+        <translation>un texte valide d’au plus %1 caractères</translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation>vrai ou faux</translation>
+    </message>
+    <message>
+        <source>a positive amount with at most four decimals</source>
+        <translation>un montant positif d’au plus quatre décimales</translation>
+    </message>
+    <message>
+        <source>an amount with at most four decimals</source>
+        <translation>un montant d’au plus quatre décimales</translation>
+    </message>
+    <message>
+        <source>empty or %1</source>
+        <translation>vide ou %1</translation>
+    </message>
+    <message>
+        <source>The SQLite driver of Qt SQL is not installed</source>
+        <translation>Le pilote SQLite de Qt SQL n’est pas installé</translation>
+    </message>
+    <message>
+        <source>The alias %1 names no database file</source>
+        <translation>L’alias %1 ne nomme aucun fichier de base de données</translation>
+    </message>
+    <message>
+        <source>the database is busy (another program is writing it); try again</source>
+        <translation>la base de données est occupée (un autre programme y écrit); réessayez</translation>
+    </message>
+    <message>
+        <source>%1: cannot create the database file</source>
+        <translation>%1&#xa0;: impossible de créer le fichier de base de données</translation>
+    </message>
+    <message>
+        <source>%1: the statement is empty</source>
+        <translation>%1&#xa0;: l’instruction est vide</translation>
+    </message>
+    <message>
+        <source>the SQLite file %1</source>
+        <translation>le fichier SQLite %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an edge a control can be anchored to</source>
+        <translation>« %1 » n’est pas un bord auquel ancrer un contrôle</translation>
+    </message>
+    <message>
+        <source>First record</source>
+        <translation>Premier enregistrement</translation>
+    </message>
+    <message>
+        <source>Prior record</source>
+        <translation>Enregistrement précédent</translation>
+    </message>
+    <message>
+        <source>Next record</source>
+        <translation>Enregistrement suivant</translation>
+    </message>
+    <message>
+        <source>Last record</source>
+        <translation>Dernier enregistrement</translation>
+    </message>
+    <message>
+        <source>Insert record</source>
+        <translation>Insérer un enregistrement</translation>
+    </message>
+    <message>
+        <source>Delete record</source>
+        <translation>Supprimer l’enregistrement</translation>
+    </message>
+    <message>
+        <source>Post edit</source>
+        <translation>Valider la modification</translation>
+    </message>
+    <message>
+        <source>Cancel edit</source>
+        <translation>Annuler la modification</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an alignment</source>
+        <translation>« %1 » n’est pas un alignement</translation>
+    </message>
+    <message>
+        <source>%1: method &apos;%2&apos; not found</source>
+        <translation>%1&#xa0;: méthode « %2 » introuvable</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; is no column (field;title;width;alignment)</source>
+        <translation>%1&#xa0;: « %2 » n’est pas une colonne (champ;titre;largeur;alignement)</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; is no column width</source>
+        <translation>%1&#xa0;: « %2 » n’est pas une largeur de colonne</translation>
+    </message>
+    <message>
+        <source>%1: DataSource &apos;%2&apos; not found</source>
+        <translation>%1&#xa0;: DataSource « %2 » introuvable</translation>
+    </message>
+    <message>
+        <source>%1 is not a data-aware control</source>
+        <translation>%1 n’est pas un contrôle lié aux données</translation>
+    </message>
+    <message>
+        <source>%1 has no click event</source>
+        <translation>%1 n’a pas d’événement de clic</translation>
     </message>
 </context>
 <context>

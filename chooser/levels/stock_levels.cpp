@@ -208,8 +208,10 @@ void giveLevelsBack(Connection& connection, const QList<KeptLevels>& kept) {
 
 QString levelsRefusal(std::int32_t minimum, std::int32_t wanted) {
     if (minimum < 0 || wanted < 0)
-        return QStringLiteral("A level is a count from 0: the minimum is %1 and the wanted count "
-                              "%2")
+        return QCoreApplication::translate(
+                   "StockLevels",
+                   "A level is a count from 0: the minimum is %1 and the wanted count "
+                   "%2")
             .arg(minimum)
             .arg(wanted);
     if (wanted < minimum)

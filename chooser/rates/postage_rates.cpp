@@ -2,6 +2,7 @@
 
 #include "format.h"
 #include "outside_text.h"
+#include "translations.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -56,17 +57,19 @@ QString dateText(QDate day) {
 
 QString periodText(const RateRow& row) {
     return row.until.isNull()
-               ? QStringLiteral("from %1").arg(dateText(row.from))
-               : QStringLiteral("%1 to %2").arg(dateText(row.from), dateText(row.until));
+               ? QCoreApplication::translate("PostageRates", "from %1").arg(dateText(row.from))
+               : QCoreApplication::translate("PostageRates", "%1 to %2")
+                     .arg(dateText(row.from), dateText(row.until));
 }
 
 QString rowName(const RateRow& row) {
-    return QStringLiteral("%1 %2 up to %3")
+    return QCoreApplication::translate("PostageRates", "%1 %2 up to %3")
         .arg(row.country, serviceName(row.service), row.upTo.toString());
 }
 
 QString lineText(int line) {
-    return line > 0 ? QStringLiteral("line %1: ").arg(line) : QString();
+    return line > 0 ? QCoreApplication::translate("PostageRates", "line %1: ").arg(line)
+                    : QString();
 }
 
 enum class Destination { Canada, Usa, Other };
@@ -91,7 +94,8 @@ std::optional<Weight> Weight::parse(QStringView text, QString* why) {
     const auto match = form.match(text.trimmed());
     if (!match.hasMatch()) {
         if (why)
-            *why = QStringLiteral("\"%1\" is not a weight such as 30 g or 1.5 oz")
+            *why = QCoreApplication::translate("PostageRates",
+                                               "\"%1\" is not a weight such as 30 g or 1.5 oz")
                        .arg(text.toString());
         return std::nullopt;
     }
@@ -105,7 +109,8 @@ std::optional<Weight> Weight::parse(QStringView text, QString* why) {
         unit == WeightUnit::Gram ? PicogramsPerMilligram : PicogramsPerMilliounce;
     if (thousandths > HeaviestPicograms / perThousandth) {
         if (why)
-            *why = QStringLiteral("\"%1\" is heavier than any letter").arg(text.toString());
+            *why = QCoreApplication::translate("PostageRates", "\"%1\" is heavier than any letter")
+                       .arg(text.toString());
         return std::nullopt;
     }
     return fromThousandths(thousandths, unit);
@@ -160,11 +165,34 @@ QString serviceWords(Service service) {
     return serviceName(service);
 }
 
+QString Weight::toText(bool translated) const {
+    return translated ? platform::RegionalNumber(toString()) : toString();
+}
+
 QString bandWords(const RateRow& row) {
-    QString band = QCoreApplication::translate("PostageRates", "up to %1").arg(row.upTo.toString());
+    const char* const upTo = QT_TRANSLATE_NOOP("PostageRates", "up to %1");
+    const bool translated = platform::isTranslated("PostageRates", upTo);
+    QString band =
+        QCoreApplication::translate("PostageRates", upTo).arg(row.upTo.toText(translated));
     if (row.step)
-        band += QCoreApplication::translate("PostageRates", ", per %1").arg(row.step->toString());
+        band += QCoreApplication::translate("PostageRates", ", per %1")
+                    .arg(row.step->toText(translated));
     return band;
+}
+
+QString postageLine(const QString& line, bool translated, const QString& englishPrice,
+                    const Letter& letter, const Postage& postage, const QString& by) {
+    const QString price =
+        translated ? platform::RegionalDollars(postage.price.toString(2)) : englishPrice;
+    const QString item = letter.item == Item::Oversize
+                             ? QCoreApplication::translate("PostageRates", "an oversize letter")
+                             : QCoreApplication::translate("PostageRates", "a letter");
+    const QString weight = letter.weight.toText(translated);
+    const QString on = letter.on.toString(Qt::ISODate);
+    // In one pass: a country's name as the user typed it may hold a "%1".
+    if (by.isNull())
+        return line.arg(price, item, weight, letter.from, letter.to, on);
+    return line.arg(price, item, weight, letter.from, letter.to, on, by);
 }
 
 QString rateWords(const RateRow& row) {
@@ -277,21 +305,28 @@ QStringList RateTable::validate(const QList<RateRow>& rows) {
     for (const auto& row : rows) {
         const QString at = lineText(row.line);
         if (!postingCountry(row.country) || *postingCountry(row.country) != row.country)
-            errors << at + QStringLiteral("unknown posting country \"%1\" (Canada or USA)")
+            errors << at + QCoreApplication::translate(
+                               "PostageRates", "unknown posting country \"%1\" (Canada or USA)")
                                .arg(row.country);
         if (!row.from.isValid())
-            errors << at + QStringLiteral("the row has no in-force date");
+            errors << at + QCoreApplication::translate("PostageRates",
+                                                       "the row has no in-force date");
         else if (!row.until.isNull() && row.until < row.from)
-            errors << at + QStringLiteral("in force until %1, before it comes into force on %2")
-                               .arg(dateText(row.until), dateText(row.from));
+            errors << at +
+                          QCoreApplication::translate(
+                              "PostageRates", "in force until %1, before it comes into force on %2")
+                              .arg(dateText(row.until), dateText(row.from));
         if (row.upTo.thousandths() <= 0)
-            errors << at + QStringLiteral("the band must be heavier than 0");
+            errors << at + QCoreApplication::translate("PostageRates",
+                                                       "the band must be heavier than 0");
         if (row.step && row.step->thousandths() <= 0)
-            errors << at + QStringLiteral("the step must be heavier than 0");
+            errors << at + QCoreApplication::translate("PostageRates",
+                                                       "the step must be heavier than 0");
         if (row.price.raw() <= 0)
-            errors << at + QStringLiteral("the price must be more than 0");
+            errors << at + QCoreApplication::translate("PostageRates",
+                                                       "the price must be more than 0");
         if (row.source.trimmed().isEmpty())
-            errors << at + QStringLiteral("the row names no source");
+            errors << at + QCoreApplication::translate("PostageRates", "the row names no source");
     }
     for (qsizetype i = 0; i < rows.size(); ++i)
         for (qsizetype j = i + 1; j < rows.size(); ++j) {
@@ -311,10 +346,14 @@ QStringList RateTable::validate(const QList<RateRow>& rows) {
             const RateRow& named = laterNamed ? later : earlier;
             const RateRow& other = laterNamed ? earlier : later;
             errors << lineText(named.line) +
-                          QStringLiteral("%1 %2 overlaps %3 (%4): both are in force on %5")
+                          QCoreApplication::translate(
+                              "PostageRates", "%1 %2 overlaps %3 (%4): both are in force on %5")
                               .arg(rowName(named), periodText(named),
-                                   other.line > 0 ? QStringLiteral("line %1").arg(other.line)
-                                                  : QStringLiteral("the stored row"),
+                                   other.line > 0
+                                       ? QCoreApplication::translate("PostageRates", "line %1")
+                                             .arg(other.line)
+                                       : QCoreApplication::translate("PostageRates",
+                                                                     "the stored row"),
                                    periodText(other), dateText(later.from));
         }
     return errors;
@@ -508,17 +547,20 @@ Postage RateTable::postage(const Letter& letter) const {
                 heaviest = larger.last().upTo;
             // The heaviest band is the operator's limit only where the rates
             // hold every band, so the message says what is known.
-            result.error = QCoreApplication::translate(
-                               "PostageRates", "no rate is known for %1 of %2: the heaviest band "
-                                               "known is %3")
-                               .arg(what, letter.weight.toString(), heaviest.toString());
+            const char* const unknown = QT_TRANSLATE_NOOP(
+                "PostageRates", "no rate is known for %1 of %2: the heaviest band known is %3");
+            const bool translated = platform::isTranslated("PostageRates", unknown);
+            result.error =
+                QCoreApplication::translate("PostageRates", unknown)
+                    .arg(what, letter.weight.toText(translated), heaviest.toText(translated));
             return result;
         }
         // Both regulations price a standard-size letter over the heaviest
         // standard band as "other" letter mail.
-        result.note = QCoreApplication::translate(
-                          "PostageRates", "a standard letter over %1 takes the oversize rate")
-                          .arg(heaviest.toString());
+        const char* const over =
+            QT_TRANSLATE_NOOP("PostageRates", "a standard letter over %1 takes the oversize rate");
+        result.note = QCoreApplication::translate("PostageRates", over)
+                          .arg(heaviest.toText(platform::isTranslated("PostageRates", over)));
         result.price = band->price;
         result.used << *band;
     }
@@ -674,10 +716,12 @@ CsvResult readCsv(const QString& text) {
             line.chop(1);
         if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
             continue;
-        const QString at = QStringLiteral("line %1: ").arg(number);
+        const QString at = QCoreApplication::translate("PostageRates", "line %1: ").arg(number);
         if (!header) {
             if (line.trimmed().compare(CsvHeader, Qt::CaseInsensitive) != 0) {
-                result.errors << at + QStringLiteral("the header must be \"%1\"").arg(CsvHeader);
+                result.errors << at + QCoreApplication::translate("PostageRates",
+                                                                  "the header must be \"%1\"")
+                                          .arg(CsvHeader);
                 break;
             }
             header = true;
@@ -685,11 +729,14 @@ CsvResult readCsv(const QString& text) {
         }
         const auto fields = splitCsv(line);
         if (!fields) {
-            result.errors << at + QStringLiteral("a quoted field is not closed");
+            result.errors << at + QCoreApplication::translate("PostageRates",
+                                                              "a quoted field is not closed");
             continue;
         }
         if (fields->size() != 8) {
-            result.errors << at + QStringLiteral("8 fields expected, found %1").arg(fields->size());
+            result.errors << at + QCoreApplication::translate("PostageRates",
+                                                              "8 fields expected, found %1")
+                                      .arg(fields->size());
             continue;
         }
         const QStringList& f = *fields;
@@ -699,39 +746,49 @@ CsvResult readCsv(const QString& text) {
         if (const auto country = postingCountry(f[0]))
             row.country = *country;
         else
-            problems << QStringLiteral("unknown posting country \"%1\" (Canada or USA)").arg(f[0]);
+            problems << QCoreApplication::translate(
+                            "PostageRates", "unknown posting country \"%1\" (Canada or USA)")
+                            .arg(f[0]);
         if (const auto service = serviceFromName(f[1]))
             row.service = *service;
         else
-            problems << QStringLiteral("unknown service \"%1\" (one of %2)")
+            problems << QCoreApplication::translate("PostageRates",
+                                                    "unknown service \"%1\" (one of %2)")
                             .arg(f[1], serviceNames().join(u", "));
         QString why;
         if (const auto weight = Weight::parse(f[2], &why))
             row.upTo = *weight;
         else
-            problems << QStringLiteral("band: %1").arg(why);
+            problems << QCoreApplication::translate("PostageRates", "band: %1").arg(why);
         if (!f[3].isEmpty()) {
             if (const auto step = Weight::parse(f[3], &why))
                 row.step = *step;
             else
-                problems << QStringLiteral("step: %1").arg(why);
+                problems << QCoreApplication::translate("PostageRates", "step: %1").arg(why);
         }
         static const QRegularExpression tooPrecise(QStringLiteral("^\\d*\\.\\d{5,}$"));
         if (tooPrecise.match(f[4]).hasMatch())
-            problems << QStringLiteral("the price \"%1\" has more than four decimals").arg(f[4]);
+            problems << QCoreApplication::translate("PostageRates",
+                                                    "the price \"%1\" has more than four decimals")
+                            .arg(f[4]);
         else if (const auto price = platform::Currency::tryParse(f[4], &why))
             row.price = *price;
         else
-            problems << QStringLiteral("the price \"%1\": %2").arg(f[4], why);
+            problems << QCoreApplication::translate("PostageRates", "the price \"%1\": %2")
+                            .arg(f[4], why);
         if (const auto from = parseDate(f[5]))
             row.from = *from;
         else
-            problems << QStringLiteral("\"%1\" is not a date as YYYY-MM-DD").arg(f[5]);
+            problems << QCoreApplication::translate("PostageRates",
+                                                    "\"%1\" is not a date as YYYY-MM-DD")
+                            .arg(f[5]);
         if (!f[6].isEmpty()) {
             if (const auto until = parseDate(f[6]))
                 row.until = *until;
             else
-                problems << QStringLiteral("\"%1\" is not a date as YYYY-MM-DD").arg(f[6]);
+                problems << QCoreApplication::translate("PostageRates",
+                                                        "\"%1\" is not a date as YYYY-MM-DD")
+                                .arg(f[6]);
         }
         row.source = platform::fromSpreadsheetCell(f[7]);
         for (const auto& problem : std::as_const(problems))
@@ -740,7 +797,9 @@ CsvResult readCsv(const QString& text) {
             result.rows << row;
     }
     if (!header && result.errors.isEmpty())
-        result.errors << QStringLiteral("the file has no header line \"%1\"").arg(CsvHeader);
+        result.errors << QCoreApplication::translate("PostageRates",
+                                                     "the file has no header line \"%1\"")
+                             .arg(CsvHeader);
     if (result.errors.isEmpty())
         result.errors = RateTable::validate(result.rows);
     if (!result.errors.isEmpty())
@@ -856,7 +915,8 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
                     xml.skipCurrentElement();
                 }
             }
-            const QString at = QStringLiteral("schedule row %1: ").arg(rowNumber);
+            const QString at =
+                QCoreApplication::translate("PostageRates", "schedule row %1: ").arg(rowNumber);
             std::optional<Weight> rowBand;
             bool booklet = false;
             for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -898,13 +958,15 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
                 else if (state.item == 2)
                     row.service = Service::DomesticOversize;
                 else {
-                    result.errors << at + QStringLiteral("a price outside items 1 and 2");
+                    result.errors << at + QCoreApplication::translate(
+                                              "PostageRates", "a price outside items 1 and 2");
                     continue;
                 }
             } else if (instrument == u"SOR/83-807") {
                 row.country = QStringLiteral("Canada");
                 if (state.item != 1) {
-                    result.errors << at + QStringLiteral("a price outside item 1");
+                    result.errors << at + QCoreApplication::translate("PostageRates",
+                                                                      "a price outside item 1");
                     continue;
                 }
                 row.service = state.usa
@@ -915,12 +977,14 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
                 break; // refused below, by its instrument
             }
             if (!state.band) {
-                result.errors << at + QStringLiteral("a price without a weight band");
+                result.errors << at + QCoreApplication::translate("PostageRates",
+                                                                  "a price without a weight band");
                 continue;
             }
             const auto from = parseDate(inForce);
             if (!from) {
-                result.errors << at + QStringLiteral("a price without an in-force date");
+                result.errors << at + QCoreApplication::translate(
+                                          "PostageRates", "a price without an in-force date");
                 continue;
             }
             row.upTo = *state.band;
@@ -936,17 +1000,22 @@ CsvResult readRegulationXml(QIODevice& in, const QString& source) {
         }
     }
     if (xml.hasError())
-        result.errors << QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+        result.errors << QCoreApplication::translate("PostageRates", "line %1: %2")
+                             .arg(xml.lineNumber())
+                             .arg(xml.errorString());
     else if (instrument.isEmpty())
-        result.errors = {QStringLiteral(
+        result.errors = {QCoreApplication::translate(
+            "PostageRates",
             "the file is neither the Letter Mail Regulations (SOR/88-430) nor the International "
             "Letter-post Items Regulations (SOR/83-807) in their official XML")};
     else if (instrument != u"SOR/88-430" && instrument != u"SOR/83-807")
-        result.errors = {
-            QStringLiteral("\"%1\" is not a schedule this reader knows (SOR/88-430, SOR/83-807)")
-                .arg(instrument)};
+        result.errors = {QCoreApplication::translate(
+                             "PostageRates",
+                             "\"%1\" is not a schedule this reader knows (SOR/88-430, SOR/83-807)")
+                             .arg(instrument)};
     if (result.errors.isEmpty() && result.rows.isEmpty())
-        result.errors << QStringLiteral("no priced row in the schedule");
+        result.errors << QCoreApplication::translate("PostageRates",
+                                                     "no priced row in the schedule");
     if (result.errors.isEmpty())
         result.errors = RateTable::validate(result.rows);
     if (!result.errors.isEmpty())

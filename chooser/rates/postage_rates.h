@@ -52,6 +52,9 @@ public:
     std::int64_t picograms() const;
     // "30 g", "3.5 oz".
     QString toString() const;
+    // In a text of the user's language: with the region's decimal separator
+    // in a translation ("1,5 oz"), as toString() in the sources' English.
+    QString toText(bool translated) const;
 
     friend bool operator==(Weight a, Weight b) { return a.picograms() == b.picograms(); }
     friend auto operator<=>(Weight a, Weight b) { return a.picograms() <=> b.picograms(); }
@@ -152,6 +155,14 @@ struct Postage {
     QString error;       // set when refused; then price and used are empty
     bool ok() const { return error.isEmpty(); }
 };
+
+// The letter's postage in `line`, a text of the user's language whose %1 to
+// %6 take the price, the item, the weight, the countries and the day, and %7
+// `by` where it is given. A translation (`translated`) writes the price as its
+// money ("1,24 $") and the weight with its digits; English keeps
+// `englishPrice` and the weight as its lines have always shown them.
+QString postageLine(const QString& line, bool translated, const QString& englishPrice,
+                    const Letter& letter, const Postage& postage, const QString& by = QString());
 
 // A stamp with no printed value, worth a rate on the day it is used.
 enum class RateStamp {

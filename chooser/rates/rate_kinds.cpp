@@ -181,9 +181,10 @@ std::int64_t addRateKind(Connection& connection, OperationRates& rates, const QS
             if (r.country == country)
                 names << u'"' + r.name + u'"';
         throw Error(
-            QStringLiteral("\"%1\" is no rate stamp of %2 (those are %3)")
+            QCoreApplication::translate("RateKinds", "\"%1\" is no rate stamp of %2 (those are %3)")
                 .arg(name.trimmed(), country,
-                     names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "))));
+                     names.isEmpty() ? QCoreApplication::translate("RateKinds", "none")
+                                     : names.join(QStringLiteral(", "))));
     }
     if (const auto kept = classRateKind(connection, country, deductible, name))
         throw Error(secondRateKindRefusal(*kept));

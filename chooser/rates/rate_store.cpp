@@ -161,7 +161,8 @@ rates::RateTable readRates(Connection& connection) {
         const auto stepUnit = stepped ? unitFromName(stepUnitText) : unit;
         if (!known || !unit || !stepUnit)
             throw platform::Error(
-                QStringLiteral("PostageRates row %1: unknown service '%2' or unit '%3'")
+                QCoreApplication::translate(
+                    "RateStore", "PostageRates row %1: unknown service '%2' or unit '%3'")
                     .arg(line)
                     .arg(service, stepped && !stepUnit ? stepUnitText : unitText));
         row.service = *known;
@@ -280,7 +281,8 @@ QString addedText(const QList<RateRow>& added) {
             first[row.country] = row.from;
     QStringList what;
     for (auto it = first.cbegin(); it != first.cend(); ++it)
-        what << QStringLiteral("%1 from %2").arg(it.key(), day(it.value()));
+        what << QCoreApplication::translate("RateStore", "%1 from %2")
+                    .arg(it.key(), day(it.value()));
     return QCoreApplication::translate("RateStore", "Added %1 shipped with Ombrix %2: %3")
         .arg(added.size() == 1
                  ? QCoreApplication::translate("RateStore", "1 postage rate")

@@ -112,7 +112,8 @@ public:
         m_pages = pages;
         QPainter painter;
         if (!painter.begin(&m_pdf))
-            throw platform::Error(QStringLiteral("cannot lay out the report's pages"));
+            throw platform::Error(
+                QCoreApplication::translate("ReportPdf", "cannot lay out the report's pages"));
         m_painter = &painter;
         frame(1);
         introduction(&painter);
@@ -252,7 +253,8 @@ private:
                 headed = false;
                 if (p) {
                     if (!m_pdf.newPage())
-                        throw platform::Error(QStringLiteral("cannot start a page of the report"));
+                        throw platform::Error(QCoreApplication::translate(
+                            "ReportPdf", "cannot start a page of the report"));
                     frame(page);
                 }
             }

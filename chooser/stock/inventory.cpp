@@ -336,7 +336,9 @@ QString setCell(platform::Param& p, const QString& column, const CsvCell& cell) 
         bool ok = false;
         const int n = cell.text.trimmed().toInt(&ok);
         if (!ok)
-            return QStringLiteral("OnHand %1 is not a whole number from -2147483648 to 2147483647")
+            return QCoreApplication::translate(
+                       "Inventory",
+                       "OnHand %1 is not a whole number from -2147483648 to 2147483647")
                 .arg(quotedCell(cell.text));
         if (n < 0)
             return QCoreApplication::translate("Inventory", "OnHand %1: on hand cannot be negative")
@@ -492,7 +494,7 @@ int importCsv(Connection& connection, QIODevice& csv, bool replace) {
                 QCoreApplication::translate("Inventory", "line %1: %2").arg(row.line).arg(what));
         };
         if (row.cells.size() != header.size())
-            throw fail(QStringLiteral("%1 cells where the header has %2")
+            throw fail(QCoreApplication::translate("Inventory", "%1 cells where the header has %2")
                            .arg(row.cells.size())
                            .arg(header.size()));
         std::optional<bool> marked;
@@ -657,7 +659,8 @@ public:
         const QString klass = QStringLiteral("%1, %2").arg(
             country, deductible ? QCoreApplication::translate("Inventory", "deductible")
                                 : QCoreApplication::translate("Inventory", "not deductible"));
-        const QString where = QStringLiteral("row %1 (%2)").arg(id, klass);
+        const QString where =
+            QCoreApplication::translate("Inventory", "row %1 (%2)").arg(id, klass);
         if (country != u"Canada" && country != u"USA")
             problems << QCoreApplication::translate("Inventory",
                                                     "%1: country '%2' is neither Canada nor USA")

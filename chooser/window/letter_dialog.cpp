@@ -4,6 +4,7 @@
 #include "format.h"
 #include "rate_store.h"
 #include "spin_edit.h"
+#include "translations.h"
 #include "window_place.h"
 
 #include "error.h"
@@ -83,15 +84,11 @@ QString postageText(const Letter& letter, const Postage& postage, const QString&
         return QCoreApplication::translate("chooser::LetterDialog", "No postage: %1.")
                    .arg(postage.error) +
                after;
-    QStringList lines{
-        QCoreApplication::translate("chooser::LetterDialog",
-                                    "Postage %1 for %2 of %3 from %4 to %5 on %6")
-            .arg(postage.price.toString(2),
-                 letter.item == Item::Oversize
-                     ? QCoreApplication::translate("chooser::LetterDialog", "an oversize letter")
-                     : QCoreApplication::translate("chooser::LetterDialog", "a letter"),
-                 letter.weight.toString(), letter.from, letter.to,
-                 letter.on.toString(Qt::ISODate))};
+    const char* const line =
+        QT_TRANSLATE_NOOP("chooser::LetterDialog", "Postage %1 for %2 of %3 from %4 to %5 on %6");
+    QStringList lines{rates::postageLine(QCoreApplication::translate("chooser::LetterDialog", line),
+                                         platform::isTranslated("chooser::LetterDialog", line),
+                                         postage.price.toString(2), letter, postage)};
     if (!postage.note.isEmpty())
         lines << QCoreApplication::translate("chooser::LetterDialog", "Note: %1").arg(postage.note);
     for (const RateRow& row : postage.used)

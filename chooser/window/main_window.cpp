@@ -627,8 +627,9 @@ void tfmOmbrix::showUseStatus(const StampUse& use) {
         stamps += kind.second;
     m_useStatus =
         tr("Used %1 (%2). Undo: %3")
-            .arg(myutils::Pluralize(stamps, QStringLiteral("stamp")), money(faceValue(use)),
-                 m_undoUse->shortcut().toString(QKeySequence::NativeText));
+            .arg(myutils::CountPhrase(stamps, QT_TRANSLATE_N_NOOP("CountPhrase", "%n stamp(s)"),
+                                      QStringLiteral("stamp")),
+                 money(faceValue(use)), m_undoUse->shortcut().toString(QKeySequence::NativeText));
     m_ui->lbxSolutions->setNote(m_useStatus);
 }
 

@@ -98,7 +98,7 @@ QDialog* makeUseDialog(const QString& question, const QStringList& earlier, QWid
         dialog);
     auto* edit = new QLineEdit(dialog);
     edit->setObjectName(QStringLiteral("editUseNote"));
-    edit->setAccessibleName(QStringLiteral("note"));
+    edit->setAccessibleName(QCoreApplication::translate("UseConfirmation", "note"));
     edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 40);
     // The notes as given, the latest first: a household names the same
     // recipients again, however it first spelt them.

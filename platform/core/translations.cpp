@@ -65,4 +65,8 @@ QString Translations::translate(const char* context, const char* source) const {
     return QString::fromUtf8(source);
 }
 
+bool isTranslated(const char* context, const char* source) {
+    return QCoreApplication::translate(context, source) != QString::fromUtf8(source);
+}
+
 } // namespace platform

@@ -35,4 +35,9 @@ private:
     bool m_installed = false;
 };
 
+// Whether the user reads `source` of `context` in a translation: a line whose
+// English has always shown a bare figure ("Postage 1.24 for ...") then writes
+// it as the language writes money, and English stays as it was.
+bool isTranslated(const char* context, const char* source);
+
 } // namespace platform

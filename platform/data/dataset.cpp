@@ -131,8 +131,9 @@ std::int64_t parseWholeNamed(const QString& text, std::int64_t low, std::int64_t
         if (negative && low >= 0)
             throw ConvertError(
                 QCoreApplication::translate("platform", "%1 cannot be negative").arg(label));
-        throw ConvertError(QStringLiteral("%1 must be a whole number from %2 to %3")
-                               .arg(label, grouped(low), grouped(high)));
+        throw ConvertError(
+            QCoreApplication::translate("platform", "%1 must be a whole number from %2 to %3")
+                .arg(label, grouped(low), grouped(high)));
     }
 }
 
@@ -375,9 +376,11 @@ void DataSet::checkActive() const {
 
 void DataSet::checkIdentifiers() const {
     if (!isIdentifier(m_updateTable))
-        fail(QStringLiteral("'%1' is not a valid table name").arg(m_updateTable));
+        fail(QCoreApplication::translate("platform", "'%1' is not a valid table name")
+                 .arg(m_updateTable));
     if (!isIdentifier(m_keyColumn))
-        fail(QStringLiteral("'%1' is not a valid key column name").arg(m_keyColumn));
+        fail(QCoreApplication::translate("platform", "'%1' is not a valid key column name")
+                 .arg(m_keyColumn));
 }
 
 // The statement with the key column selected first, so rows can be written back.
@@ -481,7 +484,8 @@ void DataSet::Open() {
     Close();
     const QString t = text().trimmed();
     if (!t.startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
-        fail(QStringLiteral("An editable result needs a select statement"));
+        fail(
+            QCoreApplication::translate("platform", "An editable result needs a select statement"));
     checkIdentifiers();
     m_select->Open();
     const QStringList names = m_select->fieldNames();
@@ -672,7 +676,7 @@ void DataSet::Edit() {
 void DataSet::setValue(int column, QVariant value) {
     checkActive();
     if (!Editing())
-        fail(QStringLiteral("Dataset not in edit or insert mode"));
+        fail(QCoreApplication::translate("platform", "Dataset not in edit or insert mode"));
     const Column& c = m_columns[std::size_t(column)];
     if (!c.writable)
         fail(QCoreApplication::translate("platform", "Field '%1' cannot be modified").arg(c.name));

@@ -301,8 +301,9 @@ QString Driver::refusedValue(const QString& table, const QString& column) const 
     if (const Column* c = findColumn(table, column))
         return QCoreApplication::translate("platform", "%1 must be %2").arg(c->name, c->accepts());
     if (column.isEmpty())
-        return QStringLiteral("A value is not one its column accepts");
-    return QStringLiteral("%1 does not accept the value given").arg(column);
+        return QCoreApplication::translate("platform", "A value is not one its column accepts");
+    return QCoreApplication::translate("platform", "%1 does not accept the value given")
+        .arg(column);
 }
 
 QString Driver::columnIn(const QString& text) const {
@@ -331,8 +332,10 @@ QString Driver::duplicateValues(const QString& table, const QStringList& columns
     }
     QString list = names.value(0);
     for (qsizetype i = 1; i < names.size(); ++i)
-        list += (i + 1 == names.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + names[i];
-    return QStringLiteral("Another row already has the same %1").arg(list);
+        list = (i + 1 == names.size() ? QCoreApplication::translate("platform", "%1 and %2")
+                                      : QStringLiteral("%1, %2"))
+                   .arg(list, names[i]);
+    return QCoreApplication::translate("platform", "Another row already has the same %1").arg(list);
 }
 
 QString Driver::textTooLong(int length) const {
@@ -343,7 +346,9 @@ QString Driver::textTooLong(int length) const {
                 names << c.name;
     if (names.size() == 1)
         return refusedValue(QString(), names[0]);
-    return QStringLiteral("A text is longer than the %1 characters its column takes").arg(length);
+    return QCoreApplication::translate("platform",
+                                       "A text is longer than the %1 characters its column takes")
+        .arg(length);
 }
 
 void Statement::runEach(const std::vector<const Param*>& values, const RowSink& each) {

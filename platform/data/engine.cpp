@@ -29,7 +29,8 @@ const Engine& Engine::of(const AliasDefinition& alias) {
     if (const Engine* engine = find(alias.engine))
         return *engine;
     throw DatabaseError(
-        QStringLiteral("The alias %1 names an unknown engine '%2'").arg(alias.name, alias.engine));
+        QCoreApplication::translate("platform", "The alias %1 names an unknown engine '%2'")
+            .arg(alias.name, alias.engine));
 }
 
 const Engine& Engine::embedded() {

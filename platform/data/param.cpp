@@ -1,6 +1,8 @@
 // The values a statement binds, and which texts every engine stores.
 #include "param.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 bool isStorableText(const QString& text) {
@@ -17,7 +19,8 @@ bool isStorableText(const QString& text) {
 }
 
 QString unstorableText(const QString& column) {
-    return QStringLiteral("%1 must be valid text without NUL characters").arg(column);
+    return QCoreApplication::translate("platform", "%1 must be valid text without NUL characters")
+        .arg(column);
 }
 
 // --- Param -------------------------------------------------------------------

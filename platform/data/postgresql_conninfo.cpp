@@ -71,8 +71,9 @@ QMap<QString, QString> parseKeyValues(const QString& text) {
         const QString key = text.mid(keyStart, i - keyStart).toLower();
         skipSpace();
         if (i >= n || text[i] != u'=')
-            throw Error(
-                QStringLiteral("missing \"=\" after \"%1\" in the connection settings").arg(key));
+            throw Error(QCoreApplication::translate(
+                            "platform", "missing \"=\" after \"%1\" in the connection settings")
+                            .arg(key));
         ++i;
         skipSpace();
         QString value;
@@ -94,7 +95,9 @@ QMap<QString, QString> parseKeyValues(const QString& text) {
             if (!closed) {
                 if (isSecret(key))
                     throw refusal();
-                throw Error(QStringLiteral("the quoted value of \"%1\" is not closed").arg(key));
+                throw Error(QCoreApplication::translate("platform",
+                                                        "the quoted value of \"%1\" is not closed")
+                                .arg(key));
             }
         } else {
             while (i < n && !text[i].isSpace()) {
@@ -116,8 +119,9 @@ QString percentDecoded(const QString& part, const char* where) {
             continue;
         if (i + 2 >= bytes.size() || !std::isxdigit(static_cast<unsigned char>(bytes[i + 1])) ||
             !std::isxdigit(static_cast<unsigned char>(bytes[i + 2])))
-            throw Error(QStringLiteral("invalid percent-encoding in the %1 of the URI")
-                            .arg(QString::fromLatin1(where)));
+            throw Error(QCoreApplication::translate("platform",
+                                                    "invalid percent-encoding in the %1 of the URI")
+                            .arg(QCoreApplication::translate("platform", where)));
         i += 2;
     }
     return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
@@ -146,19 +150,20 @@ void readHosts(const QString& list, QMap<QString, QString>& settings) {
         if (spec.startsWith(u'[')) {
             const qsizetype close = spec.indexOf(u']');
             if (close < 0)
-                throw Error(QStringLiteral("an IPv6 host address in the URI lacks its \"]\""));
+                throw Error(QCoreApplication::translate(
+                    "platform", "an IPv6 host address in the URI lacks its \"]\""));
             host = spec.mid(1, close - 1);
             const QString after = spec.mid(close + 1);
             if (after.startsWith(u':'))
                 port = after.mid(1);
             else if (!after.isEmpty())
-                throw Error(
-                    QStringLiteral("unexpected text after an IPv6 host address in the URI"));
+                throw Error(QCoreApplication::translate(
+                    "platform", "unexpected text after an IPv6 host address in the URI"));
         } else if (const qsizetype colon = spec.lastIndexOf(u':'); colon >= 0) {
             host = spec.left(colon);
             port = spec.mid(colon + 1);
         }
-        hosts << percentDecoded(host, "host");
+        hosts << percentDecoded(host, QT_TRANSLATE_NOOP("platform", "host"));
         ports << port;
         anyPort = anyPort || !port.isEmpty();
     }
@@ -173,10 +178,14 @@ void readParameters(const QString& query, QMap<QString, QString>& settings) {
     for (const QString& pair : query.split(u'&')) {
         const qsizetype eq = pair.indexOf(u'=');
         if (eq < 0)
-            throw Error(QStringLiteral("missing \"=\" in the URI's parameter \"%1\"")
-                            .arg(percentDecoded(pair, "parameters")));
-        const QString key = percentDecoded(pair.left(eq), "parameters").toLower();
-        put(settings, key, percentDecoded(pair.mid(eq + 1), "parameters"));
+            throw Error(
+                QCoreApplication::translate("platform",
+                                            "missing \"=\" in the URI's parameter \"%1\"")
+                    .arg(percentDecoded(pair, QT_TRANSLATE_NOOP("platform", "parameters"))));
+        const QString key =
+            percentDecoded(pair.left(eq), QT_TRANSLATE_NOOP("platform", "parameters")).toLower();
+        put(settings, key,
+            percentDecoded(pair.mid(eq + 1), QT_TRANSLATE_NOOP("platform", "parameters")));
     }
 }
 
@@ -201,12 +210,14 @@ QMap<QString, QString> parseUri(const QString& text, qsizetype prefixLength) {
         if (userInfo.contains(u':'))
             throw refusal();
         if (!userInfo.isEmpty())
-            settings.insert(QStringLiteral("user"), percentDecoded(userInfo, "user name"));
+            settings.insert(QStringLiteral("user"),
+                            percentDecoded(userInfo, QT_TRANSLATE_NOOP("platform", "user name")));
     }
     if (!rest.isEmpty())
         readHosts(rest, settings);
     if (!path.isEmpty())
-        settings.insert(QStringLiteral("dbname"), percentDecoded(path, "database name"));
+        settings.insert(QStringLiteral("dbname"),
+                        percentDecoded(path, QT_TRANSLATE_NOOP("platform", "database name")));
     if (!query.isEmpty())
         readParameters(query, settings);
     return settings;
@@ -242,10 +253,11 @@ void refuseSemicolonForm(const QString& text) {
     }
     if (pairs.isEmpty())
         pairs << QStringLiteral("host=HOST dbname=DBNAME user=USER");
-    throw Error(QStringLiteral("the connection settings are separated by \";\", as other tools "
-                               "write them; libpq separates them by blanks: \"%1\" (a password "
-                               "goes in ~/.pgpass, a service file or PGPASSWORD, never in the "
-                               "alias)")
+    throw Error(QCoreApplication::translate(
+                    "platform", "the connection settings are separated by \";\", as other tools "
+                                "write them; libpq separates them by blanks: \"%1\" (a password "
+                                "goes in ~/.pgpass, a service file or PGPASSWORD, never in the "
+                                "alias)")
                     .arg(pairs.join(u' ')));
 }
 
@@ -272,17 +284,19 @@ void check(const QMap<QString, QString>& settings) {
         if (isSecret(key))
             throw refusal();
         if (!kKnownKeys.contains(key))
-            throw Error(QStringLiteral("\"%1\" is not a connection setting an alias can hold "
-                                       "(these are: %2)")
+            throw Error(QCoreApplication::translate(
+                            "platform", "\"%1\" is not a connection setting an alias can hold "
+                                        "(these are: %2)")
                             .arg(it.key(), kKnownKeys.join(QStringLiteral(", "))));
         // Qt's driver turns a ";" of a value into a blank, and libpq reads
         // "key=" inside a value it is given unquoted as a setting of its own:
         // either would carry a setting (a password, say) that no check saw.
         // The value may be a secret put in the wrong place: it is never repeated.
         if (it.value().contains(u';') || it.value().contains(u'='))
-            throw Error(QStringLiteral("the value of \"%1\" holds a \";\" or a \"=\", which "
-                                       "would carry another setting; give each setting as "
-                                       "key=value, separated by blanks")
+            throw Error(QCoreApplication::translate(
+                            "platform", "the value of \"%1\" holds a \";\" or a \"=\", which "
+                                        "would carry another setting; give each setting as "
+                                        "key=value, separated by blanks")
                             .arg(key));
         static const QMap<QString, QStringList> kChoices = {
             {QStringLiteral("sslmode"),
@@ -294,14 +308,15 @@ void check(const QMap<QString, QString>& settings) {
         };
         if (const auto choices = kChoices.find(key);
             choices != kChoices.end() && !choices->contains(it.value()))
-            throw Error(QStringLiteral("\"%1\" takes one of: %2")
+            throw Error(QCoreApplication::translate("platform", "\"%1\" takes one of: %2")
                             .arg(key, choices->join(QStringLiteral(", "))));
         if (key == u"port") {
             for (const QString& port : it.value().split(u',')) {
                 bool ok = false;
                 const int number = port.trimmed().toInt(&ok);
                 if (!port.trimmed().isEmpty() && (!ok || number < 1 || number > 65535))
-                    throw Error(QStringLiteral("the port \"%1\" is not a number from 1 to 65535")
+                    throw Error(QCoreApplication::translate(
+                                    "platform", "the port \"%1\" is not a number from 1 to 65535")
                                     .arg(port));
             }
         }

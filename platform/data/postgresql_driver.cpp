@@ -39,8 +39,9 @@ QString connectOptions(const QMap<QString, QString>& settings, const QString& al
     for (auto it = settings.begin(); it != settings.end(); ++it)
         if (it.value().contains(u';'))
             throw DatabaseError(
-                QStringLiteral("The alias %1: the setting %2 holds a ';', which the PostgreSQL "
-                               "driver of Qt SQL cannot pass on")
+                QCoreApplication::translate(
+                    "platform", "The alias %1: the setting %2 holds a ';', which the PostgreSQL "
+                                "driver of Qt SQL cannot pass on")
                     .arg(alias, it.key()));
     return ConnInfo::format(settings);
 }
@@ -95,7 +96,9 @@ QString failureCause(const QString& text) {
 }
 
 QString lostMessage(const QString& lost) {
-    return lost.isEmpty() ? QStringLiteral("The connection to the database server was lost") : lost;
+    return lost.isEmpty() ? QCoreApplication::translate(
+                                "platform", "The connection to the database server was lost")
+                          : lost;
 }
 
 // A statement prepared on the server through libpq.
@@ -107,7 +110,8 @@ public:
     int run(const std::vector<const Param*>& values,
             std::vector<std::vector<QVariant>>* rows) override {
         if (!m_session)
-            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+            throw DatabaseError(
+                QCoreApplication::translate("platform", "The statement's session has closed"));
         m_values.resize(values.size());
         for (std::size_t i = 0; i < values.size(); ++i)
             m_values[i] = textOf(m_engine.bindValue(*values[i]));
@@ -116,7 +120,8 @@ public:
 
     void runEach(const std::vector<const Param*>& values, const RowSink& each) override {
         if (!m_session)
-            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+            throw DatabaseError(
+                QCoreApplication::translate("platform", "The statement's session has closed"));
         m_values.resize(values.size());
         for (std::size_t i = 0; i < values.size(); ++i)
             m_values[i] = textOf(m_engine.bindValue(*values[i]));
@@ -169,16 +174,19 @@ public:
     void open(const QString& qtName, const AliasDefinition& alias, bool,
               int busyTimeoutMs) override {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-            throw DatabaseError(QStringLiteral("The PostgreSQL driver of Qt SQL is not installed"));
+            throw DatabaseError(QCoreApplication::translate(
+                "platform", "The PostgreSQL driver of Qt SQL is not installed"));
         if (!alias.database.isEmpty())
-            throw DatabaseError(
-                QStringLiteral("The alias %1 names a database file, which only a SQLite "
-                               "alias has; a PostgreSQL alias names its database with dbname")
-                    .arg(alias.name));
+            throw DatabaseError(QCoreApplication::translate(
+                                    "platform",
+                                    "The alias %1 names a database file, which only a SQLite "
+                                    "alias has; a PostgreSQL alias names its database with dbname")
+                                    .arg(alias.name));
         try {
             ConnInfo::check(alias.settings);
         } catch (const Error& e) {
-            throw DatabaseError(QStringLiteral("The alias %1: %2").arg(alias.name, e.message()));
+            throw DatabaseError(QCoreApplication::translate("platform", "The alias %1: %2")
+                                    .arg(alias.name, e.message()));
         }
         QMap<QString, QString> options = ConnInfo::withDefaults(alias.settings);
         m_qtName = qtName;
@@ -203,8 +211,8 @@ public:
         try {
             PGconn* connection = pgConnection(db);
             if (!connection)
-                throw DatabaseError(
-                    QStringLiteral("The PostgreSQL driver of Qt SQL gives no libpq session"));
+                throw DatabaseError(QCoreApplication::translate(
+                    "platform", "The PostgreSQL driver of Qt SQL gives no libpq session"));
             m_server = QString::fromLocal8Bit(PQhost(connection));
             PQsetNoticeProcessor(connection, &collectNotice, m_notices.get());
             m_session = std::make_unique<detail::PostgresqlSession>(
@@ -539,7 +547,8 @@ private:
     }
     detail::PostgresqlSession& session() {
         if (!m_session)
-            throw DatabaseError(QStringLiteral("The PostgreSQL session is not open"));
+            throw DatabaseError(
+                QCoreApplication::translate("platform", "The PostgreSQL session is not open"));
         return *m_session;
     }
     // The first value of the one row of a statement with one text parameter.
@@ -577,12 +586,14 @@ public:
         ConnInfo::check(alias.settings);
     }
     QString where(const AliasDefinition& alias) const override {
-        return QStringLiteral("the PostgreSQL database %1").arg(ConnInfo::format(alias.settings));
+        return QCoreApplication::translate("platform", "the PostgreSQL database %1")
+            .arg(ConnInfo::format(alias.settings));
     }
     QString warning(const AliasDefinition& alias) const override {
         if (!ConnInfo::passwordMayGoUnprotected(alias.settings))
             return {};
-        return QStringLiteral("with sslmode=%1 the password may cross the network unprotected")
+        return QCoreApplication::translate(
+                   "platform", "with sslmode=%1 the password may cross the network unprotected")
             .arg(alias.settings.value(QStringLiteral("sslmode")));
     }
 };

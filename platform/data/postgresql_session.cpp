@@ -122,7 +122,9 @@ QString PostgresqlSession::resultMessage(const pg_result* result) const {
 QString PostgresqlSession::connectionMessage() const {
     const QString text =
         postgresMessage(QString::fromUtf8(PQerrorMessage(m_connection)), QString());
-    return text.isEmpty() ? QStringLiteral("The connection to the database server was lost") : text;
+    return text.isEmpty() ? QCoreApplication::translate(
+                                "platform", "The connection to the database server was lost")
+                          : text;
 }
 
 void PostgresqlSession::lost() {
@@ -235,7 +237,8 @@ PGresult* PostgresqlSession::awaitResult() {
     // The end of this statement's results.
     if (PGresult* more = PQgetResult(m_connection)) {
         PQclear(more);
-        recover(QStringLiteral("The server sent more than one result for a statement"));
+        recover(QCoreApplication::translate(
+            "platform", "The server sent more than one result for a statement"));
     }
     if (r.status() != PGRES_TUPLES_OK && r.status() != PGRES_COMMAND_OK)
         recover(resultMessage(r.p));

@@ -39,7 +39,9 @@ std::int32_t roundTextHalfEven(const QString& text) {
         bool ok = false;
         const double d = s.toDouble(&ok);
         if (!ok)
-            throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+            throw ConvertError(
+                QCoreApplication::translate("platform", "'%1' is not a valid integer value")
+                    .arg(s));
         return low32(static_cast<std::int64_t>(std::nearbyint(d)));
     }
     while (fraction.endsWith(u'0'))
@@ -104,14 +106,17 @@ Currency Query::readCurrency(const QVariant& v) {
         if (!ok || n > std::numeric_limits<std::int64_t>::max() / Currency::Scale ||
             n < std::numeric_limits<std::int64_t>::min() / Currency::Scale)
             throw ConvertError(
-                QStringLiteral("'%1' is not a valid currency value").arg(v.toString()));
+                QCoreApplication::translate("platform", "'%1' is not a valid currency value")
+                    .arg(v.toString()));
         return Currency::fromRaw(n * Currency::Scale);
     }
     case QMetaType::Double:
     case QMetaType::Float: {
         if (auto c = Currency::fromDouble(v.toDouble()))
             return *c;
-        throw ConvertError(QStringLiteral("'%1' is not a valid currency value").arg(v.toString()));
+        throw ConvertError(
+            QCoreApplication::translate("platform", "'%1' is not a valid currency value")
+                .arg(v.toString()));
     }
     case QMetaType::Bool:
         return Currency::fromRaw(v.toBool() ? Currency::Scale : 0);
@@ -141,7 +146,8 @@ std::int32_t Query::readInteger(const QVariant& v) {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             throw ConvertError(
-                QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+                QCoreApplication::translate("platform", "'%1' is not a valid integer value")
+                    .arg(v.toString()));
         // nearbyint under the default rounding mode rounds halves to even.
         return low32(static_cast<std::int64_t>(std::nearbyint(d)));
     }
@@ -222,7 +228,8 @@ Param& Query::ParamByName(const QString& name) {
     for (auto& p : m_params)
         if (p->name().compare(name, Qt::CaseInsensitive) == 0)
             return *p;
-    throw Error(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, name));
+    throw Error(
+        QCoreApplication::translate("platform", "%1: Parameter '%2' not found").arg(m_name, name));
 }
 
 Field Query::FieldByName(const QString& name) const {
@@ -232,7 +239,8 @@ Field Query::FieldByName(const QString& name) const {
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
             return Field(this, i);
-    throw Error(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+    throw Error(
+        QCoreApplication::translate("platform", "%1: Field '%2' not found").arg(m_name, name));
 }
 
 const QVariant* Query::current(int column) const {
@@ -244,12 +252,14 @@ const QVariant* Query::current(int column) const {
 
 Statement& Query::ready() {
     if (!m_connection || !m_connection->IsConnected())
-        throw DatabaseError(QStringLiteral("%1: the connection is not open").arg(m_name));
+        throw DatabaseError(
+            QCoreApplication::translate("platform", "%1: the connection is not open").arg(m_name));
     // A session the server dropped is opened again here, outside a search only.
     m_connection->beforeStatement();
     for (const auto& p : m_params) {
         if (!p->isSet())
-            throw Error(QStringLiteral("%1: Parameter '%2' has no value").arg(m_name, p->name()));
+            throw Error(QCoreApplication::translate("platform", "%1: Parameter '%2' has no value")
+                            .arg(m_name, p->name()));
         // One engine would store such a text and another refuse it: none gets it.
         if (p->value().typeId() == QMetaType::QString && !isStorableText(p->value().toString()))
             throw DatabaseError(unstorableText(p->name()));

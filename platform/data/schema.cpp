@@ -1,6 +1,8 @@
 // What a column accepts, in the words of a refused value's message.
 #include "schema.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 QString Column::accepts() const {
@@ -8,27 +10,35 @@ QString Column::accepts() const {
     switch (type) {
     case Type::RowKey:
     case Type::Integer:
-        what = QStringLiteral("a whole number");
+        what = QCoreApplication::translate("platform", "a whole number");
         break;
     case Type::StrictInteger:
-        what = nonNegative ? QStringLiteral("a whole number from 0 to 2147483647")
-                           : QStringLiteral("a whole number from -2147483648 to 2147483647");
+        what = nonNegative
+                   ? QCoreApplication::translate("platform", "a whole number from 0 to 2147483647")
+                   : QCoreApplication::translate("platform",
+                                                 "a whole number from -2147483648 to 2147483647");
         break;
     case Type::Text:
-        what = QStringLiteral("valid text without NUL characters");
+        what = QCoreApplication::translate("platform", "valid text without NUL characters");
         break;
     case Type::VarChar:
-        what = QStringLiteral("valid text of at most %1 characters").arg(length);
+        what = QCoreApplication::translate("platform", "valid text of at most %1 characters")
+                   .arg(length);
         break;
     case Type::Boolean:
-        what = QStringLiteral("true or false");
+        what = QCoreApplication::translate("platform", "true or false");
         break;
     case Type::Money:
-        what = positive ? QStringLiteral("a positive amount with at most four decimals")
-                        : QStringLiteral("an amount with at most four decimals");
+        what =
+            positive
+                ? QCoreApplication::translate("platform",
+                                              "a positive amount with at most four decimals")
+                : QCoreApplication::translate("platform", "an amount with at most four decimals");
         break;
     }
-    return notNull || type == Type::RowKey ? what : QStringLiteral("empty or ") + what;
+    return notNull || type == Type::RowKey
+               ? what
+               : QCoreApplication::translate("platform", "empty or %1").arg(what);
 }
 
 } // namespace platform

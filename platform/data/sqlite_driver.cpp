@@ -101,7 +101,8 @@ public:
     int run(const std::vector<const Param*>& values,
             std::vector<std::vector<QVariant>>* rows) override {
         if (!m_stmt)
-            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+            throw DatabaseError(
+                QCoreApplication::translate("platform", "The statement's session has closed"));
         sqlite3_stmt* stmt = m_stmt;
         m_boundText.resize(values.size());
         m_boundUtf8.resize(values.size());
@@ -144,7 +145,8 @@ public:
 
     void runEach(const std::vector<const Param*>& values, const RowSink& each) override {
         if (!m_stmt)
-            throw DatabaseError(QStringLiteral("The statement's session has closed"));
+            throw DatabaseError(
+                QCoreApplication::translate("platform", "The statement's session has closed"));
         sqlite3_stmt* stmt = m_stmt;
         // Reset however the reading ends: an unreset statement holds its snapshot.
         struct Reset {
@@ -195,10 +197,12 @@ public:
     void open(const QString& qtName, const AliasDefinition& alias, bool create,
               int busyTimeoutMs) override {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-            throw DatabaseError(QStringLiteral("The SQLite driver of Qt SQL is not installed"));
+            throw DatabaseError(QCoreApplication::translate(
+                "platform", "The SQLite driver of Qt SQL is not installed"));
         if (alias.database.isEmpty())
             throw DatabaseError(
-                QStringLiteral("The alias %1 names no database file").arg(alias.name));
+                QCoreApplication::translate("platform", "The alias %1 names no database file")
+                    .arg(alias.name));
         m_qtName = qtName;
         // A reading connection may meet the file in passing: its -wal and
         // -shm made or removed by another process between the look at the
@@ -218,8 +222,9 @@ public:
                 if (waited.elapsed() >= busyTimeoutMs)
                     throw DatabaseError(QStringLiteral("%1: %2").arg(
                         QDir::toNativeSeparators(m_file),
-                        QStringLiteral("the database is busy (another program is writing it); "
-                                       "try again")));
+                        QCoreApplication::translate(
+                            "platform", "the database is busy (another program is writing it); "
+                                        "try again")));
             }
             QSqlDatabase::removeDatabase(qtName);
             QThread::msleep(static_cast<unsigned long>(pause));
@@ -244,8 +249,9 @@ public:
         // -wal and -shm take the file's mode from SQLite.
         if (create && (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) ||
                        !PrivateFiles::makeFile(path)))
-            throw DatabaseError(QStringLiteral("%1: cannot create the database file")
-                                    .arg(QDir::toNativeSeparators(path)));
+            throw DatabaseError(
+                QCoreApplication::translate("platform", "%1: cannot create the database file")
+                    .arg(QDir::toNativeSeparators(path)));
         const QString uri = QStringLiteral("file:%1?%2")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
                                      openParameters(path, create));
@@ -508,7 +514,8 @@ SqliteStatement::SqliteStatement(SqliteDriver& driver, sqlite3* db, const QStrin
         throw DatabaseError(message);
     }
     if (!m_stmt) // the text holds no statement
-        throw DatabaseError(QStringLiteral("%1: the statement is empty").arg(name));
+        throw DatabaseError(
+            QCoreApplication::translate("platform", "%1: the statement is empty").arg(name));
     const int n = sqlite3_column_count(m_stmt);
     for (int i = 0; i < n; ++i)
         m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
@@ -540,7 +547,7 @@ public:
         return alias;
     }
     QString where(const AliasDefinition& alias) const override {
-        return QStringLiteral("the SQLite file %1").arg(alias.database);
+        return QCoreApplication::translate("platform", "the SQLite file %1").arg(alias.database);
     }
     bool keepsFile() const override { return true; }
     // It begins with SQLite's own header.

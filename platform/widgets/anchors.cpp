@@ -27,8 +27,9 @@ AnchorSet parseAnchors(const QString& text) {
         else if (n == u"bottom")
             set |= Anchor::Bottom;
         else
-            throw Error(
-                QStringLiteral("'%1' is not an edge a control can be anchored to").arg(name));
+            throw Error(QCoreApplication::translate(
+                            "platform", "'%1' is not an edge a control can be anchored to")
+                            .arg(name));
     }
     return set;
 }

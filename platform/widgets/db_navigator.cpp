@@ -21,9 +21,14 @@ struct ButtonText {
     const char* hint;
 };
 constexpr ButtonText kTexts[DBNavigator::ButtonCount] = {
-    {"first", "First record"}, {"prior", "Prior record"},   {"next", "Next record"},
-    {"last", "Last record"},   {"insert", "Insert record"}, {"delete", "Delete record"},
-    {"post", "Post edit"},     {"cancel", "Cancel edit"},
+    {"first", QT_TRANSLATE_NOOP("platform", "First record")},
+    {"prior", QT_TRANSLATE_NOOP("platform", "Prior record")},
+    {"next", QT_TRANSLATE_NOOP("platform", "Next record")},
+    {"last", QT_TRANSLATE_NOOP("platform", "Last record")},
+    {"insert", QT_TRANSLATE_NOOP("platform", "Insert record")},
+    {"delete", QT_TRANSLATE_NOOP("platform", "Delete record")},
+    {"post", QT_TRANSLATE_NOOP("platform", "Post edit")},
+    {"cancel", QT_TRANSLATE_NOOP("platform", "Cancel edit")},
 };
 
 // Plain drawn glyphs: they need no image files and stay sharp at any scale.
@@ -94,7 +99,7 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(kTexts[i].name));
         b->setAccessibleName(QString::fromLatin1(kTexts[i].name));
-        b->setToolTip(QString::fromLatin1(kTexts[i].hint));
+        b->setToolTip(QCoreApplication::translate("platform", kTexts[i].hint));
         b->setIcon(glyph(which));
         b->setIconSize(QSize(12, 12));
         // Reachable by Tab for keyboard users, but a click leaves the focus

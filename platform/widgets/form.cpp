@@ -31,7 +31,7 @@ Qt::Alignment alignmentNamed(const QString& name) {
         return Qt::AlignRight | Qt::AlignVCenter;
     if (n.isEmpty() || n == u"left")
         return Qt::AlignLeft | Qt::AlignVCenter;
-    throw Error(QStringLiteral("'%1' is not an alignment").arg(name));
+    throw Error(QCoreApplication::translate("platform", "'%1' is not an alignment").arg(name));
 }
 
 QList<QWidget*> controlsOf(QWidget* form) {
@@ -61,8 +61,8 @@ void Form::finishLoading() {
                                                                           : kStoredPixelsPerInch);
     const QVariant onShow = property("OnShow");
     if (onShow.isValid() && !m_handlers.contains(onShow.toString()))
-        throw Error(
-            QStringLiteral("%1: method '%2' not found").arg(objectName(), onShow.toString()));
+        throw Error(QCoreApplication::translate("platform", "%1: method '%2' not found")
+                        .arg(objectName(), onShow.toString()));
     scaleForm(this, factor);
     applyColumns(factor);
     linkData();
@@ -80,13 +80,14 @@ void Form::applyColumns(double factor) {
         for (const QString& column : columns.toStringList()) {
             const QStringList part = column.split(u';');
             if (part.size() != 4)
-                throw Error(QStringLiteral("%1: '%2' is no column (field;title;width;alignment)")
+                throw Error(QCoreApplication::translate(
+                                "platform", "%1: '%2' is no column (field;title;width;alignment)")
                                 .arg(w->objectName(), column));
             bool ok = false;
             const int width = part[2].toInt(&ok);
             if (!ok || width < 0)
-                throw Error(
-                    QStringLiteral("%1: '%2' is no column width").arg(w->objectName(), part[2]));
+                throw Error(QCoreApplication::translate("platform", "%1: '%2' is no column width")
+                                .arg(w->objectName(), part[2]));
             grid->addColumn(part[0], part[1], int(std::lround(width * factor)),
                             alignmentNamed(part[3]));
         }
@@ -100,7 +101,7 @@ void Form::linkData() {
             continue;
         auto* source = qobject_cast<DataSource*>(m_components.value(name.toString()));
         if (!source)
-            throw Error(QStringLiteral("%1: DataSource '%2' not found")
+            throw Error(QCoreApplication::translate("platform", "%1: DataSource '%2' not found")
                             .arg(w->objectName(), name.toString()));
         if (auto* grid = qobject_cast<DBGrid*>(w))
             grid->setDataSource(source);
@@ -110,7 +111,8 @@ void Form::linkData() {
             edit->setDataField(w->property("DataField").toString());
             edit->setDataSource(source);
         } else
-            throw Error(QStringLiteral("%1 is not a data-aware control").arg(w->objectName()));
+            throw Error(QCoreApplication::translate("platform", "%1 is not a data-aware control")
+                            .arg(w->objectName()));
     }
 }
 
@@ -121,8 +123,8 @@ void Form::bindEvents() {
             continue;
         const auto found = m_handlers.constFind(name.toString());
         if (found == m_handlers.constEnd())
-            throw Error(
-                QStringLiteral("%1: method '%2' not found").arg(w->objectName(), name.toString()));
+            throw Error(QCoreApplication::translate("platform", "%1: method '%2' not found")
+                            .arg(w->objectName(), name.toString()));
         const Handler handler = *found;
         auto run = [handler, w] { guarded([&] { handler(w); }); };
         if (auto* group = qobject_cast<RadioGroup*>(w))
@@ -134,7 +136,8 @@ void Form::bindEvents() {
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             connect(button, &QAbstractButton::clicked, this, run);
         else
-            throw Error(QStringLiteral("%1 has no click event").arg(w->objectName()));
+            throw Error(QCoreApplication::translate("platform", "%1 has no click event")
+                            .arg(w->objectName()));
     }
 }
 

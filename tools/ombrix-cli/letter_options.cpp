@@ -7,6 +7,7 @@
 #include "rate_kinds.h"
 #include "rate_store.h"
 #include "tool_output.h"
+#include "translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -110,20 +111,23 @@ chooser::rates::Postage letterPostage(const chooser::rates::RateTable& rates,
     return postage;
 }
 
+QString postageLine(const char* source, const chooser::rates::Letter& letter,
+                    const chooser::rates::Postage& postage, const QString& by) {
+    return chooser::rates::postageLine(QCoreApplication::translate("ombrix-cli", source),
+                                       platform::isTranslated("ombrix-cli", source),
+                                       platform::RegionalNumber(postage.price.toString(2)), letter,
+                                       postage, by);
+}
+
 QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::Postage& postage,
                    const QString& age) {
     QStringList rows;
     for (const chooser::rates::RateRow& row : postage.used)
         rows << rateLine(row, false);
-    return QCoreApplication::translate("ombrix-cli",
-                                       "Postage %1 for %2 of %3 from %4 to %5 on %6, by %7\n")
-               .arg(platform::RegionalNumber(postage.price.toString(2)),
-                    letter.item == chooser::rates::Item::Oversize
-                        ? QCoreApplication::translate("ombrix-cli", "an oversize letter")
-                        : QCoreApplication::translate("ombrix-cli", "a letter"),
-                    letter.weight.toString(), letter.from, letter.to,
-                    letter.on.toString(Qt::ISODate),
-                    rows.join(QCoreApplication::translate("ombrix-cli", " and "))) +
+    return postageLine(QT_TRANSLATE_NOOP("ombrix-cli",
+                                         "Postage %1 for %2 of %3 from %4 to %5 on %6, by %7\n"),
+                       letter, postage,
+                       rows.join(QCoreApplication::translate("ombrix-cli", " and "))) +
            (age.isEmpty() ? QString() : age + u'\n');
 }
 

@@ -47,6 +47,11 @@ const chooser::rates::RateTable& letterRates(platform::Connection& connection,
 chooser::rates::Postage letterPostage(const chooser::rates::RateTable& rates,
                                       const chooser::rates::Letter& letter);
 
+// The letter's postage in the words of `source` (a translatable line whose
+// %1 to %6 take the price, the item, the weight, the countries and the day,
+// and %7 `by` where it is given).
+QString postageLine(const char* source, const chooser::rates::Letter& letter,
+                    const chooser::rates::Postage& postage, const QString& by = QString());
 // The letter and the rates its postage took, on one line.
 QString letterLine(const chooser::rates::Letter& letter, const chooser::rates::Postage& postage,
                    const QString& age);

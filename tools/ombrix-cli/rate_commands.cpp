@@ -229,13 +229,9 @@ int cmdPostage(const QStringList& args) {
     chooser::OperationRates rates(connection);
     const chooser::rates::RateTable& table = letterRates(connection, rates);
     const chooser::rates::Postage postage = letterPostage(table, letter);
-    out(QCoreApplication::translate("ombrix-cli", "Postage %1 for %2 of %3 from %4 to %5 on %6\n")
-            .arg(platform::RegionalNumber(postage.price.toString(2)),
-                 letter.item == chooser::rates::Item::Oversize
-                     ? QCoreApplication::translate("ombrix-cli", "an oversize letter")
-                     : QCoreApplication::translate("ombrix-cli", "a letter"),
-                 letter.weight.toString(), letter.from, letter.to,
-                 letter.on.toString(Qt::ISODate)));
+    out(postageLine(
+        QT_TRANSLATE_NOOP("ombrix-cli", "Postage %1 for %2 of %3 from %4 to %5 on %6\n"), letter,
+        postage));
     if (!postage.note.isEmpty())
         out(QCoreApplication::translate("ombrix-cli", "Note: %1\n").arg(postage.note));
     for (const chooser::rates::RateRow& row : postage.used)

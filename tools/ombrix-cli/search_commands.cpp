@@ -84,8 +84,10 @@ int cmdSearch(const QStringList& args) {
     options.rates = &rates;
     auto printStats = [&] {
         if (parser.isSet(stats))
-            err(QStringLiteral("statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 "
-                               "qGetTotalsUsed=%4 qGetSolution=%5 qGetClassStock=%6\n")
+            err(QCoreApplication::translate(
+                    "ombrix-cli",
+                    "statements: qZeroStampsUsed=%1 qGetSmallestStamp=%2 qSetNUsed=%3 "
+                    "qGetTotalsUsed=%4 qGetSolution=%5 qGetClassStock=%6\n")
                     .arg(store.qZeroStampsUsed.runCount())
                     .arg(store.qGetSmallestStamp.runCount())
                     .arg(store.qSetNUsed.runCount())
@@ -95,14 +97,16 @@ int cmdSearch(const QStringList& args) {
         // The copy the search runs on is made by statements of its own, none
         // of them counted above.
         if (parser.isSet(stats))
-            err(QStringLiteral("copy: %1 rows of the class, made by %2 statements not counted "
-                               "above\n")
+            err(QCoreApplication::translate(
+                    "ombrix-cli", "copy: %1 rows of the class, made by %2 statements not counted "
+                                  "above\n")
                     .arg(figures.copyRows)
                     .arg(figures.copyStatements));
         if (parser.isSet(stats) && figures.bound != chooser::SearchBound::Mode::None) {
             const bool exact = figures.bound == chooser::SearchBound::Mode::Exact;
-            err(QStringLiteral("bound: %1, %2 bytes of tables\n")
-                    .arg(exact ? QStringLiteral("exact sums") : QStringLiteral("reach"))
+            err(QCoreApplication::translate("ombrix-cli", "bound: %1, %2 bytes of tables\n")
+                    .arg(exact ? QCoreApplication::translate("ombrix-cli", "exact sums")
+                               : QCoreApplication::translate("ombrix-cli", "reach"))
                     .arg(figures.boundBytes));
         }
     };

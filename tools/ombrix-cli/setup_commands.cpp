@@ -92,7 +92,8 @@ int initServer(const QCommandLineParser& parser, const QString& aliasName, bool 
         // every other machine's stamps with it.
         if (connection.tableExists(QStringLiteral("Stamps")))
             throw platform::Error(
-                QStringLiteral(
+                QCoreApplication::translate(
+                    "ombrix-cli",
                     "the database already has a table Stamps, which init never replaces; "
                     "'ombrix-cli alias %1 --postgresql CONNINFO' names it as it is")
                     .arg(aliasName));
