@@ -68,6 +68,9 @@ private:
         // down: the first combinations it meets then spend the most of them,
         // and the later ones seldom improve on those.
         bool Down = false;
+        // In the order of merit, the count the level is trying (its row is
+        // written only before a complete combination is read).
+        std::int32_t current = 0;
     };
     // Asks for the level's kind and, where it has stamps on hand, pushes its
     // frame (where it has none the branch ends there).
@@ -78,6 +81,8 @@ private:
     void Trace(const QString& Indent, std::int32_t n, std::int32_t DenominationCents,
                std::int32_t StampsSoFar, std::int32_t CentsSoFar);
     void ConsiderSolution();
+    // Writes the counts the trial combination holds but its rows do not yet.
+    void WriteHeldCounts(std::vector<Frame>& frames);
     void SetNUsed(std::int32_t NUsed, Currency Denomination);
     void ReadBound();
     // The household's choice, read before the class is copied: the marked
@@ -123,6 +128,12 @@ private:
     std::vector<HeldLine> m_held;
     // The denominations of the marked kinds, in the order of merit.
     std::vector<Currency> m_marked;
+    // The quiet search in the order of merit writes a row only when a
+    // complete combination is read: its levels try many counts between two
+    // lines, and the copy is dropped at the end. The rows of the levels that
+    // have returned and still hold a count, with that count.
+    bool m_lazy = false;
+    std::vector<std::pair<Currency, std::int32_t>> m_stale;
 };
 
 void Search::FindSolutions() {
@@ -162,6 +173,7 @@ void Search::FindSolutions() {
                 if (m_options.cuts && !m_host.Verbose()) {
                     ReadBound();
                     m_quiet = m_stock.mode() != SearchBound::Mode::None;
+                    m_lazy = m_quiet && s.SpendFirst;
                 }
                 TryStamps();
             }
@@ -328,6 +340,14 @@ void Search::EnterLevel(std::vector<Frame>& frames, std::int32_t StampsSoFar,
     frames.push_back({StampsSoFar, CentsSoFar, depth, Denomination, DenominationCents, MaxUsed,
                       m_stock.levelOf(Denomination, OnHand), ValueSoFar, 0, 0, MarkedSoFar, Marked,
                       Marked && m_state.SpendFirst});
+    if (m_lazy) {
+        const auto stale = std::find_if(m_stale.begin(), m_stale.end(),
+                                        [&](const auto& row) { return row.first == Denomination; });
+        if (stale != m_stale.end()) {
+            frames.back().held = stale->second;
+            m_stale.erase(stale);
+        }
+    }
 }
 
 void Search::TryStamps() {
@@ -338,7 +358,10 @@ void Search::TryStamps() {
         Frame& f = frames.back();
         // After the loop, whether it ran to its end or was left by the cut test.
         if (f.pass > f.MaxUsed) {
-            if (f.held != 0 || !m_quiet)
+            if (m_lazy) {
+                if (f.held != 0)
+                    m_stale.emplace_back(f.Denomination, f.held);
+            } else if (f.held != 0 || !m_quiet)
                 SetNUsed(0, f.Denomination);
             frames.pop_back();
             continue;
@@ -386,7 +409,9 @@ void Search::TryStamps() {
                              : level + 1;
         if (next < 0)
             continue;
-        if (n != f.held) {
+        if (m_lazy) {
+            f.current = n;
+        } else if (n != f.held) {
             f.held = n;
             SetNUsed(n, Denomination);
         }
@@ -394,9 +419,23 @@ void Search::TryStamps() {
             EnterLevel(frames, NewStamps, NewCents, depth + (next - level),
                        next == level + 1 ? Denomination : m_stock.denominationOf(next - 1),
                        NewValue, NewMarked);
-        else
+        else {
+            if (m_lazy)
+                WriteHeldCounts(frames);
             ConsiderSolution();
+        }
     }
+}
+
+void Search::WriteHeldCounts(std::vector<Frame>& frames) {
+    for (const auto& [Denomination, held] : m_stale)
+        SetNUsed(0, Denomination);
+    m_stale.clear();
+    for (Frame& f : frames)
+        if (f.current != f.held) {
+            f.held = f.current;
+            SetNUsed(f.current, f.Denomination);
+        }
 }
 
 void Search::ConsiderSolution() {
